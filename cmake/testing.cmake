@@ -1,0 +1,21 @@
+# Tests are Windows programs too: CTest runs them under Wine through
+# scripts/wine-run.sh, which also fails a run whose heap check reported damage.
+enable_testing()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
+
+add_library(test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+target_link_libraries(test_main PUBLIC gtest)
+
+# tirvo_add_gtest(NAME SOURCES... [LIBS libs...] [WINDOWS])
+#   One GoogleTest executable, registered as one CTest test.
+function(tirvo_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  target_compile_options(${name} PRIVATE ${TIRVO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_main gtest)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TIRVO_BUILD_DIR=${CMAKE_BINARY_DIR};TIRVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -19,3 +19,6 @@ function(tirvo_add_gtest name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# The local HTTPS/HTTP test service as a fixture (tirvo_use_test_service).
+include(${CMAKE_SOURCE_DIR}/tests/service/test_service.cmake OPTIONAL)

@@ -1,0 +1,9 @@
+// Tirvo_Desktop: started by the browser and by the Windows uninstall entry
+// with one switch; does that one job and ends. No window, no message loop.
+#include <windows.h>
+
+#include "desktop_helper.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR switchText, int) {
+    return DesktopHelperMain(GetCommandLineW(), switchText);
+}

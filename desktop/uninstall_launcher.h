@@ -1,0 +1,15 @@
+#pragma once
+// The uninstall entry's job: the uninstaller cannot remove the folder it runs
+// from, so it is copied to the temporary folder and started from there with
+// the install folder as its argument.
+#include <string>
+
+constexpr const wchar_t kUninstallerFileName[] = L"uninstall.exe";
+
+// The uninstaller's arguments: a blank, -uninstallDIR= and the install folder
+// in double quotes. False when they would not fit in a command line.
+bool BuildUninstallerArguments(const wchar_t* installFolder, std::wstring& arguments);
+
+// Copies installFolder\uninstall.exe into the temporary folder and starts the
+// copy (its path quoted) without waiting for it. True when it was started.
+bool LaunchUninstaller(const wchar_t* installFolder);

@@ -1,0 +1,159 @@
+#include "file_services.h"
+#include "debug_log.h"
+#include "text_convert.h"
+#include <windows.h>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+bool DeleteFileForce(const wchar_t* path) {
+    if (!path || !*path) return false;
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(path)) return true;
+    LogLastError();
+    return false;
+}
+
+static bool IsDotEntry(const wchar_t* name) {
+    return _wcsicmp(name, L".") == 0 || _wcsicmp(name, L"..") == 0;
+}
+
+// A link is removed as what it is; its target is left alone.
+static void RemoveLink(const wchar_t* path, DWORD attributes) {
+    DebugLog(L"removing link %s\n", path);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        if (!RemoveDirectoryW(path)) LogLastError();
+    } else {
+        DeleteFileForce(path);
+    }
+}
+
+static int DeleteTreeAt(const PathBuffer& root) {
+    PathBuffer folder(root.c_str());
+    if (folder.back() != L'\\' && !folder.append(L'\\')) return 0;
+    PathBuffer pattern(folder.c_str());
+    if (!pattern.append(L"*.*")) return 0;
+
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (IsDotEntry(entry.cFileName)) continue;
+        PathBuffer child(folder.c_str());
+        if (!child.append(entry.cFileName)) {
+            DebugLog(L"path too long, left in place: %s%s\n", folder.c_str(), entry.cFileName);
+            continue;
+        }
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            RemoveLink(child.c_str(), entry.dwFileAttributes);
+        } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            DeleteTreeAt(child);
+        } else {
+            DebugLog(L"deleting %s\n", child.c_str());
+            DeleteFileForce(child.c_str());
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    RemoveDirectoryW(root.c_str());
+    return 1;
+}
+
+int DeleteDirectoryTree(const wchar_t* path) {
+    if (!path || !*path) return 0;
+    PathBuffer root;
+    if (!root.assign(path)) return 0;
+    // Without its trailing backslash the path names the folder entry
+    // itself; with it, a link would already be resolved to its target.
+    while (root.size() > 3 && root.back() == L'\\') root.truncate(root.size() - 1);
+    DWORD attributes = GetFileAttributesW(root.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // The folder itself is a link: only the link goes.
+        RemoveLink(root.c_str(), attributes);
+        return 1;
+    }
+    return DeleteTreeAt(root);
+}
+
+bool GetTempFilePath(const wchar_t* name, PathBuffer& out) {
+    wchar_t temp[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) return false;
+    PathBuffer path;
+    if (!path.assign(temp, length) || !path.appendPath(name)) return false;
+    return out.assign(path.c_str());
+}
+
+bool CopyFileToTemp(const wchar_t* folder, const wchar_t* name) {
+    if (!folder || !name || !*name) return false;
+    PathBuffer target;
+    if (!GetTempFilePath(name, target)) return false;
+    PathBuffer source(folder);
+    if (source.size() != wcslen(folder) || !source.appendPath(name)) return false;
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(target.c_str());
+    if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
+    LogLastError();
+    return false;
+}
+
+bool WriteConfJson(const wchar_t* folder, const wchar_t* value, const char* key) {
+    if (!folder || !value || !key) return false;
+    PathBuffer path;
+    if (!path.assign(folder) || !path.appendPath(L"conf.json")) return false;
+
+    char* ansiValue = WideToAnsiAlloc(value);
+    if (!ansiValue) return false;
+    char content[260];
+    size_t keyLength = strlen(key);
+    size_t valueLength = strlen(ansiValue);
+    // {CRLF "key":"value" CRLF}
+    const size_t frame = 3 + 1 + 3 + 1 + 3;
+    bool fits = keyLength + valueLength + frame <= sizeof content;
+    size_t length = 0;
+    if (fits) {
+        auto put = [&](const char* bytes, size_t count) {
+            memcpy(content + length, bytes, count);
+            length += count;
+        };
+        put("{\r\n\"", 4);
+        put(key, keyLength);
+        put("\":\"", 3);
+        put(ansiValue, valueLength);
+        put("\"\r\n}", 4);
+    }
+    free(ansiValue);
+    if (!fits) return false;
+
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, content, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == length;
+}
+
+bool GetFileStem(const wchar_t* path, PathBuffer& out) {
+    if (!path) return false;
+    const wchar_t* start = wcsrchr(path, L'\\');
+    if (!start) start = wcsrchr(path, L'/');
+    start = start ? start + 1 : path;
+    const wchar_t* end = wcsrchr(path, L'.');
+    if (!end || end < start) end = path + wcslen(path);
+    return out.assign(start, static_cast<size_t>(end - start));
+}
+
+bool GetOwnModulePath(PathBuffer& out) {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    // A full buffer means the name was cut.
+    if (length == 0 || length >= MAX_PATH) return false;
+    return out.assign(path, length);
+}
+
+bool GetOwnModuleStem(PathBuffer& out) {
+    PathBuffer path;
+    return GetOwnModulePath(path) && GetFileStem(path.c_str(), out);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// File and folder operations of the install and removal sequences. Paths
+// are joined in 260-character buffers; a join that would not fit fails.
+#include "fixed_string.h"
+
+// Clears the file's attributes and deletes it; the system's error text goes
+// to the debugger output on failure. True when the file was deleted.
+bool DeleteFileForce(const wchar_t* path);
+
+// Removes the folder and everything in it, going on past entries that
+// cannot be removed. A junction or symbolic link inside is removed as a
+// link: what it points to is never entered. 1 when the folder was walked,
+// 0 when the path is null, empty, missing, too long or cannot be listed.
+int DeleteDirectoryTree(const wchar_t* path);
+
+// The temporary folder joined with name. False when the temporary folder is
+// unknown or the join does not fit.
+bool GetTempFilePath(const wchar_t* name, PathBuffer& out);
+
+// Copies folder\name to the temporary folder, replacing an older copy.
+bool CopyFileToTemp(const wchar_t* folder, const wchar_t* name);
+
+// Writes folder\conf.json: {, CRLF, "key":"value" (value in the ANSI code
+// page), CRLF, }. False when the content would pass 260 bytes or the file
+// cannot be written.
+bool WriteConfJson(const wchar_t* folder, const wchar_t* value, const char* key);
+
+// The file name of a path without its folder and extension: the stem starts
+// after the last backslash (else the last slash) and ends at the last "."
+// after that start. False when it does not fit.
+bool GetFileStem(const wchar_t* path, PathBuffer& out);
+
+// The program's own file stem. False when the module path cannot be read
+// whole.
+bool GetOwnModuleStem(PathBuffer& out);
+// The program's own full path. False when it does not fit.
+bool GetOwnModulePath(PathBuffer& out);

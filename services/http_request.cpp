@@ -1,0 +1,88 @@
+#include "http_request.h"
+
+#include <windows.h>
+#include <winhttp.h>
+#include <cstring>
+
+#include "debug_log.h"
+
+namespace {
+
+const wchar_t kUserAgent[] = L"Tirvo Application.";
+
+// The relaxed requests accept certificates that fail these three checks.
+const DWORD kIgnoredCertificateFaults =
+    SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+
+void RelaxCertificateChecks(HINTERNET request) {
+    DWORD flags = 0;
+    DWORD size = sizeof(flags);
+    WinHttpQueryOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, &size);
+    flags |= kIgnoredCertificateFaults;
+    WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags));
+}
+
+}  // namespace
+
+int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const char* body,
+                     char* reply, size_t replySize, const wchar_t* verb, int secure) {
+    if (!reply || replySize == 0) return -1;
+    reply[0] = '\0';
+
+    HINTERNET session = WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!session) return -1;
+    INTERNET_PORT connectPort = port > 0 ? static_cast<INTERNET_PORT>(port) : INTERNET_DEFAULT_PORT;
+    HINTERNET connection = WinHttpConnect(session, host, connectPort, 0);
+    if (!connection) {
+        WinHttpCloseHandle(session);
+        return -1;
+    }
+    HINTERNET request = WinHttpOpenRequest(connection, verb, path, nullptr, WINHTTP_NO_REFERER,
+                                           WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
+    if (!request) {
+        DebugLog(L"doRequestFetcher: WinHttpOpenRequest failed\n");
+        WinHttpCloseHandle(connection);
+        WinHttpCloseHandle(session);
+        return 0;
+    }
+    if (secure != kRequestSecureVerified) RelaxCertificateChecks(request);
+    // One exchange per call: the connection must not outlive it. A pooled
+    // connection (Wine pools them across sessions) would otherwise carry a
+    // later request, and one opened with relaxed certificate checks could
+    // serve a request that asked for a verified peer.
+    DWORD noKeepAlive = WINHTTP_DISABLE_KEEP_ALIVE;
+    WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noKeepAlive, sizeof(noKeepAlive));
+
+    DWORD bodyLength = body ? static_cast<DWORD>(std::strlen(body)) : 0;
+    size_t total = 0;
+    bool answered = WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                       bodyLength ? const_cast<char*>(body) : WINHTTP_NO_REQUEST_DATA, bodyLength,
+                                       bodyLength, 0) &&
+                    WinHttpReceiveResponse(request, nullptr);
+    if (!answered) {
+        DebugLog(L"doRequestFetcher: request not answered (%lu)\n", GetLastError());
+    } else {
+        const size_t room = replySize - 1;
+        for (;;) {
+            DWORD available = 0;
+            if (!WinHttpQueryDataAvailable(request, &available)) available = 0;
+            if (available == 0 || room == total) break;
+            size_t n = available < room - total ? available : room - total;
+            std::memset(reply + total, 0, n + 1);
+            DWORD read = 0;
+            if (!WinHttpReadData(request, reply + total, static_cast<DWORD>(n), &read)) {
+                // A broken read would only repeat: keep what arrived so far.
+                DebugLog(L"doRequestFetcher: WinHttpReadData failed (%lu)\n", GetLastError());
+                break;
+            }
+            if (read == 0) break;
+            total += read;
+        }
+    }
+    reply[total] = '\0';
+    WinHttpCloseHandle(request);
+    WinHttpCloseHandle(connection);
+    WinHttpCloseHandle(session);
+    return static_cast<int>(total);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// One synchronous HTTP or HTTPS exchange over WinHTTP, and the addresses of
+// the two services the programs talk to.
+#include <cstddef>
+
+// Hosts and port are build settings (tests point them at a local service).
+constexpr const wchar_t* kStatisticsHost = TIRVO_STATS_HOST;
+constexpr const wchar_t* kProductWebHost = TIRVO_WEB_HOST;
+constexpr int kServicePort = TIRVO_SERVICE_PORT;
+
+// The secure argument of doRequestFetcher.
+enum RequestSecurity : int {
+    kRequestPlain = 0,
+    // HTTPS that accepts any certificate (unknown authority, other host name,
+    // out of date): the statistics posts and the crash report.
+    kRequestSecure = 1,
+    // HTTPS whose certificate must chain to a trusted authority, name the
+    // host and be in date: requests whose answer decides what gets run.
+    kRequestSecureVerified = 2,
+};
+
+// Sends body (zero-terminated, may be null) with verb to host:port/path (a
+// port of 0 or less is the scheme's default). The answer body, whatever the
+// HTTP status, is stored from reply[0], at most replySize - 1 bytes, always
+// followed by a zero byte. Result: bytes stored; 0 when the request cannot be
+// opened, sent or answered; -1 when reply is null, replySize is 0, or the
+// session or connection cannot be opened.
+int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const char* body,
+                     char* reply, size_t replySize, const wchar_t* verb, int secure);

@@ -1,0 +1,95 @@
+#include "process_services.h"
+#include "debug_log.h"
+#include <ctime>
+#include <cwchar>
+#include <vector>
+
+bool IsWow64() {
+    typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleW(L"kernel32");
+    IsWow64ProcessFn isWow64Process = LookUpFunction<IsWow64ProcessFn>(kernel, "IsWow64Process");
+    if (!isWow64Process) return false;
+    BOOL wow64 = FALSE;
+    if (!isWow64Process(GetCurrentProcess(), &wow64)) return false;
+    return wow64 != FALSE;
+}
+
+bool CheckUserIsAdminIn(HMODULE shellModule) {
+    typedef BOOL(WINAPI * IsUserAnAdminFn)();
+    if (!shellModule) return true;
+    IsUserAnAdminFn isUserAnAdmin = LookUpFunction<IsUserAnAdminFn>(shellModule, "IsUserAnAdmin");
+    if (!isUserAnAdmin) return true;
+    return isUserAnAdmin() != FALSE;
+}
+
+bool CheckUserIsAdmin() {
+    // Loaded once and kept for the life of the process.
+    static HMODULE shell = LoadLibraryW(L"shell32.dll");
+    return CheckUserIsAdminIn(shell);
+}
+
+bool ImpersonateConsoleUser() {
+    typedef DWORD(WINAPI * ActiveConsoleSessionFn)();
+    typedef BOOL(WINAPI * QueryUserTokenFn)(ULONG, PHANDLE);
+    HMODULE kernel = LoadLibraryW(L"kernel32.dll");
+    HMODULE wts = LoadLibraryW(L"wtsapi32.dll");
+    ActiveConsoleSessionFn activeSession =
+        LookUpFunction<ActiveConsoleSessionFn>(kernel, "WTSGetActiveConsoleSessionId");
+    QueryUserTokenFn queryUserToken = LookUpFunction<QueryUserTokenFn>(wts, "WTSQueryUserToken");
+    bool ok = false;
+    if (activeSession && queryUserToken) {
+        HANDLE token = nullptr;
+        if (queryUserToken(activeSession(), &token)) {
+            ok = ImpersonateLoggedOnUser(token) != FALSE;
+            // The impersonation holds its own reference to the token.
+            CloseHandle(token);
+        }
+    }
+    if (wts) FreeLibrary(wts);
+    if (kernel) FreeLibrary(kernel);
+    return ok;
+}
+
+int GetUnixTime() {
+    return static_cast<int>(time(nullptr));
+}
+
+bool BuildProcessCommandLine(const wchar_t* program, const wchar_t* arguments, std::wstring& out) {
+    if (!program || !*program || wcschr(program, L'"')) return false;
+    std::wstring line = L"\"";
+    line += program;
+    line += L"\"";
+    if (arguments && *arguments) {
+        if (arguments[0] != L' ') line += L' ';
+        line += arguments;
+    }
+    out.swap(line);
+    return true;
+}
+
+bool StartProcess(const wchar_t* program, const wchar_t* arguments, bool wait, DWORD* exitCode) {
+    std::wstring line;
+    if (!BuildProcessCommandLine(program, arguments, line)) return false;
+    // CreateProcessW may write into the command line.
+    std::vector<wchar_t> writable(line.begin(), line.end());
+    writable.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        LogLastError();
+        return false;
+    }
+    CloseHandle(process.hThread);
+    if (wait) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        if (exitCode) {
+            DWORD code = 0;
+            GetExitCodeProcess(process.hProcess, &code);
+            *exitCode = code;
+        }
+    }
+    CloseHandle(process.hProcess);
+    return true;
+}

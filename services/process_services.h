@@ -1,0 +1,42 @@
+#pragma once
+// Process and system queries, and starting other programs.
+#include <windows.h>
+#include <string>
+
+// A function of a loaded module by name, typed; null when it is absent.
+template <typename Function>
+Function LookUpFunction(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// True when this 32-bit process runs on 64-bit Windows (WOW64).
+bool IsWow64();
+
+// The shell's IsUserAnAdmin answer; true when the shell library or that
+// function cannot be reached. The first call loads the library for the
+// process: make it on the main thread before starting workers.
+bool CheckUserIsAdmin();
+// The same rule over a given module (testing seam): true when the module is
+// null or has no IsUserAnAdmin.
+bool CheckUserIsAdminIn(HMODULE shellModule);
+
+// Makes the calling thread impersonate the user of the active console
+// session. True when the impersonation is in force.
+bool ImpersonateConsoleUser();
+
+// Seconds since 1970-01-01 UTC.
+int GetUnixTime();
+
+// The command line that starts program with arguments: the program path in
+// double quotes (so a blank in a folder never makes the system try a
+// program in a parent folder), one blank, then the arguments. Arguments
+// that already begin with a blank (as CommandLineSwitches builds them) get
+// no second one. False for an empty path or one holding a double quote.
+bool BuildProcessCommandLine(const wchar_t* program, const wchar_t* arguments, std::wstring& out);
+
+// Starts program (a full path; never searched for) with the arguments.
+// When wait is set, waits until it ends and gives its exit code through
+// exitCode (when not null). False when it could not be started; the
+// system's error text then goes to the debugger output.
+bool StartProcess(const wchar_t* program, const wchar_t* arguments, bool wait,
+                  DWORD* exitCode = nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+// String values under the registry: a key every user may write, and one
+// REG_SZ value written or read at a time. Failures leave the registry's
+// error code as the thread's last error.
+#include "fixed_string.h"
+#include <windows.h>
+
+// Creates (or opens) root\path with an access list that lets every user
+// write it. True when the key exists afterwards.
+bool CreateRegistryKeyForEveryone(HKEY root, const wchar_t* path);
+
+// Writes name = text (REG_SZ, stored without a terminating zero) into the
+// existing key root\path. The key is not created.
+bool Set_StringRegistryValue(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text);
+
+// Reads the string value root\path\name into buffer, which holds
+// bufferChars characters including the terminating zero: a value of up to
+// bufferChars - 1 characters (stored with or without a terminating zero)
+// is read whole; a longer one, a missing one or one that is not a string
+// gives false. The buffer always ends in a zero after the call.
+bool Get_StringRegistryValue(HKEY root, const wchar_t* path, const wchar_t* name, wchar_t* buffer,
+                             size_t bufferChars);
+
+template <size_t N>
+bool Get_StringRegistryValue(HKEY root, const wchar_t* path, const wchar_t* name, FixedWString<N>& out) {
+    if (!Get_StringRegistryValue(root, path, name, out.data(), N)) {
+        out.clear();
+        return false;
+    }
+    out.syncLength();
+    return true;
+}

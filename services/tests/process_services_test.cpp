@@ -1,0 +1,88 @@
+#include "process_services.h"
+#include "command_line_switches.h"
+#include "helpers/test_support.h"
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <ctime>
+#include <thread>
+
+using testsupport::ReadBytes;
+using testsupport::RecorderPath;
+using testsupport::ScratchFolder;
+
+TEST(ProcessServices, SystemQueriesOnA32BitPrefix) {
+    EXPECT_FALSE(IsWow64());  // the test prefix is 32-bit Windows
+    EXPECT_TRUE(CheckUserIsAdmin());  // the Wine user is an administrator
+    EXPECT_EQ(CheckUserIsAdmin(), CheckUserIsAdmin());
+    // A shell library without IsUserAnAdmin, or none at all, counts as admin.
+    EXPECT_TRUE(CheckUserIsAdminIn(GetModuleHandleW(L"kernel32.dll")));
+    EXPECT_TRUE(CheckUserIsAdminIn(nullptr));
+
+    int before = static_cast<int>(time(nullptr));
+    int now = GetUnixTime();
+    EXPECT_GE(now, before);
+    EXPECT_GT(now, 1600000000);
+}
+
+TEST(ProcessServices, ImpersonatesTheConsoleUserOnTheCallingThreadOnly) {
+    bool impersonated = false, threadHasToken = false;
+    std::thread worker([&] {
+        impersonated = ImpersonateConsoleUser();
+        HANDLE token = nullptr;
+        threadHasToken = OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) != FALSE;
+        if (token) CloseHandle(token);
+        RevertToSelf();
+    });
+    worker.join();
+    EXPECT_TRUE(impersonated);
+    EXPECT_EQ(threadHasToken, impersonated);
+    HANDLE token = nullptr;
+    EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+}
+
+TEST(ProcessServices, CommandLinesQuoteTheProgramPath) {
+    struct Case { const wchar_t* program; const wchar_t* arguments; const wchar_t* want; };
+    const Case cases[] = {
+        {L"C:\\Program Files\\Tirvo\\setup.exe", L"--install", L"\"C:\\Program Files\\Tirvo\\setup.exe\" --install"},
+        {L"C:\\t\\uninstall.exe", L" -uninstallDIR=\"C:\\P\" -silent",
+         L"\"C:\\t\\uninstall.exe\" -uninstallDIR=\"C:\\P\" -silent"},
+        {L"C:\\t\\a.exe", L"", L"\"C:\\t\\a.exe\""},
+        {L"C:\\t\\a.exe", nullptr, L"\"C:\\t\\a.exe\""},
+    };
+    for (const Case& c : cases) {
+        std::wstring line;
+        ASSERT_TRUE(BuildProcessCommandLine(c.program, c.arguments, line)) << c.program;
+        EXPECT_EQ(line, c.want);
+    }
+    std::wstring line = L"kept";
+    EXPECT_FALSE(BuildProcessCommandLine(L"", L"x", line));
+    EXPECT_FALSE(BuildProcessCommandLine(nullptr, L"x", line));
+    EXPECT_FALSE(BuildProcessCommandLine(L"C:\\a\" b.exe", L"x", line));
+    EXPECT_EQ(line, L"kept");
+}
+
+TEST(ProcessServices, StartsTheNamedProgramNeverOneInAParentFolder) {
+    ScratchFolder scratch(L"start");
+    // "...\My App\run me.exe" read unquoted would first try "...\My.exe".
+    std::wstring appFolder = scratch / L"My App";
+    CreateDirectoryW(appFolder.c_str(), nullptr);
+    std::wstring program = appFolder + L"\\run me.exe";
+    std::wstring planted = scratch / L"My.exe";
+    ASSERT_TRUE(CopyFileW(RecorderPath().c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(RecorderPath().c_str(), planted.c_str(), FALSE));
+    std::wstring log = scratch / L"started.log";
+    SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", log.c_str());
+
+    CommandLineSwitches arguments(L"");
+    ASSERT_TRUE(arguments.AddSwitchValue(L"uninstallDIR", L"C:\\P Q"));
+    ASSERT_TRUE(arguments.AddSwitch(L"silent"));
+    DWORD exitCode = 99;
+    ASSERT_TRUE(StartProcess(program.c_str(), arguments.GetText(), true, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", nullptr);
+
+    std::wstring recorded = testsupport::FromUtf8(ReadBytes(log));
+    EXPECT_EQ(recorded, program + L"|\"" + program + L"\" -uninstallDIR=\"C:\\P Q\" -silent\n");
+
+    EXPECT_FALSE(StartProcess((scratch / L"missing.exe").c_str(), L"", true));
+}

@@ -1,0 +1,319 @@
+#include "e2e.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+#include <wincrypt.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace e2e {
+
+namespace {
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+
+std::wstring EnvPath(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::wstring();
+    // A Windows path already, or a host path that Wine shows under Z:.
+    if (value[0] == '/') return UnixToWindowsPath(value);
+    return Widen(value);
+}
+
+std::string Base64Decode(const std::string& text) {
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else continue;  // padding
+        buffer = (buffer << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+bool ParseJson(const std::string& text, Json::Value& root) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+}
+
+}  // namespace
+
+std::wstring UnixToWindowsPath(const std::string& unixPath) {
+    std::wstring path = L"Z:" + Widen(unixPath);
+    for (auto& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+std::wstring BuildDir() { return EnvPath("TIRVO_BUILD_DIR"); }
+std::wstring SourceDir() { return EnvPath("TIRVO_SOURCE_DIR"); }
+std::wstring ProgramPath(const wchar_t* exeName) { return BuildDir() + L"\\bin\\" + exeName; }
+
+RunResult WaitAndClose(HANDLE process, DWORD timeoutMs) {
+    RunResult result;
+    result.started = true;
+    if (WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0) {
+        result.finished = true;
+        GetExitCodeProcess(process, &result.exitCode);
+    } else {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+    }
+    CloseHandle(process);
+    return result;
+}
+
+RunResult RunProgram(const std::wstring& commandLine, DWORD timeoutMs, const wchar_t* currentDirectory) {
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentDirectory, &startup,
+                        &info)) {
+        RunResult failed;
+        failed.startError = GetLastError();
+        return failed;
+    }
+    CloseHandle(info.hThread);
+    return WaitAndClose(info.hProcess, timeoutMs);
+}
+
+bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bytes.clear();
+    char chunk[65536];
+    DWORD read = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, chunk, sizeof(chunk), &read, nullptr) != 0) && read > 0) bytes.append(chunk, read);
+    CloseHandle(file);
+    return ok;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = bytes.empty() ||
+              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size());
+    CloseHandle(file);
+    return ok;
+}
+
+bool FileExists(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RegKeyExists(HKEY root, const wchar_t* subKey) {
+    HKEY key;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool ReadRegString(HKEY root, const wchar_t* subKey, const wchar_t* name, std::wstring& value) {
+    DWORD type = 0, size = 0;
+    if (RegGetValueW(root, subKey, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                     &type, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(root, subKey, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                     &type, &text[0], &size) != ERROR_SUCCESS)
+        return false;
+    text.resize(wcslen(text.c_str()));
+    value = text;
+    return true;
+}
+
+bool ReadRegDword(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD& value) {
+    DWORD size = sizeof(value);
+    return RegGetValueW(root, subKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+           ERROR_SUCCESS;
+}
+
+static bool WriteRegValue(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD type, const void* data,
+                          DWORD size) {
+    HKEY key;
+    if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+bool WriteRegString(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::wstring& value) {
+    return WriteRegValue(root, subKey, name, REG_SZ, value.c_str(),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+bool WriteRegDword(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD value) {
+    return WriteRegValue(root, subKey, name, REG_DWORD, &value, sizeof(value));
+}
+
+bool DeleteRegValue(HKEY root, const wchar_t* subKey, const wchar_t* name) {
+    HKEY key;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
+    LONG rc = RegDeleteValueW(key, name);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
+bool DeleteRegTree(HKEY root, const wchar_t* subKey) {
+    LONG rc = RegDeleteTreeW(root, subKey);
+    if (rc == ERROR_SUCCESS) rc = RegDeleteKeyW(root, subKey);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND || !RegKeyExists(root, subKey);
+}
+
+int ServicePort() { return TIRVO_TEST_SERVICE_PORT; }
+int DownloadPort() { return TIRVO_TEST_SERVICE_PORT + 1; }
+std::wstring ServiceStateDir() { return BuildDir() + L"\\test-service"; }
+
+std::wstring DownloadUrl(const std::string& path) {
+    std::string slash = !path.empty() && path[0] == '/' ? "" : "/";
+    return L"http://localhost:" + std::to_wstring(DownloadPort()) + Widen(slash + path);
+}
+
+std::string ServiceRequest::Header(const char* name) const {
+    for (const auto& header : headers)
+        if (_stricmp(header.first.c_str(), name) == 0) return header.second;
+    return std::string();
+}
+
+bool ServiceRequest::HasHeader(const char* name) const {
+    for (const auto& header : headers)
+        if (_stricmp(header.first.c_str(), name) == 0) return true;
+    return false;
+}
+
+bool ServiceRequest::BodyJson(Json::Value& root) const { return ParseJson(body, root); }
+
+bool SetScenario(const std::string& scenarioJson) {
+    // Written aside and moved in, so the service never reads half a file.
+    std::wstring target = ServiceStateDir() + L"\\scenario.json";
+    std::wstring temporary = target + L".new";
+    return WriteFileBytes(temporary, scenarioJson) &&
+           MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool SetScenario(const Json::Value& scenario) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return SetScenario(Json::writeString(builder, scenario));
+}
+
+bool ClearRequestLog() { return WriteFileBytes(ServiceStateDir() + L"\\requests.jsonl", std::string()); }
+
+bool ResetService() { return SetScenario(std::string("{}")) && ClearRequestLog(); }
+
+std::vector<ServiceRequest> ReadRequestLog() {
+    std::vector<ServiceRequest> requests;
+    std::string text;
+    if (!ReadFileBytes(ServiceStateDir() + L"\\requests.jsonl", text)) return requests;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;  // a line still being written
+        Json::Value line;
+        if (ParseJson(text.substr(start, end - start), line) && line.isObject()) {
+            ServiceRequest request;
+            request.seq = line["seq"].isInt() ? line["seq"].asInt() : 0;
+            request.server = line["server"].isString() ? line["server"].asString() : "";
+            request.verb = line["verb"].isString() ? line["verb"].asString() : "";
+            request.path = line["path"].isString() ? line["path"].asString() : "";
+            request.body = line["body_b64"].isString() ? Base64Decode(line["body_b64"].asString()) : "";
+            const Json::Value& headers = line["headers"];
+            if (headers.isArray())
+                for (const auto& pair : headers)
+                    if (pair.isArray() && pair.size() == 2 && pair[0].isString() && pair[1].isString())
+                        request.headers.emplace_back(pair[0].asString(), pair[1].asString());
+            requests.push_back(request);
+        }
+        start = end + 1;
+    }
+    return requests;
+}
+
+std::vector<ServiceRequest> RequestsTo(const char* verb, const char* path) {
+    std::vector<ServiceRequest> matching;
+    for (auto& request : ReadRequestLog())
+        if (request.verb == verb && request.path == path) matching.push_back(request);
+    return matching;
+}
+
+bool PutDownloadFile(const std::string& name, const std::string& bytes) {
+    std::wstring path = ServiceStateDir() + L"\\files\\" + Widen(name);
+    for (auto& c : path)
+        if (c == L'/') c = L'\\';
+    return WriteFileBytes(path, bytes);
+}
+
+std::string SystemMd5Hex(const std::string& bytes) {
+    std::string hex;
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return hex;
+    if (CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
+        BYTE digest[16];
+        DWORD length = sizeof(digest);
+        if (CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+            CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) {
+            char two[3];
+            for (DWORD i = 0; i < length; ++i) {
+                std::snprintf(two, sizeof(two), "%02x", digest[i]);
+                hex += two;
+            }
+        }
+        CryptDestroyHash(hash);
+    }
+    CryptReleaseContext(provider, 0);
+    return hex;
+}
+
+std::string ExpectedRequestToken(const std::string& fileNameUtf8, const std::string& publicKey) {
+    return SystemMd5Hex(SystemMd5Hex(fileNameUtf8) + publicKey + SystemMd5Hex("Quillmarz+846-"));
+}
+
+std::string Utf8Of(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                   nullptr);
+    if (size <= 0) return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace e2e

@@ -20,5 +20,30 @@ function(tirvo_add_gtest name)
   endif()
 endfunction()
 
+# tirvo_add_resource_lock(LOCK test...)
+#   Adds LOCK to the tests' resource locks (the ones they already hold stay):
+#   CTest never runs two tests that hold the same lock side by side.
+function(tirvo_add_resource_lock lock)
+  foreach(test ${ARGN})
+    get_test_property(${test} RESOURCE_LOCK locks)
+    if(NOT locks)
+      set(locks "")
+    endif()
+    list(APPEND locks ${lock})
+    list(REMOVE_DUPLICATES locks)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+  endforeach()
+endfunction()
+
+# tirvo_use_prefix_state(test...)
+#   For tests that read or write what an installed browser shares in the one
+#   Wine prefix every test program runs in: the product key
+#   HKCU\SOFTWARE\Tirvo_Browser_cn, the uninstall entries, the install
+#   folders, the desktop and Start-menu shortcuts, and the uninstaller's copy
+#   in the temporary folder. They run one at a time.
+function(tirvo_use_prefix_state)
+  tirvo_add_resource_lock(prefix_state ${ARGN})
+endfunction()
+
 # The local HTTPS/HTTP test service as a fixture (tirvo_use_test_service).
 include(${CMAKE_SOURCE_DIR}/tests/service/test_service.cmake OPTIONAL)

@@ -9,7 +9,7 @@
 void BuildCrashReport(const char* pid, Json::Value& report) {
     Json::Value built(Json::objectValue);
     built["timestamp"] = GetUnixTime();
-    built["version"] = kStatisticsClientVersion;
+    built["version"] = kProductVersionText;
     built["product"] = kStatisticsProduct;
     built["pid"] = pid ? pid : "";
     built["process_type"] = "browser";

@@ -2,10 +2,7 @@
 // The browser's "opened" and "closed" reports: the statistics record of type
 // 2 or 4 with the browser's process id, posted to the statistics service.
 #include <json/value.h>
-
-// Registry key (under HKEY_CURRENT_USER) where the installer keeps the
-// installer file name ("InstallSource") that the reports name.
-constexpr const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+#include "product_identity.h"
 
 // The record for fileName and its publicKey: the common statistics members,
 // "type" 2 when opened, else 4, and "pid" (the process id text, UTF-8, may be

@@ -20,7 +20,7 @@ std::string BuildPublicKeyRequest(const std::string& fileNameUtf8, long long tim
     Json::Value request(Json::objectValue);
     request["filename"] = fileNameUtf8;
     request["timestamp"] = static_cast<Json::Int64>(timestamp);
-    request["version"] = kStatisticsClientVersion;
+    request["version"] = kProductVersionText;
     return WriteJsonBody(request);
 }
 

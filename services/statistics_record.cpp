@@ -30,7 +30,7 @@ bool BuildStatisticsRecord(const wchar_t* fileName, const char* publicKey, int t
     else
         built.removeMember("token");
     built["type"] = type;
-    built["version"] = kStatisticsClientVersion;
+    built["version"] = kProductVersionText;
     Json::Value params;
     if (CollectHardwareInfo(params)) built["params"] = params;
     std::free(name);

@@ -14,6 +14,7 @@
 //   "type"     int     what is reported (StatisticsRecordType)
 //   "version"  string  "1.5.1.1"
 // Each program adds its own members ("silence", "upgrade", "pid").
+#include "product_identity.h"
 #include <cstddef>
 #include <json/value.h>
 
@@ -25,7 +26,6 @@ enum StatisticsRecordType : int {
 };
 
 constexpr const char kStatisticsProduct[] = "Tirvo";
-constexpr const char kStatisticsClientVersion[] = "1.5.1.1";
 
 // Reply buffers hold at least this many bytes (the uninstaller's post uses a
 // floor of kUninstallReplyFloor).

@@ -124,49 +124,15 @@ std::string DescribeLog() {
     return text.empty() ? "(no requests)" : text;
 }
 
-// An environment variable of this process, restored when the guard ends
-// (the programs the test starts inherit it).
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const wchar_t* name, const std::wstring& value) : name_(name) {
-        wchar_t old[1024];
-        DWORD length = GetEnvironmentVariableW(name, old, 1024);
-        had_ = length > 0 && length < 1024;
-        if (had_) old_.assign(old, length);
-        SetEnvironmentVariableW(name, value.c_str());
-    }
-    ~EnvironmentGuard() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
+using e2e::EnvironmentGuard;
 
-private:
-    const wchar_t* name_;
-    std::wstring old_;
-    bool had_ = false;
-};
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring path = folder + L"\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-std::wstring ThisProcessTempFolder() {
-    wchar_t temp[MAX_PATH + 1];
-    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    return std::wstring(temp, length);  // ends in a backslash
+// The programs the tests start get the heap checks the test program runs
+// with (a write past a heap block then shows in the run's output and fails
+// it), the same per-program setting the harness gives every test program.
+bool CheckHeapOf(const wchar_t* exeName) {
+    const std::wstring key =
+        std::wstring(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\") + exeName;
+    return e2e::WriteRegDword(HKEY_LOCAL_MACHINE, key.c_str(), L"GlobalFlag", 0x70);
 }
 
 class DesktopHelperTest : public testing::Test {
@@ -176,6 +142,8 @@ protected:
         hadInstallSource_ = e2e::ReadRegString(HKEY_CURRENT_USER, kProductKeyPath, L"InstallSource", oldSource_);
         helper_ = e2e::ProgramPath(L"Tirvo_Desktop.exe");
         ASSERT_TRUE(e2e::FileExists(helper_)) << Utf8(helper_);
+        ASSERT_TRUE(CheckHeapOf(L"Tirvo_Desktop.exe"));
+        ASSERT_TRUE(CheckHeapOf(L"TirvoHelper.exe"));
     }
     void TearDown() override {
         if (hadInstallSource_)
@@ -408,8 +376,8 @@ protected:
         DesktopHelperTest::SetUp();
         if (HasFatalFailure()) return;
         const std::wstring unique = std::to_wstring(GetCurrentProcessId());
-        root_ = ThisProcessTempFolder() + L"desktop launcher " + unique;
-        RemoveTree(root_);
+        root_ = e2e::TempFolder() + L"\\desktop launcher " + unique;
+        e2e::RemoveTree(root_);
         installFolder_ = root_ + L"\\Program Files\\Tirvo \u6d4f\u89c8\u5668\\Application";
         tempFolder_ = root_ + L"\\user temp \u4e34\u65f6";
         ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, installFolder_.c_str(), nullptr));
@@ -434,7 +402,7 @@ protected:
         environment_.clear();
         if (started_) CloseHandle(started_);
         if (release_) CloseHandle(release_);
-        RemoveTree(root_);
+        e2e::RemoveTree(root_);
         DesktopHelperTest::TearDown();
     }
 
@@ -505,22 +473,22 @@ protected:
 TEST_F(UninstallLauncherTest, StartsTheCopyInTheTemporaryFolderWithoutWaiting) {
     SetInstallSource(L"Tirvo_win");
     Install(L"Tirvo_Desktop.exe", true);
-    // The stand-in stays until released: the helper must end before that.
-    e2e::RunResult run = Run(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\" --uninstall");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
-    ExpectUninstallerStarted();
-    EXPECT_TRUE(e2e::ReadRequestLog().empty()) << DescribeLog();
-}
-
-TEST_F(UninstallLauncherTest, FirstMatchingSwitchWins) {
-    SetInstallSource(L"Tirvo_win");
-    Install(L"Tirvo_Desktop.exe", true);
-    e2e::RunResult run = Run(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\" -uninstall -handshake 5");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
-    ExpectUninstallerStarted();
-    EXPECT_TRUE(e2e::ReadRequestLog().empty()) << DescribeLog();
+    // With "-handshake" after "-uninstall" the first matching switch wins:
+    // nothing is posted.
+    for (const wchar_t* arguments : {L" --uninstall", L" -uninstall -handshake 5"}) {
+        SCOPED_TRACE(Utf8(arguments));
+        ASSERT_TRUE(e2e::ClearRequestLog());
+        // The stand-in stays until released: the helper must end before that.
+        e2e::RunResult run = Run(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\"" + arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        ASSERT_NO_FATAL_FAILURE(ExpectUninstallerStarted());
+        EXPECT_TRUE(e2e::ReadRequestLog().empty()) << DescribeLog();
+        ReleaseStandIn();
+        ResetEvent(started_);
+        ResetEvent(release_);
+        DeleteFileW(recordPath_.c_str());
+    }
 }
 
 TEST_F(UninstallLauncherTest, InstallFolderComesFromTheProgramFileNotItsName) {

@@ -61,60 +61,59 @@ TEST(DeleteDirectoryTree, GoesOnPastAnEntryItCannotRemove) {
 namespace {
 typedef char*(CDECL* UnixFileNameFn)(const wchar_t*);
 
+// Where Wine keeps a file on the host; empty when not running under Wine.
+std::string HostPath(const std::wstring& path) {
+    static const UnixFileNameFn unixName = reinterpret_cast<UnixFileNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    if (!name) return std::string();
+    std::string host = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return host;
+}
+
+// Runs a host program under Wine and waits until done() holds: a host
+// program started this way gives no process handle to wait on, so its
+// effect is waited for instead.
+template <typename Done>
+bool RunOnHost(const char* program, std::string line, Done done) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    for (int i = 0; i < 2000 && !done(); ++i) Sleep(10);
+    return done();
+}
+
+bool IsLink(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // A symbolic link to a folder. Wine's CreateSymbolicLinkW is a stub that
 // makes nothing, so under Wine the link is made on the host (Wine reports a
 // host link to a folder as a directory reparse point); on Windows the
 // system call makes it.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto unixName = reinterpret_cast<UnixFileNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-    if (!unixName) {
-        return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
-               (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
-    }
-    char* unixLink = unixName(link.c_str());
-    char* unixTarget = unixName(target.c_str());
-    if (!unixLink || !unixTarget) return false;
-    std::string line = std::string("/bin/ln -s \"") + unixTarget + "\" \"" + unixLink + "\"";
-    HeapFree(GetProcessHeap(), 0, unixLink);
-    HeapFree(GetProcessHeap(), 0, unixTarget);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::string writable = line;
-    if (!CreateProcessA("Z:\\bin\\ln", &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return false;
-    }
-    // A host program started this way gives no process handle to wait on:
-    // wait for its effect instead.
-    for (int i = 0; i < 2000 && !(GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES); ++i) Sleep(10);
-    DWORD attributes = GetFileAttributesW(link.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
+    if (hostLink.empty() || hostTarget.empty())
+        return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && IsLink(link);
+    return RunOnHost("Z:\\bin\\ln", "/bin/ln -s \"" + hostTarget + "\" \"" + hostLink + "\"",
+                     [&] { return IsLink(link); });
 }
 
 // Removes a link the Windows side of Wine cannot remove.
 void RemoveHostLink(const std::wstring& link) {
     if (!Exists(link)) return;
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto unixName = reinterpret_cast<UnixFileNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-    if (!unixName) {
+    const std::string hostLink = HostPath(link);
+    if (hostLink.empty()) {
         RemoveDirectoryW(link.c_str());
         return;
     }
-    char* unixLink = unixName(link.c_str());
-    if (!unixLink) return;
-    std::string line = std::string("/bin/rm -f \"") + unixLink + "\"";
-    HeapFree(GetProcessHeap(), 0, unixLink);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessA("Z:\\bin\\rm", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-        for (int i = 0; i < 2000 && Exists(link); ++i) Sleep(10);
-    }
+    RunOnHost("Z:\\bin\\rm", "/bin/rm -f \"" + hostLink + "\"", [&] { return !Exists(link); });
 }
 }  // namespace
 
@@ -129,7 +128,12 @@ TEST(DeleteDirectoryTree, NeverFollowsALinkOutOfTheFolder) {
     std::wstring folder = scratch / L"tree";
     MakeTree(folder);
     std::wstring link = folder + L"\\sub\\link";
-    if (!MakeFolderLink(link, outside)) GTEST_SKIP() << "no folder link can be made here";
+    if (!MakeFolderLink(link, outside)) {
+        // Under Wine the host always makes the link; only Windows without the
+        // right to make links may leave the case untested.
+        ASSERT_TRUE(HostPath(link).empty()) << "the host made no folder link";
+        GTEST_SKIP() << "no right to make a folder link here";
+    }
 
     EXPECT_EQ(DeleteDirectoryTree(folder.c_str()), 1);
     EXPECT_TRUE(Exists(outside + L"\\precious.txt"));
@@ -164,11 +168,12 @@ TEST(DeleteFileForce, DeletesReadOnlyFilesAndReportsFailure) {
 
 TEST(CopyFileToTemp, CopiesOverAnOlderReadOnlyCopy) {
     ScratchFolder scratch(L"copy");
-    const std::wstring name = L"svc_copy_uninstall.exe";
+    // The temporary folder is shared by every test program of the run.
+    const std::wstring name = L"svc_copy_" + std::to_wstring(GetCurrentProcessId()) + L"_uninstall.exe";
     WriteBytes(scratch / name, "new bytes");
     PathBuffer target;
     ASSERT_TRUE(GetTempFilePath(name.c_str(), target));
-    EXPECT_EQ(std::wstring(target.c_str()), testsupport::TempFolder() + L"\\" + name);
+    EXPECT_EQ(std::wstring(target.c_str()), e2e::TempFolder() + L"\\" + name);
     WriteBytes(target.c_str(), "old");
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
 

@@ -34,11 +34,7 @@ bool EntryExists(const wchar_t* name) {
 class MsiUninstall : public ::testing::Test {
 protected:
     void SetUp() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallKey); }
-    void TearDown() override {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallKey);
-        SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", nullptr);
-        SetEnvironmentVariableW(L"TIRVO_RECORD_DELETE_KEY", nullptr);
-    }
+    void TearDown() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallKey); }
 };
 }  // namespace
 
@@ -83,12 +79,12 @@ TEST_F(MsiUninstall, RemovesEveryMatchingEntryEvenAsTheListShifts) {
     std::wstring standIn = folder + L"\\MsiExec.exe";
     ASSERT_TRUE(CopyFileW(RecorderPath().c_str(), standIn.c_str(), FALSE));
     std::wstring log = scratch / L"msiexec.log";
-    SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", log.c_str());
-    SetEnvironmentVariableW(L"TIRVO_RECORD_DELETE_KEY", kUninstallKey);
+    testsupport::EnvironmentGuard logTo(L"TIRVO_RECORD_LOG", log);
+    testsupport::EnvironmentGuard removeFrom(L"TIRVO_RECORD_DELETE_KEY", kUninstallKey);
 
     EXPECT_EQ(UninstallMsiProducts(kUninstallKey, L"Tirvo浏", 0, standIn.c_str()), 3);
 
-    std::wstring recorded = testsupport::FromUtf8(ReadBytes(log));
+    std::wstring recorded = e2e::Utf16Of(ReadBytes(log));
     const std::wstring quoted = L"\"" + standIn + L"\"";
     for (const wchar_t* code : {L"{A1}", L"{A2}", L"{A3}"}) {
         EXPECT_NE(recorded.find(standIn + L"|" + quoted + L" /passive /x" + code + L"\n"), std::wstring::npos)

@@ -71,7 +71,7 @@ TEST(ProcessServices, StartsTheNamedProgramNeverOneInAParentFolder) {
     ASSERT_TRUE(CopyFileW(RecorderPath().c_str(), program.c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(RecorderPath().c_str(), planted.c_str(), FALSE));
     std::wstring log = scratch / L"started.log";
-    SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", log.c_str());
+    testsupport::EnvironmentGuard logTo(L"TIRVO_RECORD_LOG", log);
 
     CommandLineSwitches arguments(L"");
     ASSERT_TRUE(arguments.AddSwitchValue(L"uninstallDIR", L"C:\\P Q"));
@@ -79,9 +79,8 @@ TEST(ProcessServices, StartsTheNamedProgramNeverOneInAParentFolder) {
     DWORD exitCode = 99;
     ASSERT_TRUE(StartProcess(program.c_str(), arguments.GetText(), true, &exitCode));
     EXPECT_EQ(exitCode, 0u);
-    SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", nullptr);
 
-    std::wstring recorded = testsupport::FromUtf8(ReadBytes(log));
+    std::wstring recorded = e2e::Utf16Of(ReadBytes(log));
     EXPECT_EQ(recorded, program + L"|\"" + program + L"\" -uninstallDIR=\"C:\\P Q\" -silent\n");
 
     EXPECT_FALSE(StartProcess((scratch / L"missing.exe").c_str(), L"", true));

@@ -31,21 +31,22 @@ TEST(OpenUrl, HandsTheAddressToItsHandler) {
               ERROR_SUCCESS);
 
     std::wstring log = scratch / L"opened.log";
-    const wchar_t kEvent[] = L"TirvoServiceTestsUrlOpened";
-    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, kEvent);
-    SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", log.c_str());
-    SetEnvironmentVariableW(L"TIRVO_RECORD_EVENT", kEvent);
-
+    const std::wstring event = L"TirvoServiceTestsUrlOpened" + std::to_wstring(GetCurrentProcessId());
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
     const wchar_t kAddress[] = L"tirvotest://localhost/index.php?m=Home&c=index&a=statement&lang=zh_CN";
-    bool ok = OpenUrl(kAddress);
-    DWORD waited = ok ? WaitForSingleObject(opened, 60000) : WAIT_FAILED;
-    SetEnvironmentVariableW(L"TIRVO_RECORD_LOG", nullptr);
-    SetEnvironmentVariableW(L"TIRVO_RECORD_EVENT", nullptr);
+    bool ok = false;
+    DWORD waited = WAIT_FAILED;
+    {
+        testsupport::EnvironmentGuard logTo(L"TIRVO_RECORD_LOG", log);
+        testsupport::EnvironmentGuard signal(L"TIRVO_RECORD_EVENT", event);
+        ok = OpenUrl(kAddress);
+        if (ok) waited = WaitForSingleObject(opened, 60000);
+    }
     CloseHandle(opened);
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kScheme);
 
     ASSERT_TRUE(ok);
     ASSERT_EQ(waited, WAIT_OBJECT_0);
-    std::wstring recorded = testsupport::FromUtf8(ReadBytes(log));
+    std::wstring recorded = e2e::Utf16Of(ReadBytes(log));
     EXPECT_NE(recorded.find(std::wstring(L"\"") + kAddress + L"\""), std::wstring::npos) << recorded;
 }

@@ -1,5 +1,6 @@
 #include "shortcuts.h"
 #include "helpers/test_support.h"
+#include "e2e.h"
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -10,37 +11,8 @@
 using testsupport::Exists;
 using testsupport::ScratchFolder;
 
-namespace {
-struct LinkFields {
-    std::wstring path, description, icon, folder;
-    int iconIndex = -1;
-};
-
-// Reads a saved link back through the shell's own link object.
-bool ReadLink(const std::wstring& file, LinkFields& out) {
-    bool ok = false;
-    CoInitialize(nullptr);
-    IShellLinkW* link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link)))) {
-        IPersistFile* persist = nullptr;
-        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-            if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
-                wchar_t text[MAX_PATH];
-                if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) out.path = text;
-                if (SUCCEEDED(link->GetDescription(text, MAX_PATH))) out.description = text;
-                if (SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &out.iconIndex))) out.icon = text;
-                if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) out.folder = text;
-                ok = true;
-            }
-            persist->Release();
-        }
-        link->Release();
-    }
-    CoUninitialize();
-    return ok;
-}
-}  // namespace
+using LinkFields = e2e::ShortcutFields;
+using e2e::ReadShortcut;
 
 TEST(Shortcuts, CreatesALinkThatReadsBack) {
     ScratchFolder scratch(L"links");
@@ -53,7 +25,7 @@ TEST(Shortcuts, CreatesALinkThatReadsBack) {
     ASSERT_TRUE(createShortcut(browser.c_str(), installFolder.c_str(), L"Tirvo浏览器", browser.c_str(),
                                linkFile.c_str()));
     LinkFields link;
-    ASSERT_TRUE(ReadLink(linkFile, link));
+    ASSERT_TRUE(ReadShortcut(linkFile, link));
     EXPECT_EQ(link.path, browser);
     EXPECT_EQ(link.description, L"Tirvo浏览器");
     EXPECT_EQ(link.icon, browser);
@@ -65,7 +37,7 @@ TEST(Shortcuts, CreatesALinkThatReadsBack) {
     testsupport::WriteBytes(uninstaller, "MZ");
     ASSERT_TRUE(createShortcut(uninstaller.c_str(), installFolder.c_str(), L"卸载Tirvo浏览器", browser.c_str(),
                                linkFile.c_str()));
-    ASSERT_TRUE(ReadLink(linkFile, link));
+    ASSERT_TRUE(ReadShortcut(linkFile, link));
     EXPECT_EQ(link.path, uninstaller);
     EXPECT_EQ(link.description, L"卸载Tirvo浏览器");
 }

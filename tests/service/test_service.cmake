@@ -13,7 +13,8 @@ set_tests_properties(test_service_stop PROPERTIES FIXTURES_CLEANUP tirvo_service
   ENVIRONMENT "TIRVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
 
 function(tirvo_use_test_service)
-  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED tirvo_service RESOURCE_LOCK tirvo_service)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED tirvo_service)
+  tirvo_add_resource_lock(tirvo_service ${ARGN})
 endfunction()
 
 # The service's own checks (host-side Python).

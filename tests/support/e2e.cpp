@@ -3,6 +3,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 #include <wincrypt.h>
+#include <objbase.h>
+#include <shlobj.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,20 +14,12 @@ namespace e2e {
 
 namespace {
 
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
-
 std::wstring EnvPath(const char* name) {
     const char* value = std::getenv(name);
     if (!value || !*value) return std::wstring();
     // A Windows path already, or a host path that Wine shows under Z:.
     if (value[0] == '/') return UnixToWindowsPath(value);
-    return Widen(value);
+    return Utf16Of(value);
 }
 
 std::string Base64Decode(const std::string& text) {
@@ -60,7 +54,7 @@ bool ParseJson(const std::string& text, Json::Value& root) {
 }  // namespace
 
 std::wstring UnixToWindowsPath(const std::string& unixPath) {
-    std::wstring path = L"Z:" + Widen(unixPath);
+    std::wstring path = L"Z:" + Utf16Of(unixPath);
     for (auto& c : path)
         if (c == L'/') c = L'\\';
     return path;
@@ -135,6 +129,54 @@ bool FolderExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::wstring TempFolder() {
+    wchar_t temp[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    std::wstring path(temp, length <= MAX_PATH ? length : 0);
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+void RemoveTree(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+    }
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(path.c_str());
+    else DeleteFileW(path.c_str());
+}
+
+ScratchFolder::ScratchFolder(const wchar_t* name)
+    : path_(TempFolder() + L"\\scratch_" + name + L"_" + std::to_wstring(GetCurrentProcessId())) {
+    RemoveTree(path_);
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+
+EnvironmentGuard::EnvironmentGuard(const wchar_t* name, const std::wstring& value) : name_(name) {
+    DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+    if (length > 0) {
+        std::wstring old(length, L'\0');
+        DWORD got = GetEnvironmentVariableW(name, &old[0], length);
+        had_ = got < length;  // an empty value gives 0 and is restored as empty
+        if (had_) old_.assign(old.c_str(), got);
+    }
+    SetEnvironmentVariableW(name, value.c_str());
+}
+
+EnvironmentGuard::~EnvironmentGuard() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+
 bool RegKeyExists(HKEY root, const wchar_t* subKey) {
     HKEY key;
     if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -202,7 +244,7 @@ std::wstring ServiceStateDir() { return BuildDir() + L"\\test-service"; }
 
 std::wstring DownloadUrl(const std::string& path) {
     std::string slash = !path.empty() && path[0] == '/' ? "" : "/";
-    return L"http://localhost:" + std::to_wstring(DownloadPort()) + Widen(slash + path);
+    return L"http://localhost:" + std::to_wstring(DownloadPort()) + Utf16Of(slash + path);
 }
 
 std::string ServiceRequest::Header(const char* name) const {
@@ -274,10 +316,38 @@ std::vector<ServiceRequest> RequestsTo(const char* verb, const char* path) {
 }
 
 bool PutDownloadFile(const std::string& name, const std::string& bytes) {
-    std::wstring path = ServiceStateDir() + L"\\files\\" + Widen(name);
+    std::wstring path = ServiceStateDir() + L"\\files\\" + Utf16Of(name);
     for (auto& c : path)
         if (c == L'/') c = L'\\';
     return WriteFileBytes(path, bytes);
+}
+
+bool ReadShortcut(const std::wstring& file, ShortcutFields& out) {
+    bool ok = false;
+    // Only a successful initialisation is paired with an uninitialisation.
+    if (FAILED(CoInitialize(nullptr))) return false;
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* persist = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+            if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
+                wchar_t text[MAX_PATH] = {};
+                if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) out.path = text;
+                text[0] = 0;
+                if (SUCCEEDED(link->GetDescription(text, MAX_PATH))) out.description = text;
+                text[0] = 0;
+                if (SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &out.iconIndex))) out.icon = text;
+                text[0] = 0;
+                if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) out.folder = text;
+                ok = true;
+            }
+            persist->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return ok;
 }
 
 std::string SystemMd5Hex(const std::string& bytes) {
@@ -304,6 +374,15 @@ std::string SystemMd5Hex(const std::string& bytes) {
 
 std::string ExpectedRequestToken(const std::string& fileNameUtf8, const std::string& publicKey) {
     return SystemMd5Hex(SystemMd5Hex(fileNameUtf8) + publicKey + SystemMd5Hex("Quillmarz+846-"));
+}
+
+std::wstring Utf16Of(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    return wide;
 }
 
 std::string Utf8Of(const std::wstring& text) {

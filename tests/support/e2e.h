@@ -45,6 +45,43 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// This process's temporary folder, without the trailing backslash.
+std::wstring TempFolder();
+// Removes a file or a folder with everything in it. A link inside is
+// removed as a link; what it points to is never entered. Independent of the
+// services under test.
+void RemoveTree(const std::wstring& path);
+
+// A fresh folder for one test under the temporary folder, named after the
+// test and this process (test programs run side by side in one prefix),
+// removed with everything in it afterwards.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const wchar_t* name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+// Sets an environment variable of this process (the programs a test starts
+// inherit it) and restores the earlier state when it goes out of scope, so a
+// test that stops half-way leaves nothing behind for the next one.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard(const wchar_t* name, const std::wstring& value);
+    ~EnvironmentGuard();
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    std::wstring name_, old_;
+    bool had_ = false;
+};
 
 // ---- registry (the tests and the programs are both 32-bit: one view) ----
 bool RegKeyExists(HKEY root, const wchar_t* subKey);
@@ -85,11 +122,20 @@ std::vector<ServiceRequest> RequestsTo(const char* verb, const char* path);
 // A file the download port serves at "/" + name.
 bool PutDownloadFile(const std::string& name, const std::string& bytes);
 
+// --- Shortcuts ----------------------------------------------------------------
+struct ShortcutFields {
+    std::wstring path, description, icon, folder;
+    int iconIndex = -1;
+};
+// Reads a saved link back through the shell's own link object.
+bool ReadShortcut(const std::wstring& file, ShortcutFields& out);
+
 // --- Independent references for checking what the programs send --------------
 // MD5 hex from the system's crypto provider, not from the programs' own code.
 std::string SystemMd5Hex(const std::string& bytes);
 // The request token as the statistics service recomputes it.
 std::string ExpectedRequestToken(const std::string& fileNameUtf8, const std::string& publicKey);
 std::string Utf8Of(const std::wstring& text);
+std::wstring Utf16Of(const std::string& utf8);
 
 }  // namespace e2e

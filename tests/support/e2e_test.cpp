@@ -33,9 +33,8 @@ TEST(E2eSupport, RegistryValuesRoundTrip) {
 }
 
 TEST(E2eSupport, FilesRoundTripByteExact) {
-    wchar_t temp[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    std::wstring path = std::wstring(temp) + L"e2e_support_bytes.bin";
+    e2e::ScratchFolder scratch(L"e2e_bytes");
+    const std::wstring path = scratch / L"bytes.bin";
     std::string bytes("\x00\xff\r\n\x1a tail", 9);
     ASSERT_TRUE(e2e::WriteFileBytes(path, bytes));
     std::string read;
@@ -43,6 +42,41 @@ TEST(E2eSupport, FilesRoundTripByteExact) {
     EXPECT_EQ(read, bytes);
     DeleteFileW(path.c_str());
     EXPECT_FALSE(e2e::ReadFileBytes(path, read));
+}
+
+TEST(E2eSupport, ScratchFoldersAndTreesGoAway) {
+    std::wstring kept;
+    {
+        e2e::ScratchFolder scratch(L"e2e_tree");
+        kept = scratch.path();
+        ASSERT_TRUE(e2e::FolderExists(kept));
+        EXPECT_EQ(kept.find(e2e::TempFolder() + L"\\"), 0u);
+        EXPECT_NE(kept.find(std::to_wstring(GetCurrentProcessId())), std::wstring::npos);
+        ASSERT_TRUE(CreateDirectoryW((scratch / L"sub").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(scratch / L"sub\\a.txt", "a"));
+        SetFileAttributesW((scratch / L"sub\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    EXPECT_FALSE(e2e::FolderExists(kept));
+}
+
+TEST(E2eSupport, EnvironmentGuardsRestoreTheEarlierState) {
+    const wchar_t kName[] = L"TIRVO_E2E_GUARD_TEST";
+    SetEnvironmentVariableW(kName, nullptr);
+    {
+        e2e::EnvironmentGuard outer(kName, L"outer");
+        {
+            e2e::EnvironmentGuard inner(kName, L"inner \x4e2d");
+            wchar_t value[32];
+            ASSERT_GT(GetEnvironmentVariableW(kName, value, 32), 0u);
+            EXPECT_STREQ(value, L"inner \x4e2d");
+        }
+        wchar_t value[32];
+        ASSERT_GT(GetEnvironmentVariableW(kName, value, 32), 0u);
+        EXPECT_STREQ(value, L"outer");
+    }
+    EXPECT_EQ(GetEnvironmentVariableW(kName, nullptr, 0), 0u);
+    EXPECT_EQ(e2e::Utf16Of("\xe4\xb8\xad"), L"\x4e2d");
+    EXPECT_EQ(e2e::Utf8Of(L"\x4e2d"), "\xe4\xb8\xad");
 }
 
 TEST(E2eSupport, ProgramsReportTheirExitCode) {

@@ -16,7 +16,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "trust_test_ca: cannot open %ls (%lu)\n", argv[1], GetLastError());
         return 1;
     }
-    std::vector<BYTE> der(GetFileSize(file, nullptr));
+    // A certificate is a few kilobytes; anything else is not one.
+    DWORD size = GetFileSize(file, nullptr);
+    std::vector<BYTE> der(size != INVALID_FILE_SIZE && size <= 65536 ? size : 0);
     DWORD read = 0;
     BOOL ok = ReadFile(file, der.data(), static_cast<DWORD>(der.size()), &read, nullptr) && read == der.size();
     CloseHandle(file);

@@ -1,5 +1,7 @@
 #include "http_request.h"
 
+#include <winsock2.h>
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <cstring>
@@ -126,10 +128,40 @@ TEST_F(HttpRequest, NoAnswerGivesZero) {
     EXPECT_EQ(e2e::RequestsTo("POST", "/postdata").size(), 1u);
 }
 
+// A port that this test holds without listening on it: a connection there
+// is refused, and no other program can start listening on it meanwhile.
+class HeldClosedPort {
+public:
+    HeldClosedPort() {
+        WSADATA data;
+        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        socket_ = started_ ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof(address);
+        if (socket_ != INVALID_SOCKET && bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~HeldClosedPort() {
+        if (socket_ != INVALID_SOCKET) closesocket(socket_);
+        if (started_) WSACleanup();
+    }
+    int port() const { return port_; }
+
+private:
+    bool started_ = false;
+    SOCKET socket_ = INVALID_SOCKET;
+    int port_ = 0;
+};
+
 TEST_F(HttpRequest, ClosedPortGivesZero) {
-    // Nothing listens two ports above the service (only HTTPS and HTTP run).
+    HeldClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     std::vector<char> reply;
-    EXPECT_EQ(Fetch(L"/postdata", "{}\n", 1024, reply, L"POST", kRequestSecure, kServicePort + 2), 0);
+    EXPECT_EQ(Fetch(L"/postdata", "{}\n", 1024, reply, L"POST", kRequestSecure, closed.port()), 0);
     EXPECT_EQ(reply[0], '\0');
 }
 

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <objbase.h>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include "e2e.h"
@@ -139,26 +141,46 @@ TEST(WmiQuery, SingleThreadedApartmentSkipsTheQuery) {
     EXPECT_EQ(diskResult, 1);
     EXPECT_TRUE(disks.empty());
     // The version text read earlier in the process survives a skipped query.
-    std::string before = CurrentOsVersionText();
+    GetWindowsVersionCode();
+    const std::string before = CurrentOsVersionText();
+    ASSERT_FALSE(before.empty());
     int code = 0;
     std::thread sta([&] {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         code = GetWindowsVersionCode();
-        CoUninitialize();
+        if (SUCCEEDED(apartment)) CoUninitialize();
     });
     sta.join();
-    if (!before.empty()) {
-        EXPECT_EQ(code, VersionCodeOf(ShortenVersionText(before)));
-    }
+    EXPECT_EQ(code, VersionCodeOf(ShortenVersionText(before)));
+    EXPECT_EQ(CurrentOsVersionText(), before);
 }
 
+// The installer's main thread and its statistics worker both query the
+// version; a third thread reading the shared text meanwhile must only ever
+// see it whole.
 TEST(WmiQuery, QueriesOnTwoThreadsAtOnceAgree) {
+    GetWindowsVersionCode();
+    const std::string known = CurrentOsVersionText();
+    ASSERT_FALSE(known.empty());
+    std::atomic<int> writing{2};
     int first = 0, second = 0;
-    std::thread a([&] { first = GetWindowsVersionCode(); });
-    std::thread b([&] { second = GetWindowsVersionCode(); });
+    auto query = [&](int& code) {
+        for (int i = 0; i < 3; ++i) code = GetWindowsVersionCode();
+        --writing;
+    };
+    std::thread a(query, std::ref(first));
+    std::thread b(query, std::ref(second));
+    size_t reads = 0, different = 0;
+    while (writing > 0) {
+        if (CurrentOsVersionText() != known) ++different;
+        ++reads;
+    }
     a.join();
     b.join();
+    EXPECT_GT(reads, 0u);
+    EXPECT_EQ(different, 0u);
     EXPECT_EQ(first, second);
+    EXPECT_EQ(first, VersionCodeOf(ShortenVersionText(known)));
     EXPECT_NE(first, 8);
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+// Unpacking of the browser archive (a solid 7z archive) into the install
+// folder, over the LZMA SDK's 7z reader.
+#include <cstddef>
+#include <cstdint>
+
+// Called once per archive entry, before the entry is unpacked: (entry number
+// counted from 1, entry count). The last call, (count, count), announces the
+// last entry.
+typedef void (*ExtractProgressCallback)(uint32_t done, uint32_t total);
+
+// Result of ExtractArchive besides 0 (success), an operating-system error code
+// (the archive cannot be opened) and the 7z decoder's own codes (1-17):
+enum : int {
+    kExtractWriteFailed = 1,    // a buffer cannot be allocated, a path does not fit
+                                // or a file cannot be created or fully written
+    kExtractUnsafeName = 0x7A01 // an entry name is absolute, holds a drive, a
+                                // stream name or a ".." part
+};
+
+// Unpacks every entry of the archive below folder, creating sub-folders as
+// needed. Programs of the archive that run from the folder are ended first
+// (KillRunningArchiveExes). Returns 0 on success, else the first error; on any
+// error every file and folder this call created is removed again, so a failed
+// extraction leaves nothing half-written behind. An archive without entries
+// gives 0 and no callback.
+int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractProgressCallback callback);
+
+// Ends every running program whose path is folder joined with one of the
+// archive's ".exe" entries. The calling process and the process that started
+// it (the updater waits for this installer's progress) are never ended.
+void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder);
+
+// Ends every process whose main module path equals path (ignoring case),
+// except the calling process and its parent. 1 when the scan completed (also
+// when no process list could be taken), 0 when a matching process could not
+// be ended (the scan stops there).
+int TerminateProcessByPath(const wchar_t* path);
+
+// Creates (or replaces) the file and writes count bytes. 0 when every byte was
+// written, 1 otherwise.
+int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count);
+
+// The path in the ANSI code page; a new allocation released with free(), or
+// null when the path cannot be converted.
+char* ArchivePathToAnsi(const wchar_t* path);
+
+// True when an entry name stays below the destination folder: not empty, not
+// absolute, no drive or stream ":" and no "." or ".." part ("/" and "\" both
+// separate parts).
+bool IsSafeEntryName(const wchar_t* name);

@@ -1,0 +1,93 @@
+#include "install_folder.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "installer_state.h"
+#include "registry_services.h"
+
+const wchar_t* SkipProgramName(const wchar_t* commandLine) {
+    if (!commandLine) return L"";
+    const wchar_t* p = commandLine;
+    if (*p == L'"') {
+        ++p;
+        while (*p && *p != L'"') ++p;
+        if (*p == L'"') ++p;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ' || *p == L'\t') ++p;
+    return p;
+}
+
+namespace {
+
+// The last occurrence of needle in text, or null.
+const wchar_t* FindLast(const wchar_t* text, const wchar_t* needle) {
+    const wchar_t* found = nullptr;
+    for (const wchar_t* p = wcsstr(text, needle); p; p = wcsstr(p + 1, needle)) found = p;
+    return found;
+}
+
+}  // namespace
+
+bool ProgramPathFromUninstallString(const wchar_t* value, PathBuffer& out) {
+    if (!value) return false;
+    const wchar_t* end = FindLast(value, kUninstallSwitchText);
+    if (!end) end = wcschr(value, L'-');
+    if (!end) end = value + wcslen(value);
+    while (end > value && (end[-1] == L' ' || end[-1] == L'\t')) --end;
+    if (end == value) return false;
+    return out.assign(value, size_t(end - value));
+}
+
+bool FolderOfProgramPath(const wchar_t* programPath, PathBuffer& out) {
+    const wchar_t* slash = programPath ? wcsrchr(programPath, L'\\') : nullptr;
+    if (!slash) return false;
+    return out.assign(programPath, size_t(slash - programPath));
+}
+
+bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffix, const wchar_t* folderName,
+                                      PathBuffer& out) {
+    PathBuffer program;
+    if (!ProgramPathFromUninstallString(value, program)) return false;
+    size_t suffixLen = wcslen(suffix);
+    if (program.size() <= suffixLen) return false;
+    size_t baseLen = program.size() - suffixLen;
+    if (_wcsicmp(program.c_str() + baseLen, suffix) != 0) return false;
+    PathBuffer folder;
+    if (!folder.assign(program.c_str(), baseLen) || !folder.appendPath(folderName)) return false;
+    return out.assign(folder.c_str());
+}
+
+bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out) {
+    struct Place { HKEY root; const wchar_t* key; const wchar_t* suffix; } places[] = {
+        {HKEY_LOCAL_MACHINE, kDesktopUninstallKey, kDesktopEntrySuffix},
+        {HKEY_CURRENT_USER, kDesktopUninstallKey, kDesktopEntrySuffix},
+        {HKEY_CURRENT_USER, kBrowserUninstallKey, kBrowserEntrySuffix},
+        {HKEY_LOCAL_MACHINE, kBrowserUninstallKey, kBrowserEntrySuffix},
+    };
+    for (const Place& place : places) {
+        wchar_t value[261] = {};
+        if (!Get_StringRegistryValue(place.root, place.key, L"UninstallString", value, 260)) continue;
+        // The first entry found decides, whether or not it gives a folder.
+        return InstallFolderFromUninstallString(value, place.suffix, folderName, out);
+    }
+    return false;
+}
+
+bool NetInstallFolder(const wchar_t* value, const wchar_t* folderName, PathBuffer& out) {
+    PathBuffer folder;
+    if (!folder.assign(value) || !folder.append(folderName)) return false;
+    return out.assign(folder.c_str());
+}
+
+bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffer& out) {
+    PathBuffer folder;
+    if (FAILED(SHGetFolderPathW(nullptr, baseFolderId, nullptr, SHGFP_TYPE_CURRENT, folder.data()))) return false;
+    folder.syncLength();
+    if (!folder.appendPath(folderName)) return false;
+    return out.assign(folder.c_str());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Where the browser goes: the folder of an earlier install (from its stored
+// uninstall command), a network installer's folder, or the default one.
+#include "fixed_string.h"
+
+// The stored uninstall command is "<folder>\Tirvo_Desktop.exe --uninstall".
+constexpr wchar_t kUninstallSwitchText[] = L" --uninstall";
+// Suffixes of the program path in the two kinds of uninstall entries.
+constexpr wchar_t kDesktopEntrySuffix[] = L"\\Tirvo\\desktop\\Tirvo_Desktop.exe";
+constexpr wchar_t kBrowserEntrySuffix[] = L"\\Tirvo浏览器\\Tirvo_Desktop.exe";
+
+// The argument part of a full command line (as GetCommandLineW gives it): the
+// program name, quoted or not, and the blanks after it are skipped.
+const wchar_t* SkipProgramName(const wchar_t* commandLine);
+
+// The program path of a stored uninstall command: the text before its last
+// " --uninstall" (so folders with "-" in their names survive); without that
+// switch, the text before the first "-". Trailing blanks are dropped. False
+// when nothing is left or it does not fit.
+bool ProgramPathFromUninstallString(const wchar_t* value, PathBuffer& out);
+
+// The folder of a program path: the text before its last "\". False when the
+// path holds no "\".
+bool FolderOfProgramPath(const wchar_t* programPath, PathBuffer& out);
+
+// The install folder of an earlier install from a stored uninstall command:
+// the program path must end in suffix (ignoring case); what is before the
+// suffix is the base folder, and the result is that base, "\" and folderName.
+// False when the command does not have that form.
+bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffix, const wchar_t* folderName,
+                                      PathBuffer& out);
+
+// Update mode's folder: the first uninstall entry (desktop helper under
+// HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER; the browser's under
+// HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE) whose command gives a folder.
+bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out);
+
+// A network installer's folder: value followed directly by folderName (the
+// value is expected to end in "\").
+bool NetInstallFolder(const wchar_t* value, const wchar_t* folderName, PathBuffer& out);
+
+// The default folder: the shell folder baseFolderId, "\" and folderName.
+bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffer& out);

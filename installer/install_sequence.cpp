@@ -1,0 +1,284 @@
+#include "install_sequence.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "command_line_switches.h"
+#include "debug_log.h"
+#include "extract_archive.h"
+#include "file_services.h"
+#include "install_folder.h"
+#include "install_statistics.h"
+#include "installer_state.h"
+#include "msi_uninstall.h"
+#include "process_services.h"
+#include "progress_pipe.h"
+#include "registry_services.h"
+#include "shortcuts.h"
+
+namespace {
+
+const wchar_t* Column(int n) { return g_installer.language->Column(n); }
+
+bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
+    return out.assign(folder) && out.appendPath(name);
+}
+
+// The earlier uninstaller of folder, copied to the temporary folder (a running
+// uninstaller cannot remove its own folder); null when it cannot be copied.
+bool CopyEarlierUninstaller(const wchar_t* folder, PathBuffer& copy) {
+    if (!CopyFileToTemp(folder, L"uninstall.exe")) return false;
+    return GetTempFilePath(L"uninstall.exe", copy);
+}
+
+// The folder of the program that a stored uninstall command starts.
+bool EarlierFolderFromEntry(HKEY root, const wchar_t* key, PathBuffer& folder) {
+    PathBuffer value;
+    if (!Get_StringRegistryValue(root, key, L"UninstallString", value)) return false;
+    PathBuffer program;
+    return ProgramPathFromUninstallString(value.c_str(), program) && FolderOfProgramPath(program.c_str(), folder);
+}
+
+// An earlier desktop helper: its uninstaller runs silently on its folder.
+void RemoveEarlierDesktopHelper() {
+    PathBuffer folder;
+    if (!EarlierFolderFromEntry(HKEY_LOCAL_MACHINE, kDesktopUninstallKey, folder) &&
+        !EarlierFolderFromEntry(HKEY_CURRENT_USER, kDesktopUninstallKey, folder))
+        return;
+    PathBuffer copy;
+    if (!CopyEarlierUninstaller(folder.c_str(), copy)) return;
+    CommandLineSwitches arguments(L"");
+    arguments.AppendText(folder.c_str());
+    arguments.AddSwitch(L"silent");
+    if (!StartProcess(copy.c_str(), arguments.GetText(), true))
+        DebugLog(L"[Tirvo_setup]: the earlier desktop helper's uninstaller did not start\n");
+}
+
+// An earlier browser: its uninstaller is told why it runs.
+void RemoveEarlierBrowser() {
+    PathBuffer folder;
+    if (!EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, folder)) return;
+    PathBuffer copy;
+    if (!CopyEarlierUninstaller(folder.c_str(), copy)) return;
+    CommandLineSwitches arguments(L"");
+    arguments.AddSwitchValue(L"uninstallDIR", folder.c_str());
+    if (g_installer.UpdateMode) arguments.AddSwitch(L"update");
+    if (g_installer.SilentMode) arguments.AddSwitch(L"silent");
+    if (g_installer.WarningWindowMode) arguments.AddSwitch(L"cover");
+    if (g_installer.NetInstallMode) arguments.AddSwitch(L"netInstall");
+    if (!StartProcess(copy.c_str(), arguments.GetText(), true))
+        DebugLog(L"[Tirvo_setup]: the earlier browser's uninstaller did not start\n");
+}
+
+bool ShellFolder(int csidl, PathBuffer& out) {
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, out.data()))) return false;
+    out.syncLength();
+    return !out.empty();
+}
+
+// Replaces the link file linkPath.
+bool MakeShortcut(const wchar_t* target, const wchar_t* description, const wchar_t* icon, const wchar_t* linkPath) {
+    DeleteFileForce(linkPath);
+    if (createShortcut(target, g_installer.InstallFolder.c_str(), description, icon, linkPath)) return true;
+    DebugLog(L"createShortcut %s failed.", linkPath);
+    return false;
+}
+
+bool CreateDesktopShortcut(const wchar_t* browser) {
+    PathBuffer desktop, link;
+    if (!ShellFolder(g_installer.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop)) return false;
+    if (!JoinPath(desktop.c_str(), Column(kColBrowserShortcut), link)) return false;
+    return MakeShortcut(browser, Column(kColDisplayName), browser, link.c_str());
+}
+
+bool CreateStartMenuShortcuts(const wchar_t* browser) {
+    PathBuffer startMenu, folder, link, uninstaller;
+    if (!ShellFolder(CSIDL_STARTMENU, startMenu)) return false;
+    if (!JoinPath(startMenu.c_str(), Column(kColDisplayName), folder)) return false;
+    DeleteDirectoryTree(folder.c_str());
+    CreateDirectoryW(folder.c_str(), nullptr);
+
+    if (!JoinPath(g_installer.InstallFolder.c_str(), L"uninstall.exe", uninstaller)) return false;
+    if (!JoinPath(folder.c_str(), Column(kColUninstallerTitle), link) || !link.append(L".lnk")) return false;
+    if (!MakeShortcut(uninstaller.c_str(), Column(kColUninstallerTitle), browser, link.c_str())) return false;
+
+    if (!JoinPath(folder.c_str(), Column(kColBrowserShortcut), link)) return false;
+    return MakeShortcut(browser, Column(kColDisplayName), browser, link.c_str());
+}
+
+// Starts program with arguments and the given creation flags, not waited for.
+bool StartDetached(const wchar_t* program, const wchar_t* arguments, DWORD flags) {
+    std::wstring line;
+    if (!BuildProcessCommandLine(program, arguments, line)) return false;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &process)) {
+        LogLastError();
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// Taskbar handling by Windows version: 7, 8 and 8.1 pin through the shell
+// verb, 10 through the pin helper; 8 (unknown) only unpins; XP to Vista: none.
+bool PinToTaskbar(const wchar_t* browser) {
+    int code = g_installer.osCode;
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
+    if (code == 4 || code == 5 || code == 6 || code == 8) {
+        PathBuffer navigation;
+        if (JoinPath(folder, Column(kColNavigationShortcut), navigation)) unpinShortcut(navigation.c_str());
+    }
+    if (code < 4 || code > 7) return true;
+
+    PathBuffer link;
+    if (!JoinPath(folder, Column(kColBrowserShortcut), link)) return false;
+    if (!MakeShortcut(browser, Column(kColDisplayName), browser, link.c_str())) return false;
+    if (code == 7) {
+        PathBuffer helper;
+        CommandLineSwitches arguments(L"");
+        arguments.AppendText(link.c_str());
+        arguments.AppendText(L"x:9821");
+        if (!JoinPath(folder, L"Tirvopin.exe", helper) ||
+            !StartDetached(helper.c_str(), arguments.GetText(), CREATE_NO_WINDOW))
+            DebugLog(L"[Tirvo_setup]: the pin helper did not start\n");
+        return true;
+    }
+    HINSTANCE result = ShellExecuteW(nullptr, L"taskbarpin", link.c_str(), nullptr, nullptr, SW_HIDE);
+    if (reinterpret_cast<INT_PTR>(result) <= 32) DebugLog(L"[Tirvo_setup]: taskbarpin gave %d\n", int(INT_PTR(result)));
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
+    return true;
+}
+
+void StartBrowserPrograms(const wchar_t* browser) {
+    PathBuffer setup;
+    CommandLineSwitches setupArguments(L"");
+    setupArguments.AddSwitch(L"install");
+    if (!JoinPath(g_installer.InstallFolder.c_str(), L"setup.exe", setup) ||
+        !StartProcess(setup.c_str(), setupArguments.GetText(), false))
+        DebugLog(L"[Tirvo_setup]: setup.exe did not start\n");
+
+    if (g_installer.MakeDefaultBrowser && !StartProcess(browser, L" --make-default-browser", false))
+        DebugLog(L"[Tirvo_setup]: the browser did not start to become the default\n");
+
+    CommandLineSwitches browserArguments(L"");
+    if (g_installer.UpdateMode) {
+        browserArguments.AddSwitch(L"-restore-last-session");
+        browserArguments.AddSwitch(L"-Tirvo-restore-disable-warining");
+    }
+    if (!StartProcess(browser, browserArguments.GetText(), false))
+        DebugLog(L"[Tirvo_setup]: the browser did not start\n");
+}
+
+// Unpacks the browser. On failure ExtractArchive has taken back what it wrote;
+// a folder this install created is removed too when it is empty.
+bool UnpackBrowser(bool folderIsNew) {
+    PathBuffer archive;
+    if (!JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", archive)) return false;
+    int result = ExtractArchive(archive.c_str(), g_installer.InstallFolder.c_str(), OnExtractProgress);
+    DeleteFileForce(archive.c_str());
+    if (result == 0) return true;
+    DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
+    if (folderIsNew) RemoveDirectoryW(g_installer.InstallFolder.c_str());
+    return false;
+}
+
+bool RunSequenceSteps() {
+    // Install source: what an earlier install recorded, else this installer's name.
+    PathBuffer installSource;
+    Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource);
+    if (installSource.empty()) installSource.assign(g_installer.ownStem.c_str());
+
+    if (IsWow64())
+        UninstallMsiProducts(L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                             Column(kColFolderName), KEY_WOW64_64KEY);
+    UninstallMsiProducts(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", Column(kColFolderName), 0);
+    RemoveEarlierDesktopHelper();
+    RemoveEarlierBrowser();
+
+    if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
+        DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");
+
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
+    bool folderIsNew = CreateDirectoryW(folder, nullptr) != FALSE;
+    DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DebugLog(L"[Tirvo_setup]: cannot create the install folder %s\n", folder);
+        return false;
+    }
+    PathBuffer browser;
+    if (!BuildBrowserExePath(browser)) return false;
+
+    wchar_t temp[261];
+    DWORD tempLen = GetTempPathW(260, temp);
+    if (tempLen == 0 || tempLen > 260) return false;
+    g_installer.tempFolder.assign(temp);
+    if (!UnpackBrowser(folderIsNew)) return false;
+
+    if (!WriteConfJson(folder, Column(kColShortCode), "lang")) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
+    if (!CreateDesktopShortcut(browser.c_str())) return false;
+    if (!CreateStartMenuShortcuts(browser.c_str())) return false;
+    if (!PinToTaskbar(browser.c_str())) return false;
+    SaveUILanguage(*g_installer.language);
+
+    PathBuffer uninstallCommand;
+    if (JoinPath(folder, L"Tirvo_Desktop.exe", uninstallCommand) && uninstallCommand.append(kUninstallSwitchText))
+        generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
+    StartBrowserPrograms(browser.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool BuildBrowserExePath(PathBuffer& out) {
+    return JoinPath(g_installer.InstallFolder.c_str(), L"Tirvo_Browser.exe", out);
+}
+
+void SaveUILanguage(const LanguageRecord& language) {
+    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey)) {
+        LogLastError();
+        return;
+    }
+    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"UILanguage", language.Column(kColChineseName));
+}
+
+void generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* browserExePath) {
+    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kBrowserUninstallKey)) {
+        LogLastError();
+        return;
+    }
+    struct Value { const wchar_t* name; const wchar_t* text; } values[] = {
+        {L"UninstallString", uninstallCommand},
+        {L"DisplayIcon", browserExePath},
+        {L"DisplayName", g_installer.language->Column(kColFolderName)},
+        {L"DisplayVersion", kProductVersion},
+        {L"Publisher", kPublisherName},
+        {L"URLInfoAbout", kPublisherUrl},
+    };
+    for (const Value& v : values) Set_StringRegistryValue(HKEY_CURRENT_USER, kBrowserUninstallKey, v.name, v.text);
+}
+
+void OnExtractProgress(uint32_t done, uint32_t total) {
+    int percent = ExtractPercent(done, total);
+    if (g_installer.UpdateMode) {
+        SendPipeProgress(PipeProgressValue(percent));
+    } else if (g_installer.MainWindowMode && g_installer.mainWindow) {
+        PostMessageW(g_installer.mainWindow, kInstallProgressMessage, WPARAM(percent), 0);
+    }
+}
+
+bool RunInstallSequence() {
+    bool installed = RunSequenceSteps();
+    // The archive copy is not left in the temporary folder, whatever the outcome.
+    PathBuffer archive;
+    if (JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", archive) && GetFileAttributesW(archive.c_str()) !=
+                                                                               INVALID_FILE_ATTRIBUTES)
+        DeleteFileForce(archive.c_str());
+    ReportInstallOutcome(installed);
+    return installed;
+}

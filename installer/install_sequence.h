@@ -1,0 +1,31 @@
+#pragma once
+// The install itself, once the folder and the mode are settled: earlier
+// installs removed, the browser unpacked, its configuration, shortcuts,
+// taskbar pin and registry entries written, its setup program and the browser
+// started.
+#include <cstdint>
+
+#include "fixed_string.h"
+#include "language_table.h"
+
+// "Publisher" and "URLInfoAbout" of the uninstall entry.
+constexpr wchar_t kPublisherName[] = L"Tirvo Software Co., Ltd.";
+constexpr wchar_t kPublisherUrl[] = L"https://www.tirvo-browser.com/";
+
+// Runs the whole sequence on the calling thread. True when every step that
+// can fail it succeeded. A failed extraction stops it before anything is
+// registered, and what it unpacked is removed again.
+bool RunInstallSequence();
+
+// The browser program: install folder + "\Tirvo_Browser.exe".
+bool BuildBrowserExePath(PathBuffer& out);
+
+// "UILanguage" of the product key = the record's column 3.
+void SaveUILanguage(const LanguageRecord& language);
+
+// The browser's uninstall entry with its six values.
+void generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* browserExePath);
+
+// The extraction's progress: to the updater's pipe in update mode, to the
+// main window in main-window mode, nowhere otherwise.
+void OnExtractProgress(uint32_t done, uint32_t total);

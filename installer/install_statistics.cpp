@@ -1,0 +1,112 @@
+#include "install_statistics.h"
+
+#include <atomic>
+#include <new>
+
+#include "debug_log.h"
+#include "hardware_info.h"
+#include "installer_state.h"
+#include "public_key.h"
+#include "registry_services.h"
+#include "statistics_record.h"
+
+namespace {
+
+// Manual-reset events, created once by StartStatisticsWorker before the thread
+// runs and never closed (they live as long as the process).
+HANDLE g_stopEvent = nullptr;
+HANDLE g_outcomeEvent = nullptr;
+std::atomic<bool> g_installed{false};
+HANDLE g_worker = nullptr;
+
+bool StopRequested() { return g_stopEvent && WaitForSingleObject(g_stopEvent, 0) == WAIT_OBJECT_0; }
+
+// True when the install succeeded; false when it failed or a stop came first.
+bool AwaitInstallOutcome() {
+    HANDLE events[2] = {g_stopEvent, g_outcomeEvent};
+    DWORD which = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    return which == WAIT_OBJECT_0 + 1 && !StopRequested() && g_installed.load();
+}
+
+}  // namespace
+
+bool BuildInstallStatisticsRecord(const wchar_t* ownStem, const char* key, bool silentMode, bool netSilent,
+                                  bool updateMode, Json::Value& record) {
+    if (!BuildStatisticsRecord(ownStem, key, kStatisticsInstalled, record)) return false;
+    Json::Value hardware(Json::objectValue);
+    if (CollectHardwareInfo(hardware)) record["params"] = hardware;
+    if (silentMode) record["silence"] = netSilent ? 1 : 0;
+    if (updateMode) record["upgrade"] = 1;
+    return true;
+}
+
+DWORD WINAPI PostInstallStatistics(void* param) {
+    StatisticsWorkerParams* params = static_cast<StatisticsWorkerParams*>(param);
+    PathBuffer ownStem(params->ownStem.c_str());
+    PathBuffer installSource(params->installSource.c_str());
+    delete params;
+
+    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey))
+        DebugLog(L"[Tirvo_setup]: cannot create the product key\n");
+    if (StopRequested()) return 0;
+
+    char key[kPublicKeySize] = {};
+    const wchar_t* keyName = installSource.c_str();
+    if (!getPublicKey(key, sizeof(key), keyName)) {
+        keyName = ownStem.c_str();
+        if (!getPublicKey(key, sizeof(key), keyName)) {
+            DebugLog(L"[Tirvo_setup]: getPublicKey failed\n");
+            return DWORD(-1);
+        }
+    }
+    if (StopRequested()) return 0;
+    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", keyName);
+    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"PublickKey", ownStem.c_str());
+
+    Json::Value record(Json::objectValue);
+    if (!BuildInstallStatisticsRecord(ownStem.c_str(), key, g_installer.SilentMode, g_installer.NetSilent,
+                                      g_installer.UpdateMode, record))
+        return 1;
+    if (!AwaitInstallOutcome()) {
+        DebugLog(L"[Tirvo_setup]: no install to report\n");
+        return 1;
+    }
+    if (StopRequested()) return 0;
+    PostOutcome outcome = PostStatisticsRecord(record);
+    DebugLog(outcome == PostOutcome::kAccepted ? L"[Tirvo_setup]: statistics accepted\n"
+                                               : L"[Tirvo_setup]: statistics not accepted\n");
+    return 0;
+}
+
+bool StartStatisticsWorker(const wchar_t* ownStem, const wchar_t* installSource) {
+    if (g_worker) return false;
+    if (!g_stopEvent) g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!g_outcomeEvent) g_outcomeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!g_stopEvent || !g_outcomeEvent) return false;
+    StatisticsWorkerParams* params = new (std::nothrow) StatisticsWorkerParams;
+    if (!params) return false;
+    if (!params->ownStem.assign(ownStem) || !params->installSource.assign(installSource)) {
+        delete params;
+        return false;
+    }
+    g_worker = CreateThread(nullptr, 0, PostInstallStatistics, params, 0, nullptr);
+    if (!g_worker) {
+        delete params;
+        return false;
+    }
+    return true;
+}
+
+void ReportInstallOutcome(bool installed) {
+    g_installed.store(installed);
+    if (g_outcomeEvent) SetEvent(g_outcomeEvent);
+}
+
+void RequestStatisticsStop() {
+    if (g_stopEvent) SetEvent(g_stopEvent);
+}
+
+bool WaitForStatisticsWorker(DWORD timeoutMs) {
+    if (!g_worker) return true;
+    return WaitForSingleObject(g_worker, timeoutMs) == WAIT_OBJECT_0;
+}

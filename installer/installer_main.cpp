@@ -1,0 +1,206 @@
+// The installer program: reads its switches, settles the install folder and
+// the mode, unpacks its skin and the browser archive into the temporary
+// folder, then installs.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "installer_app.h"
+
+#include "command_line_switches.h"
+#include "debug_log.h"
+#include "file_services.h"
+#include "install_folder.h"
+#include "install_sequence.h"
+#include "install_statistics.h"
+#include "installer_state.h"
+#include "language_table.h"
+#include "os_version.h"
+#include "process_services.h"
+#ifdef TIRVO_HAVE_UILIB
+#include "paint_manager.h"
+#include "zip_access.h"
+#endif
+
+namespace {
+
+// Resource ids of type "zip": the skin archive and the browser archive.
+const int kSkinResourceId = 103;
+const int kBrowserArchiveResourceId = 107;
+
+// How long a silent or update install waits, once done, for its statistics
+// post to finish before the process ends.
+const DWORD kStatisticsGraceMs = 30000;
+
+// Exit codes: 0 installed (or nothing was asked for), 1 not installed.
+const int kExitInstalled = 0;
+const int kExitNotInstalled = 1;
+
+void* g_skinBuffer = nullptr;
+#ifdef TIRVO_HAVE_UILIB
+SkinUI::HZIP g_skinZip = nullptr;
+#endif
+LONG g_quitDone = 0;
+
+}  // namespace
+
+// Copies the skin archive resource into memory (kept until quit) and opens it.
+void LoadSkinZipResource() {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kSkinResourceId), L"zip");
+    if (!resource) return;
+    HGLOBAL loaded = LoadResource(nullptr, resource);
+    DWORD size = SizeofResource(nullptr, resource);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes || size == 0) return;
+    g_skinBuffer = HeapAlloc(GetProcessHeap(), 0, size);
+    if (!g_skinBuffer) return;
+    CopyMemory(g_skinBuffer, bytes, size);
+#ifdef TIRVO_HAVE_UILIB
+    g_skinZip = SkinUI::OpenZip(g_skinBuffer, size, SkinUI::ZIP_MEMORY);
+#endif
+}
+
+// Writes the browser archive resource to tempFolder\browser.7z. A missing
+// resource writes nothing (the extraction then fails).
+void init7z(const wchar_t* tempFolder) {
+    PathBuffer path;
+    if (!path.assign(tempFolder) || !path.appendPath(L"browser.7z")) return;
+    DeleteFileForce(path.c_str());
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kBrowserArchiveResourceId), L"zip");
+    HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    DWORD size = resource ? SizeofResource(nullptr, resource) : 0;
+    if (!bytes) {
+        DebugLog(L"[Tirvo_setup]: no browser archive among the resources\n");
+        return;
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        LogLastError();
+        return;
+    }
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, size, &written, nullptr) || written != size)
+        DebugLog(L"[Tirvo_setup]: writing browser.7z failed\n");
+    CloseHandle(file);
+}
+
+// The inner skin archive "Resource.zip" into the temporary folder. False when
+// it is there but cannot be extracted.
+static bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
+#ifdef TIRVO_HAVE_UILIB
+    if (!g_skinZip) return true;
+    int index = -1;
+    SkinUI::ZipItemInfoW info;
+    if (SkinUI::FindZipItem(g_skinZip, L"Resource.zip", true, &index, &info) != SkinUI::ZR_OK || index < 0) return true;
+    PathBuffer path;
+    if (!path.assign(tempFolder) || !path.appendPath(L"Resource.zip")) return false;
+    DeleteFileForce(path.c_str());
+    return SkinUI::UnzipItem(g_skinZip, index, const_cast<wchar_t*>(path.c_str()), 0, SkinUI::ZIP_FILENAME) ==
+           SkinUI::ZR_OK;
+#else
+    (void)tempFolder;
+    return true;
+#endif
+}
+
+void QuitInstaller() {
+    if (InterlockedExchange(&g_quitDone, 1) == 0) {
+        if (g_skinBuffer) {
+#ifdef TIRVO_HAVE_UILIB
+            if (g_skinZip) SkinUI::CloseZip(g_skinZip);
+            g_skinZip = nullptr;
+#endif
+            HeapFree(GetProcessHeap(), 0, g_skinBuffer);
+            g_skinBuffer = nullptr;
+        }
+        RequestStatisticsStop();
+    }
+    PostQuitMessage(0);
+}
+
+// Runs the install on this thread and ends the run: the statistics post of a
+// completed install gets its chance to go out first.
+static int InstallOnThisThread() {
+    bool installed = RunInstallSequence();
+    if (installed && !WaitForStatisticsWorker(kStatisticsGraceMs))
+        DebugLog(L"[Tirvo_setup]: the statistics post did not finish in time\n");
+    QuitInstaller();
+    return installed ? kExitInstalled : kExitNotInstalled;
+}
+
+DWORD WINAPI InstallThreadProc(void*) {
+    bool installed = RunInstallSequence();
+    if (installed) {
+        HWND window = g_installer.CoverChosen ? g_installer.warningWindow : g_installer.mainWindow;
+        if (window) ShowWindow(window, SW_HIDE);
+        WaitForStatisticsWorker(kStatisticsGraceMs);
+        QuitInstaller();
+    }
+    ExitProcess(installed ? kExitInstalled : kExitNotInstalled);
+}
+
+int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
+    InstallerState& state = g_installer;
+    state.IsAdmin = CheckUserIsAdmin();
+    state.baseFolderId = state.IsAdmin ? 0x23 : 0x1A;
+
+    CommandLineSwitches switches(commandLine);
+    state.SilentMode = switches.HasSwitch(L"silentInstall");
+    state.NetSilent = switches.HasSwitch(L"netSilent");
+
+    state.osCode = GetWindowsVersionCode();
+    if (state.osCode >= 2) ImpersonateConsoleUser();
+    GetOwnModuleStem(state.ownStem);
+    state.language = GetLanguageRecord(g_langId_zh_CN);
+    if (!state.language) return kExitNotInstalled;
+    const wchar_t* folderName = state.language->Column(kColFolderName);
+
+    wchar_t temp[261];
+    DWORD tempLen = GetTempPathW(260, temp);
+    if (tempLen == 0 || tempLen > 260) return kExitNotInstalled;
+    state.tempFolder.assign(temp);
+    SetCurrentDirectoryW(temp);
+
+    LoadSkinZipResource();
+    init7z(temp);
+    if (!ExtractSkinResourceZip(temp)) return kExitNotInstalled;
+#ifdef TIRVO_HAVE_UILIB
+    SkinUI::CWindowManagerUI::SetInstance(instance);
+    SkinUI::CWindowManagerUI::SetResourcePath(temp);
+    SkinUI::CWindowManagerUI::SetResourceZip(L"Resource.zip", false);
+#else
+    (void)instance;
+#endif
+
+    if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder))
+        state.UpdateMode = true;
+    if (switches.HasSwitch(L"netInstallDIR")) {
+        std::wstring base = switches.GetSwitchValue(L"netInstallDIR");
+        if (!NetInstallFolder(base.c_str(), folderName, state.InstallFolder)) state.InstallFolder.clear();
+        state.NetInstallMode = true;
+    }
+    if (state.InstallFolder.empty() || !PathIsDirectoryW(state.InstallFolder.c_str())) {
+        if (!DefaultInstallFolder(state.baseFolderId, folderName, state.InstallFolder)) return kExitNotInstalled;
+    }
+
+    // The windows (the main window and the warning for an existing install)
+    // are not part of this program yet: the silent and update roads run
+    // without them, and a windowed start has nothing to show.
+    if (state.UpdateMode) return InstallOnThisThread();
+    HKEY earlier = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kBrowserUninstallKey, 0, KEY_READ, &earlier) == ERROR_SUCCESS) {
+        RegCloseKey(earlier);
+        state.WarningWindowMode = true;
+    } else {
+        state.MainWindowMode = true;
+    }
+    if (state.SilentMode) return InstallOnThisThread();
+    QuitInstaller();
+    return kExitInstalled;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR, int show) {
+    // The wide command line keeps folder names of any script on every code page.
+    return InstallerMain(instance, previous, SkipProgramName(GetCommandLineW()), show);
+}

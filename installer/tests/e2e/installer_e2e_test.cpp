@@ -1,0 +1,729 @@
+// The installer end to end: the real Tirvo_win.exe run under Wine in the test
+// prefix against the local test service. The sample payload's stand-ins log
+// the command lines they receive beside themselves; an earlier install is
+// staged with the recording stand-in as its uninstaller.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "json_wire_writer.h"
+
+namespace {
+
+const wchar_t kFolderName[] = L"Tirvo浏览器";
+const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
+const wchar_t kDesktopEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";
+const char kServiceKey[] = "test-public-key";  // the test service's default public key
+const DWORD kInstallTimeoutMs = 120000;
+
+// ---- text ----
+
+std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n);
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// ---- places ----
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::wstring TempFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, path);
+    return path;  // ends in "\"
+}
+
+std::wstring DefaultFolder() { return ShellFolder(CSIDL_COMMON_APPDATA) + L"\\" + kFolderName; }
+std::wstring UserFolder() { return ShellFolder(CSIDL_APPDATA) + L"\\" + kFolderName; }
+std::wstring DesktopLink() { return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk"; }
+std::wstring StartMenuFolder() { return ShellFolder(CSIDL_STARTMENU) + L"\\Tirvo浏览器"; }
+std::wstring PayloadPath(const wchar_t* relative) { return e2e::BuildDir() + L"\\payload\\" + relative; }
+
+void RemoveTree(const std::wstring& folder) {
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(folder.c_str());
+        return;
+    }
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name != L"." && name != L"..") RemoveTree(folder + L"\\" + name);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// ---- processes ----
+
+// Processes whose program lies below folder.
+std::vector<DWORD> ProcessesBelow(const std::wstring& folder) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof(entry);
+    std::wstring prefix = folder + L"\\";
+    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        if (GetModuleFileNameExW(process, nullptr, path, MAX_PATH) &&
+            _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
+            found.push_back(entry.th32ProcessID);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Waits (bounded) for the programs the installer started from folder to end,
+// and ends any that do not: no test leaves a process behind.
+void AwaitProgramsBelow(const std::wstring& folder) {
+    for (DWORD pid : ProcessesBelow(folder)) {
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+        if (!process) continue;
+        if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "a started program did not end: " << Utf8(folder);
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+        }
+        CloseHandle(process);
+    }
+}
+
+// The lines a stand-in logged, once count of them are there (bounded wait:
+// the installer does not wait for the programs it starts).
+std::vector<std::string> LoggedLines(const std::wstring& logPath, size_t count) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+        if (e2e::ReadFileBytes(logPath, bytes) && Lines(bytes).size() >= count) break;
+        Sleep(50);
+    }
+    std::vector<std::string> lines = Lines(bytes);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// ---- shortcuts ----
+
+struct LinkInfo {
+    bool read = false;
+    std::wstring target, folder, description, icon;
+};
+
+LinkInfo ReadLink(const std::wstring& path) {
+    e2e::ShortcutFields fields;
+    LinkInfo info;
+    info.read = e2e::ReadShortcut(path, fields);
+    info.target = fields.path;
+    info.folder = fields.folder;
+    info.description = fields.description;
+    info.icon = fields.icon;
+    return info;
+}
+
+// Wine's link object keeps the target as ANSI text: a target outside the code
+// page reads back with "?" (checkTarget false).
+void ExpectLink(const std::wstring& path, const std::wstring& target, const std::wstring& folder,
+                const std::wstring& description, const std::wstring& icon, bool checkTarget = true) {
+    SCOPED_TRACE(Utf8(path));
+    LinkInfo info = ReadLink(path);
+    ASSERT_TRUE(info.read);
+    if (checkTarget) {
+        EXPECT_EQ(Utf8(target), Utf8(info.target));
+    }
+    EXPECT_EQ(Utf8(folder), Utf8(info.folder));
+    EXPECT_EQ(Utf8(description), Utf8(info.description));
+    EXPECT_EQ(Utf8(icon), Utf8(info.icon));
+}
+
+// ---- the progress pipe, served as the updater does ----
+
+class PipeRecorder {
+public:
+    PipeRecorder() {
+        pending_ = NewInstance();
+        thread_ = CreateThread(nullptr, 0, Serve, this, 0, nullptr);
+    }
+    ~PipeRecorder() { Stop(); }
+    // Ends the server: the pending instance is connected once more to wake it.
+    std::vector<int> Stop() {
+        if (thread_) {
+            stopping_ = true;
+            HANDLE wake = CreateFileW(kName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (wake != INVALID_HANDLE_VALUE) CloseHandle(wake);
+            WaitForSingleObject(thread_, 10000);
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+        return values_;
+    }
+
+private:
+    static constexpr const wchar_t* kName = L"\\\\.\\pipe\\NamePipe_transData";
+    static HANDLE NewInstance() {
+        return CreateNamedPipeW(kName, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 0,
+                                64, 0, nullptr);
+    }
+    static DWORD WINAPI Serve(void* arg) {
+        PipeRecorder* self = static_cast<PipeRecorder*>(arg);
+        while (self->pending_ != INVALID_HANDLE_VALUE) {
+            HANDLE pipe = self->pending_;
+            // A client that already wrote and left still has its bytes queued.
+            if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
+                GetLastError() != ERROR_NO_DATA)
+                break;
+            if (self->stopping_) {
+                CloseHandle(pipe);
+                break;
+            }
+            self->pending_ = NewInstance();  // ready before this message is read
+            unsigned char bytes[2];
+            DWORD got = 0, n = 0;
+            while (got < 2 && ReadFile(pipe, bytes + got, 2 - got, &n, nullptr) && n) got += n;
+            if (got == 2) self->values_.push_back(bytes[0] | (bytes[1] << 8));
+            CloseHandle(pipe);
+        }
+        return 0;
+    }
+    HANDLE pending_ = INVALID_HANDLE_VALUE;
+    HANDLE thread_ = nullptr;
+    volatile bool stopping_ = false;
+    std::vector<int> values_;
+};
+
+// ---- the payload ----
+
+struct PayloadEntry {
+    bool folder;
+    std::wstring path;  // with "\"
+};
+
+std::vector<PayloadEntry> PayloadManifest() {
+    std::vector<PayloadEntry> entries;
+    std::string bytes;
+    e2e::ReadFileBytes(PayloadPath(L"payload_manifest.txt"), bytes);
+    for (const std::string& line : Lines(bytes)) {
+        if (line.empty()) continue;
+        PayloadEntry entry;
+        entry.folder = line[0] == 'D';
+        std::string path = line.substr(line.rfind('\t') + 1);
+        entry.path = Wide(path);
+        std::replace(entry.path.begin(), entry.path.end(), L'/', L'\\');
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// ---- the fixture ----
+
+class InstallerE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(IsUserAnAdmin()) << "the Wine user is an administrator: the common folders are used";
+        ASSERT_TRUE(e2e::ResetService());
+        hadVersion_ = e2e::ReadRegString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", oldVersion_);
+        // Heap checks for the installer too: damage it reports fails the run.
+        ASSERT_TRUE(e2e::WriteRegDword(HKEY_LOCAL_MACHINE,
+                                       L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution "
+                                       L"Options\\Tirvo_win.exe",
+                                       L"GlobalFlag", 0x70));
+        CleanMachine();
+        startTime_ = static_cast<long long>(std::time(nullptr));
+    }
+    void TearDown() override {
+        for (const std::wstring& folder : extraFolders_) {
+            AwaitProgramsBelow(folder);
+            RemoveTree(folder);
+        }
+        CleanMachine();
+        if (hadVersion_) e2e::WriteRegString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", oldVersion_);
+        else e2e::DeleteRegValue(HKEY_CURRENT_USER, L"Software\\Wine", L"Version");
+    }
+
+    void CleanMachine() {
+        for (const std::wstring& folder : {DefaultFolder(), UserFolder()}) {
+            AwaitProgramsBelow(folder);
+            RemoveTree(folder);
+        }
+        RemoveTree(DesktopLink());
+        RemoveTree(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk");
+        RemoveTree(StartMenuFolder());
+        RemoveTree(TempFolder() + L"browser.7z");
+        RemoveTree(TempFolder() + L"Resource.zip");
+        RemoveTree(TempFolder() + L"uninstall.exe");
+        RemoveTree(TempFolder() + L"uninstall.exe.log");
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            e2e::DeleteRegTree(root, kBrowserEntry);
+            e2e::DeleteRegTree(root, kDesktopEntry);
+        }
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
+    }
+
+    void SetWindowsVersion(const wchar_t* version) {
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", version));
+    }
+
+    // A folder the test makes and removes again.
+    std::wstring MakeFolder(const std::wstring& path) {
+        extraFolders_.push_back(path);
+        SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+        return path;
+    }
+
+    // An earlier install: folder with the recording stand-in as its
+    // uninstaller and an old file, and the browser's uninstall entry.
+    void StageEarlierInstall(const std::wstring& folder) {
+        SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
+                              FALSE));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\old.txt", "from the earlier install"));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                        folder + L"\\Tirvo_Desktop.exe --uninstall"));
+    }
+
+    e2e::RunResult RunInstaller(const std::wstring& arguments, const std::wstring& program = L"") {
+        std::wstring exe = program.empty() ? e2e::ProgramPath(L"Tirvo_win.exe") : program;
+        return e2e::RunProgram(L"\"" + exe + L"\" " + arguments, kInstallTimeoutMs);
+    }
+
+    // Every payload entry in folder, files byte for byte.
+    void ExpectPayloadIn(const std::wstring& folder) {
+        std::vector<PayloadEntry> manifest = PayloadManifest();
+        ASSERT_FALSE(manifest.empty());
+        for (const PayloadEntry& entry : manifest) {
+            std::wstring installed = folder + L"\\" + entry.path;
+            SCOPED_TRACE(Utf8(installed));
+            if (entry.folder) {
+                EXPECT_TRUE(e2e::FolderExists(installed));
+                continue;
+            }
+            std::string expected, got;
+            ASSERT_TRUE(e2e::ReadFileBytes(PayloadPath(L"stage\\") + entry.path, expected));
+            ASSERT_TRUE(e2e::ReadFileBytes(installed, got));
+            EXPECT_TRUE(expected == got);
+        }
+        std::string conf;
+        ASSERT_TRUE(e2e::ReadFileBytes(folder + L"\\conf.json", conf));
+        EXPECT_EQ("{\r\n\"lang\":\"zh-CN\"\r\n}", conf);
+        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+    }
+
+    void ExpectRegistered(const std::wstring& folder) {
+        struct Value { const wchar_t* name; std::wstring text; } values[] = {
+            {L"UninstallString", folder + L"\\Tirvo_Desktop.exe --uninstall"},
+            {L"DisplayIcon", folder + L"\\Tirvo_Browser.exe"},
+            {L"DisplayName", L"Tirvo浏览器"},
+            {L"DisplayVersion", L"1.5.1.1"},
+            {L"Publisher", L"Tirvo Software Co., Ltd."},
+            {L"URLInfoAbout", L"https://www.tirvo-browser.com/"},
+        };
+        for (const Value& v : values) {
+            std::wstring got;
+            EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, v.name, got)) << Utf8(v.name);
+            EXPECT_EQ(Utf8(v.text), Utf8(got)) << Utf8(v.name);
+        }
+        std::wstring language;
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage", language));
+        EXPECT_EQ("中文简体", Utf8(language));
+    }
+
+    void ExpectShortcuts(const std::wstring& folder, bool checkTarget = true) {
+        std::wstring browser = folder + L"\\Tirvo_Browser.exe";
+        ExpectLink(DesktopLink(), browser, folder, L"Tirvo浏览器", browser, checkTarget);
+        ExpectLink(StartMenuFolder() + L"\\Tirvo浏览器.lnk", browser, folder, L"Tirvo浏览器", browser, checkTarget);
+        ExpectLink(StartMenuFolder() + L"\\卸载Tirvo浏览器.lnk", folder + L"\\uninstall.exe", folder,
+                   L"卸载Tirvo浏览器", browser, checkTarget);
+    }
+
+    // The browser's and its setup program's command lines.
+    void ExpectProgramsStarted(const std::wstring& folder, const std::string& browserSwitches) {
+        std::string browser = "\"" + Utf8(folder) + "\\Tirvo_Browser.exe\"";
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(folder) + "\\setup.exe\" -install"},
+                  LoggedLines(folder + L"\\setup.exe.log", 1));
+        std::vector<std::string> expected = {browser + browserSwitches, browser + " --make-default-browser"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, LoggedLines(folder + L"\\Tirvo_Browser.exe.log", 2));
+        AwaitProgramsBelow(folder);
+    }
+
+    // The two statistics requests: the key for keyName, then the record.
+    // Returns the record for the caller's own checks.
+    Json::Value ExpectStatistics(const std::string& keyName, const std::string& fileName) {
+        long long endTime = static_cast<long long>(std::time(nullptr));
+        std::vector<e2e::ServiceRequest> keys = e2e::RequestsTo("POST", "/getpublickey");
+        std::vector<e2e::ServiceRequest> posts = e2e::RequestsTo("POST", "/postdata");
+        Json::Value record;
+        EXPECT_EQ(1u, keys.size());
+        EXPECT_EQ(1u, posts.size());
+        if (keys.size() != 1 || posts.size() != 1) return record;
+        EXPECT_LT(keys[0].seq, posts[0].seq);
+
+        Json::Value keyRequest;
+        EXPECT_TRUE(keys[0].BodyJson(keyRequest));
+        EXPECT_EQ(3u, keyRequest.size());
+        EXPECT_EQ(keyName, keyRequest["filename"].asString());
+        EXPECT_EQ("1.5.1.1", keyRequest["version"].asString());
+        long long keyTime = keyRequest["timestamp"].asInt64();
+        EXPECT_TRUE(keyTime >= startTime_ && keyTime <= endTime) << keyTime;
+        EXPECT_EQ(WriteJsonBody(keyRequest), keys[0].body);
+
+        EXPECT_TRUE(posts[0].BodyJson(record));
+        EXPECT_EQ(WriteJsonBody(record), posts[0].body);  // compact, sorted keys, final line feed
+        EXPECT_EQ(fileName, record["filename"].asString());
+        EXPECT_EQ(kServiceKey, record["key"].asString());
+        EXPECT_EQ("Tirvo", record["product"].asString());
+        EXPECT_EQ(1, record["type"].asInt());
+        EXPECT_EQ("1.5.1.1", record["version"].asString());
+        long long postTime = record["timestamp"].asInt64();
+        EXPECT_TRUE(postTime >= startTime_ && postTime <= endTime) << postTime;
+        std::string token = e2e::ExpectedRequestToken(fileName, kServiceKey);
+        EXPECT_EQ(token, record["token"].asString());
+        const Json::Value& params = record["params"];
+        EXPECT_TRUE(params.isObject());
+        for (const char* key : {"bios", "cpu", "disk", "geo", "netcard", "powerOnTime", "sysLangID", "timezone",
+                                "win_ver"})
+            EXPECT_TRUE(params.isMember(key)) << key;
+        return record;
+    }
+
+    // A run that did not install: no entry, no shortcuts, nothing started,
+    // no statistics record.
+    void ExpectNothingRegistered() {
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        std::wstring language;
+        EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage", language));
+        EXPECT_FALSE(e2e::FileExists(DesktopLink()));
+        EXPECT_FALSE(e2e::FileExists(StartMenuFolder()));
+        EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+    }
+
+    long long startTime_ = 0;
+    bool hadVersion_ = false;
+    std::wstring oldVersion_;
+    std::vector<std::wstring> extraFolders_;
+};
+
+TEST_F(InstallerE2E, FirstSilentInstall) {
+    SetWindowsVersion(L"win7");
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+
+    std::wstring folder = DefaultFolder();
+    ExpectPayloadIn(folder);
+    ExpectProgramsStarted(folder, "");
+    ExpectRegistered(folder);
+    ExpectShortcuts(folder);
+    // Windows 7: the taskbar shortcut in the install folder, pinned by the shell.
+    std::wstring browser = folder + L"\\Tirvo_Browser.exe";
+    ExpectLink(folder + L"\\Tirvo浏览器.lnk", browser, folder, L"Tirvo浏览器", browser);
+    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvopin.exe.log"));
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // nothing earlier to remove
+    // The skin archive's inner "Resource.zip", unpacked for the windows.
+    std::string skin, expectedSkin;
+    EXPECT_TRUE(e2e::ReadFileBytes(TempFolder() + L"Resource.zip", skin));
+    ASSERT_TRUE(e2e::ReadFileBytes(e2e::BuildDir() + L"\\installer\\Resource.zip", expectedSkin));
+    EXPECT_TRUE(skin == expectedSkin);
+
+    std::wstring text;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", text));
+    EXPECT_EQ("Tirvo_win", Utf8(text));
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"PublickKey", text));
+    EXPECT_EQ("Tirvo_win", Utf8(text));
+    Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
+    EXPECT_EQ(0, record["silence"].asInt());
+    EXPECT_TRUE(record["silence"].isInt());
+    EXPECT_FALSE(record.isMember("upgrade"));
+    EXPECT_EQ(4, record["params"]["win_ver"].asInt());
+}
+
+TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    StageEarlierInstall(folder);
+    // An earlier installer of another name obtained the key.
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_old"));
+
+    e2e::RunResult run = RunInstaller(L"-silentInstall -netSilent");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+
+    // The earlier uninstaller ran from a copy in the temporary folder.
+    std::wstring copy = TempFolder() + L"uninstall.exe";
+    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" -uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover"},
+              LoggedLines(copy + L".log", 1));
+    ExpectPayloadIn(folder);
+    ExpectProgramsStarted(folder, "");
+    ExpectRegistered(folder);
+    ExpectShortcuts(folder);
+
+    std::wstring text;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", text));
+    EXPECT_EQ("Tirvo_old", Utf8(text));
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"PublickKey", text));
+    EXPECT_EQ("Tirvo_win", Utf8(text));
+    Json::Value record = ExpectStatistics("Tirvo_old", "Tirvo_win");
+    EXPECT_EQ(1, record["silence"].asInt());
+}
+
+TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
+    SetWindowsVersion(L"win7");
+    // A folder whose name holds "-": found from the stored command all the same.
+    std::wstring base = MakeFolder(L"C:\\jean-pierre");
+    std::wstring folder = base + L"\\" + kFolderName;
+    StageEarlierInstall(folder);
+
+    PipeRecorder pipe;
+    e2e::RunResult run = RunInstaller(L"-updateDIR=\"" + folder + L"\" -lang=zh-CN");
+    std::vector<int> values = pipe.Stop();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+
+    std::wstring copy = TempFolder() + L"uninstall.exe";
+    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" -uninstallDIR=\"" + Utf8(folder) + "\" -update"},
+              LoggedLines(copy + L".log", 1));
+    ExpectPayloadIn(folder);
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    ExpectProgramsStarted(folder, " --restore-last-session --Tirvo-restore-disable-warining");
+    ExpectRegistered(folder);
+
+    // One value per archive entry: the second half of the updater's bar.
+    size_t n = PayloadManifest().size();
+    std::vector<int> expected;
+    for (size_t i = 1; i <= n; ++i) expected.push_back(std::min<int>(int(i * 100 / n) / 2 + 50, 100));
+    EXPECT_EQ(expected, values);
+
+    Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
+    EXPECT_EQ(1, record["upgrade"].asInt());
+    EXPECT_FALSE(record.isMember("silence"));
+}
+
+TEST_F(InstallerE2E, UpdateWithoutAnEarlierInstallIsAnOrdinaryInstall) {
+    SetWindowsVersion(L"win7");
+    PipeRecorder pipe;
+    e2e::RunResult run = RunInstaller(L"-updateDIR=\"C:\\nowhere\" -silentInstall");
+    EXPECT_TRUE(pipe.Stop().empty());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+    ExpectPayloadIn(DefaultFolder());
+    ExpectProgramsStarted(DefaultFolder(), "");
+    Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
+    EXPECT_FALSE(record.isMember("upgrade"));
+}
+
+TEST_F(InstallerE2E, EarlierDesktopHelperIsRemovedSilently) {
+    SetWindowsVersion(L"win7");
+    std::wstring helperFolder = MakeFolder(L"C:\\old-helper") + L"\\Tirvo\\desktop";
+    SHCreateDirectoryExW(nullptr, helperFolder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
+                          (helperFolder + L"\\uninstall.exe").c_str(), FALSE));
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
+                                    helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
+
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+    std::wstring copy = TempFolder() + L"uninstall.exe";
+    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" " + Utf8(helperFolder) + " -silent"},
+              LoggedLines(copy + L".log", 1));
+    ExpectPayloadIn(DefaultFolder());
+    ExpectProgramsStarted(DefaultFolder(), "");
+    ExpectRegistered(DefaultFolder());
+}
+
+TEST_F(InstallerE2E, UpdateOfAVanishedFolderInstallsIntoTheDefaultFolder) {
+    SetWindowsVersion(L"win7");
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                    L"C:\\gone\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall"));
+    e2e::RunResult run = RunInstaller(L"-updateDIR=\"C:\\gone\\Tirvo浏览器\"");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+    ExpectPayloadIn(DefaultFolder());
+    ExpectProgramsStarted(DefaultFolder(), " --restore-last-session --Tirvo-restore-disable-warining");
+    ExpectRegistered(DefaultFolder());
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // nothing there to remove
+    Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
+    EXPECT_EQ(1, record["upgrade"].asInt());
+}
+
+TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
+    SetWindowsVersion(L"win7");
+    std::wstring base = MakeFolder(L"C:\\网络安装ทดสอบ");  // Thai is outside code page 936
+    std::wstring folder = base + L"\\" + kFolderName;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    StageEarlierInstall(folder);
+
+    e2e::RunResult run = RunInstaller(L"-silentInstall -netInstallDIR=\"" + base + L"\\\"");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+    std::wstring copy = TempFolder() + L"uninstall.exe";
+    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" -uninstallDIR=\"" + Utf8(folder) +
+                                       "\" -silent -cover -netInstall"},
+              LoggedLines(copy + L".log", 1));
+    ExpectPayloadIn(folder);
+    ExpectProgramsStarted(folder, "");
+    ExpectRegistered(folder);
+    ExpectShortcuts(folder, false);
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+TEST_F(InstallerE2E, TaskbarHandlingFollowsTheWindowsVersion) {
+    struct Case { const wchar_t* version; int code; bool shortcut; bool pinHelper; } cases[] = {
+        {L"winxp", 1, false, false}, {L"vista", 3, false, false}, {L"win81", 6, true, false},
+        {L"win10", 7, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.version));
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        SetWindowsVersion(c.version);
+        e2e::RunResult run = RunInstaller(L"-silentInstall");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        std::wstring folder = DefaultFolder();
+        ExpectProgramsStarted(folder, "");
+        EXPECT_EQ(c.shortcut, e2e::FileExists(folder + L"\\Tirvo浏览器.lnk"));
+        if (c.pinHelper) {
+            EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(folder) + "\\Tirvopin.exe\" " + Utf8(folder) +
+                                               "\\Tirvo浏览器.lnk x:9821"},
+                      LoggedLines(folder + L"\\Tirvopin.exe.log", 1));
+        } else {
+            EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvopin.exe.log"));
+        }
+        std::vector<e2e::ServiceRequest> posts = e2e::RequestsTo("POST", "/postdata");
+        ASSERT_EQ(1u, posts.size());
+        Json::Value record;
+        ASSERT_TRUE(posts[0].BodyJson(record));
+        EXPECT_EQ(c.code, record["params"]["win_ver"].asInt());
+        AwaitProgramsBelow(folder);
+    }
+}
+
+// ---- installs that cannot complete ----
+
+// A copy of the installer, in a folder of its own and of the same file name,
+// whose browser archive resource is replaced by bytes, or left out when bytes
+// is null (every resource is dropped and the skin archive put back).
+std::wstring InstallerWithPayload(const std::wstring& folder, const std::string* bytes) {
+    std::wstring original = e2e::ProgramPath(L"Tirvo_win.exe");
+    std::wstring copy = folder + L"\\Tirvo_win.exe";
+    if (!CopyFileW(original.c_str(), copy.c_str(), FALSE)) return L"";
+    std::string skin;
+    HMODULE module = LoadLibraryExW(original.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return L"";
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(103), L"zip");
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    if (loaded) skin.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+    FreeLibrary(module);
+    if (skin.empty()) return L"";
+
+    HANDLE update = BeginUpdateResourceW(copy.c_str(), bytes == nullptr);
+    if (!update) return L"";
+    const WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+    BOOL ok = bytes ? UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(107), neutral,
+                                      const_cast<char*>(bytes->data()), DWORD(bytes->size()))
+                    : UpdateResourceW(update, L"ZIP", MAKEINTRESOURCEW(103), neutral, &skin[0], DWORD(skin.size()));
+    if (!EndUpdateResourceW(update, !ok)) return L"";
+    return ok ? copy : L"";
+}
+
+TEST_F(InstallerE2E, DamagedOrMissingPayloadInstallsNothing) {
+    std::string payload;
+    ASSERT_TRUE(e2e::ReadFileBytes(PayloadPath(L"payload.7z"), payload));
+    std::string damaged = payload;
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 256; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
+
+    struct Case { const char* name; const std::string* bytes; } cases[] = {
+        {"damaged", &damaged}, {"missing", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        std::wstring scratch = MakeFolder(TempFolder() + L"tirvo_payload_" + Wide(c.name));
+        std::wstring installer = InstallerWithPayload(scratch, c.bytes);
+        ASSERT_FALSE(installer.empty());
+        {
+            HMODULE module = LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            ASSERT_NE(nullptr, module);
+            EXPECT_EQ(c.bytes != nullptr, FindResourceW(module, MAKEINTRESOURCEW(107), L"zip") != nullptr);
+            FreeLibrary(module);
+        }
+        e2e::RunResult run = RunInstaller(L"-silentInstall", installer);
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(0u, run.exitCode);
+        EXPECT_FALSE(e2e::FileExists(DefaultFolder()));  // what was unpacked is gone, and the new folder
+        ExpectNothingRegistered();
+    }
+}
+
+TEST_F(InstallerE2E, UnwritableInstallFolderInstallsNothing) {
+    // A file where the folder should be: it cannot be created.
+    ASSERT_TRUE(e2e::WriteFileBytes(DefaultFolder(), "not a folder"));
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(0u, run.exitCode);
+    ExpectNothingRegistered();
+    RemoveTree(DefaultFolder());
+
+    // A folder holding a file that cannot be replaced: the extraction stops,
+    // takes back what it wrote and leaves what was there before.
+    std::wstring folder = DefaultFolder();
+    CreateDirectoryW(folder.c_str(), nullptr);
+    HANDLE held = CreateFileW((folder + L"\\version.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    run = RunInstaller(L"-silentInstall");
+    CloseHandle(held);
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(0u, run.exitCode);
+    ExpectNothingRegistered();
+    std::vector<std::wstring> left;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..")) left.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_EQ(std::vector<std::wstring>{L"version.txt"}, left);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Finding the install folder: the stored uninstall command of an earlier
+// install, a network installer's folder, and the argument part of the
+// program's own command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "install_folder.h"
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* p = text; *p; ++p) out += *p < 0x80 ? char(*p) : '?';
+    return out;
+}
+
+TEST(InstallFolder, EarlierFolderComesFromTheStoredUninstallCommand) {
+    struct Case { const wchar_t* value; const wchar_t* suffix; const wchar_t* folder; } cases[] = {
+        {L"C:\\ProgramData\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", kBrowserEntrySuffix,
+         L"C:\\ProgramData\\Tirvo浏览器"},
+        // A "-" in a folder name is not where the switches begin.
+        {L"C:\\users\\jean-pierre\\Application Data\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", kBrowserEntrySuffix,
+         L"C:\\users\\jean-pierre\\Application Data\\Tirvo浏览器"},
+        {L"D:\\a-b\\c--uninstall-d\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", kBrowserEntrySuffix,
+         L"D:\\a-b\\c--uninstall-d\\Tirvo浏览器"},
+        {L"C:\\ProgramData\\tirvo浏览器\\TIRVO_DESKTOP.EXE --uninstall", kBrowserEntrySuffix, L"C:\\ProgramData\\Tirvo浏览器"},
+        {L"C:\\P\\Tirvo\\desktop\\Tirvo_Desktop.exe --uninstall", kDesktopEntrySuffix, L"C:\\P\\Tirvo浏览器"},
+        {L"C:\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", kBrowserEntrySuffix, L"C:\\Tirvo浏览器"},
+    };
+    for (const Case& c : cases) {
+        PathBuffer out;
+        EXPECT_TRUE(InstallFolderFromUninstallString(c.value, c.suffix, L"Tirvo浏览器", out)) << Narrow(c.value);
+        EXPECT_STREQ(c.folder, out.c_str()) << Narrow(c.value);
+    }
+}
+
+TEST(InstallFolder, CommandsOfAnotherFormGiveNoFolder) {
+    const wchar_t* values[] = {
+        L"",
+        L"--uninstall",
+        L"\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall",         // no base folder before the suffix
+        L"C:\\Elsewhere\\Tirvo_Desktop.exe --uninstall",        // another folder name
+        L"C:\\X\\Tirvo浏览器\\uninstall.exe --uninstall",        // another program
+    };
+    for (const wchar_t* value : values) {
+        PathBuffer out;
+        EXPECT_FALSE(InstallFolderFromUninstallString(value, kBrowserEntrySuffix, L"Tirvo浏览器", out))
+            << Narrow(value);
+    }
+}
+
+TEST(InstallFolder, ProgramPathAndItsFolder) {
+    struct Case { const wchar_t* value; const wchar_t* program; const wchar_t* folder; } cases[] = {
+        {L"C:\\P\\Tirvo_Desktop.exe --uninstall", L"C:\\P\\Tirvo_Desktop.exe", L"C:\\P"},
+        {L"C:\\jean-pierre\\Tirvo_Desktop.exe --uninstall", L"C:\\jean-pierre\\Tirvo_Desktop.exe", L"C:\\jean-pierre"},
+        {L"C:\\P\\uninstall.exe -silent", L"C:\\P\\uninstall.exe", L"C:\\P"},  // no --uninstall: first "-"
+        {L"C:\\P\\uninstall.exe", L"C:\\P\\uninstall.exe", L"C:\\P"},
+    };
+    for (const Case& c : cases) {
+        PathBuffer program, folder;
+        ASSERT_TRUE(ProgramPathFromUninstallString(c.value, program)) << Narrow(c.value);
+        EXPECT_STREQ(c.program, program.c_str());
+        ASSERT_TRUE(FolderOfProgramPath(program.c_str(), folder));
+        EXPECT_STREQ(c.folder, folder.c_str());
+    }
+    PathBuffer out;
+    EXPECT_FALSE(ProgramPathFromUninstallString(L" --uninstall", out));
+    EXPECT_FALSE(FolderOfProgramPath(L"Tirvo_Desktop.exe", out));
+}
+
+TEST(InstallFolder, NetInstallValueIsFollowedDirectlyByTheFolderName) {
+    PathBuffer out;
+    ASSERT_TRUE(NetInstallFolder(L"D:\\Apps", L"Tirvo浏览器", out));
+    EXPECT_STREQ(L"D:\\AppsTirvo浏览器", out.c_str());
+    ASSERT_TRUE(NetInstallFolder(L"D:\\Apps\\", L"Tirvo浏览器", out));
+    EXPECT_STREQ(L"D:\\Apps\\Tirvo浏览器", out.c_str());
+    EXPECT_FALSE(NetInstallFolder(std::wstring(255, L'x').c_str(), L"Tirvo浏览器", out));
+    EXPECT_STREQ(L"D:\\Apps\\Tirvo浏览器", out.c_str());  // untouched by the failed join
+}
+
+TEST(InstallFolder, DefaultFolderIsBelowTheShellFolder) {
+    PathBuffer out;
+    ASSERT_TRUE(DefaultInstallFolder(0x23, L"Tirvo浏览器", out));
+    std::wstring text = out.c_str();
+    EXPECT_EQ(L"\\Tirvo浏览器", text.substr(text.size() - 9));
+    EXPECT_EQ(std::wstring::npos, text.find(L"\\\\"));
+}
+
+TEST(CommandLine, ArgumentsFollowTheProgramName) {
+    struct Case { const wchar_t* line; const wchar_t* arguments; } cases[] = {
+        {L"\"C:\\a b\\Tirvo_win.exe\" -silentInstall", L"-silentInstall"},
+        {L"C:\\a\\Tirvo_win.exe  -update -netInstallDIR=\"D:\\网络\\\"", L"-update -netInstallDIR=\"D:\\网络\\\""},
+        {L"Tirvo_win.exe", L""},
+        {L"\"C:\\unterminated", L""},
+        {L"", L""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(c.arguments, SkipProgramName(c.line));
+    EXPECT_STREQ(L"", SkipProgramName(nullptr));
+}
+
+}  // namespace

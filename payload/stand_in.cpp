@@ -1,0 +1,44 @@
+// Stand-in for a program of the browser payload (the browser, its setup
+// program, the taskbar-pin helper, and the system's own programs until they are
+// built): it appends the command line it was started with, as UTF-8 and one
+// line feed, to "<its file name>.log" beside itself and ends.
+#include <windows.h>
+
+#include <cwchar>
+
+static bool AppendLine(const wchar_t* logPath, const char* bytes, DWORD count) {
+    // Several stand-ins may start at once (the browser twice): retry while
+    // another one holds the file.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        HANDLE file = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
+            Sleep(10);
+            continue;
+        }
+        DWORD written = 0;
+        bool ok = WriteFile(file, bytes, count, &written, nullptr) && written == count;
+        CloseHandle(file);
+        return ok;
+    }
+    return false;
+}
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    wchar_t logPath[MAX_PATH + 8];
+    DWORD len = GetModuleFileNameW(nullptr, logPath, MAX_PATH);
+    if (len == 0 || len >= MAX_PATH) return 2;
+    wcscpy(logPath + len, L".log");
+
+    const wchar_t* line = GetCommandLineW();
+    int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return 3;
+    char* bytes = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size_t(size) + 1));
+    if (!bytes) return 4;
+    WideCharToMultiByte(CP_UTF8, 0, line, -1, bytes, size, nullptr, nullptr);
+    bytes[size - 1] = '\n';
+    bool ok = AppendLine(logPath, bytes, DWORD(size));
+    HeapFree(GetProcessHeap(), 0, bytes);
+    return ok ? 0 : 1;
+}

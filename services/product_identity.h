@@ -1,0 +1,14 @@
+#pragma once
+// What names this product on a machine, shared by all four programs: the
+// version sent with every request and shown in the uninstall entry, and the
+// registry keys of this edition (names ending "_cn"; the international
+// edition's end "_International").
+
+constexpr char kProductVersionText[] = "1.5.1.1";
+constexpr wchar_t kProductVersion[] = L"1.5.1.1";
+
+// Under HKEY_CURRENT_USER: "InstallSource", "PublickKey", "UILanguage", "CancelTime".
+constexpr wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+// The Windows uninstall entries of the browser and of an earlier desktop helper.
+constexpr wchar_t kBrowserUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
+constexpr wchar_t kDesktopUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";

@@ -1,0 +1,308 @@
+// The shadow window: a layered, click-through pop-up owned by the window it
+// shadows. The shadowed window is subclassed once, so that its moves, sizes,
+// shows and hides move the shadow along.
+#include "window_shadow.h"
+#include "paint_manager.h"
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace SkinUI {
+
+namespace {
+
+const wchar_t kShadowClass[] = L"LomexShadowWnd";
+
+std::map<HWND, CShadowUI*>& ShadowTable() {
+    static std::map<HWND, CShadowUI*> table;
+    return table;
+}
+
+}  // namespace
+
+CShadowUI::CShadowUI() {}
+
+CShadowUI::~CShadowUI() {
+    // A manager that goes before its window must not leave the window's
+    // procedure pointing at a freed shadow.
+    if (m_hParent && m_oldParentProc && IsWindow(m_hParent)) {
+        auto it = ShadowTable().find(m_hParent);
+        if (it != ShadowTable().end() && it->second == this) {
+            ShadowTable().erase(it);
+            if (GetWindowLongPtrW(m_hParent, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CShadowUI::ParentProc))
+                SetWindowLongPtrW(m_hParent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldParentProc));
+        }
+    }
+    if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+}
+
+bool CShadowUI::RegisterShadowClass(HINSTANCE instance) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_VREDRAW | CS_HREDRAW;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kShadowClass;
+    return RegisterClassExW(&wc) != 0;
+}
+
+void CShadowUI::RedrawIfShown() {
+    if (m_hWnd && (m_state & 2) && m_hParent) UpdateShadow(m_hParent);
+}
+
+bool CShadowUI::SetShadowSize(int size) {
+    if (size < -20 || size > 20) return false;
+    m_size = static_cast<signed char>(size);
+    RedrawIfShown();
+    return true;
+}
+
+bool CShadowUI::SetShadowSharpness(unsigned int sharpness) {
+    if (sharpness > 20) return false;
+    m_sharpness = BYTE(sharpness);
+    RedrawIfShown();
+    return true;
+}
+
+bool CShadowUI::SetShadowDarkness(unsigned int darkness) {
+    if (darkness > 255) return false;
+    m_darkness = BYTE(darkness);
+    RedrawIfShown();
+    return true;
+}
+
+bool CShadowUI::SetShadowPosition(int x, int y) {
+    if (x < -20 || x > 20 || y < -20 || y > 20) return false;
+    m_offsetX = static_cast<signed char>(x);
+    m_offsetY = static_cast<signed char>(y);
+    RedrawIfShown();
+    return true;
+}
+
+bool CShadowUI::SetShadowColor(DWORD color) {
+    // Pixels are stored 0x00RRGGBB; the layout writes #AARRGGBB.
+    m_color = color & 0x00FFFFFF;
+    RedrawIfShown();
+    return true;
+}
+
+bool CShadowUI::SetShadowImage(const wchar_t* image) {
+    if (!image) return false;
+    m_image = image;
+    m_bImageMode = true;
+    RedrawIfShown();
+    return true;
+}
+
+bool CShadowUI::SetShadowImageCorner(int left, int top, int right, int bottom) {
+    if (left < 0 || top < 0 || right < 0 || bottom < 0) return false;
+    m_corner = UiRect(left, top, right, bottom);
+    RedrawIfShown();
+    return true;
+}
+
+void CShadowUI::CreateShadow(CWindowManagerUI* manager) {
+    if (!m_bShowShadow || !manager) return;
+    HWND parent = manager->GetWindowHandle();
+    if (!parent || !IsWindow(parent)) return;
+    // A window gets one shadow: a second tree attached to the same window
+    // must not subclass it again (the saved procedure would then be our own).
+    if (m_hWnd && m_hParent == parent) return;
+    m_pManager = manager;
+    m_hParent = parent;
+    ShadowTable()[parent] = this;
+    LONG parentStyle = GetWindowLongW(parent, GWL_STYLE);
+    m_hWnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, nullptr,
+                             WS_POPUPWINDOW | (parentStyle & WS_DLGFRAME), CW_USEDEFAULT, 0, 0, 0, parent, nullptr,
+                             CWindowManagerUI::ModuleInstance(), nullptr);
+    if (!(parentStyle & WS_VISIBLE)) {
+        m_state = 1;
+    } else if (parentStyle & (WS_MINIMIZE | WS_MAXIMIZE)) {
+        m_state = 5;
+    } else {
+        m_state = 7;
+        ::ShowWindow(m_hWnd, SW_SHOWNA);
+        UpdateShadow(parent);
+    }
+    m_oldParentProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CShadowUI::ParentProc)));
+}
+
+POINT CShadowUI::ShadowOrigin(const RECT& wr) const {
+    POINT pt;
+    if (m_bImageMode) {
+        pt.x = wr.left - m_corner.left;
+        pt.y = wr.top - m_corner.top;
+    } else {
+        pt.x = wr.left + m_offsetX - m_size;
+        pt.y = wr.top + m_offsetY - m_size;
+    }
+    return pt;
+}
+
+void CShadowUI::UpdateShadow(HWND parent) {
+    if (!m_hWnd) return;
+    RECT wr;
+    GetWindowRect(parent, &wr);
+    int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    int bw = m_bImageMode ? w + m_corner.left + m_corner.right : w + 2 * m_size;
+    int bh = m_bImageMode ? h + m_corner.top + m_corner.bottom : h + 2 * m_size;
+    if (bw <= 0 || bh <= 0) return;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = bw;
+    bmi.bmiHeader.biHeight = bh;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    bmi.bmiHeader.biSizeImage = bw * bh * 4;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp) return;
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    bool ok = true;
+    if (m_bImageMode) {
+        SkinImage* image = m_pManager ? m_pManager->ObtainImage(m_image) : nullptr;
+        if (image) {
+            RECT all = {0, 0, bw, bh};
+            RECT src = {0, 0, image->width, image->height};
+            CRenderKit::DrawBitmap(mem, image->bitmap, all, all, src, m_corner, true, 255, true, false, false);
+        } else {
+            ok = false;
+        }
+    } else {
+        ZeroMemory(bits, bw * bh * 4);
+        ComputeShadow(static_cast<DWORD*>(bits), bw, bh, parent);
+    }
+    if (ok) {
+        POINT pos = ShadowOrigin(wr);
+        MoveWindow(m_hWnd, pos.x, pos.y, bw, bh, FALSE);
+        SIZE size = {bw, bh};
+        POINT zero = {0, 0};
+        BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        UpdateLayeredWindow(m_hWnd, nullptr, &pos, &size, mem, &zero, 0, &bf, ULW_ALPHA);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+// Shadow around the window's outline: full darkness inside, fading over the
+// sharpness band; pixels under the window itself stay clear. The bitmap is
+// bottom-up. A window without region counts as its whole rectangle.
+void CShadowUI::ComputeShadow(DWORD* bits, int bw, int bh, HWND parent) {
+    RECT wr;
+    GetWindowRect(parent, &wr);
+    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    const int s = m_size;
+    const int r = std::max<int>(m_size, m_sharpness);
+    const double e = m_sharpness < m_size ? double(m_size - m_sharpness) : 0.0;
+    auto pixel = [&](unsigned alpha) {
+        unsigned red = ((m_color >> 16) & 0xFF) * alpha / 255;
+        unsigned green = ((m_color >> 8) & 0xFF) * alpha / 255;
+        unsigned blue = (m_color & 0xFF) * alpha / 255;
+        return DWORD((alpha << 24) | (red << 16) | (green << 8) | blue);
+    };
+    // Eroded window rectangle in bitmap coordinates (top-down).
+    int erode = m_sharpness > m_size ? m_sharpness - m_size : 0;
+    RECT core = {s + erode, s + erode, s + w - erode, s + h - erode};
+    for (int y = 0; y < bh; ++y) {
+        for (int x = 0; x < bw; ++x) {
+            double dx = x < core.left ? core.left - x : (x >= core.right ? x - core.right + 1 : 0);
+            double dy = y < core.top ? core.top - y : (y >= core.bottom ? y - core.bottom + 1 : 0);
+            double d = std::sqrt(dx * dx + dy * dy);
+            unsigned alpha = 0;
+            if (core.right <= core.left || core.bottom <= core.top) {
+                alpha = 0;
+            } else if (d < e || d == 0) {
+                alpha = m_darkness;
+            } else if (d <= r) {
+                double a = (1.0 - (d - e) / (m_sharpness + 1)) * m_darkness;
+                alpha = a > 0 ? unsigned(a) : 0;
+            }
+            // Clear what lies under the window on screen.
+            int wx = x - (s - m_offsetX), wy = y - (s - m_offsetY);
+            if (wx >= 0 && wx < w && wy >= 0 && wy < h) alpha = 0;
+            bits[(bh - 1 - y) * bw + x] = alpha ? pixel(alpha) : 0;
+        }
+    }
+}
+
+LRESULT CALLBACK CShadowUI::ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto it = ShadowTable().find(window);
+    if (it == ShadowTable().end()) return DefWindowProcW(window, message, wParam, lParam);
+    CShadowUI* self = it->second;
+    WNDPROC oldProc = self->m_oldParentProc;
+    switch (message) {
+    case WM_DESTROY:
+        if (self->m_hWnd) DestroyWindow(self->m_hWnd);
+        self->m_hWnd = nullptr;
+        break;
+    case WM_MOVE:
+        if (self->m_hWnd && (self->m_state & 2)) {
+            RECT wr;
+            GetWindowRect(window, &wr);
+            POINT pos = self->ShadowOrigin(wr);
+            SetWindowPos(self->m_hWnd, nullptr, pos.x, pos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
+    case WM_SIZE:
+        if (self->m_state & 1) {
+            if (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXIMIZED) {
+                ::ShowWindow(self->m_hWnd, SW_HIDE);
+                self->m_state &= ~2;
+            } else if (self->m_state & 4) {
+                WORD cx = LOWORD(lParam), cy = HIWORD(lParam);
+                if (cx <= self->m_lastWidth && cy <= self->m_lastHeight)
+                    self->UpdateShadow(window);
+                else
+                    self->m_bUpdatePending = true;
+                if (!(self->m_state & 2)) {
+                    ::ShowWindow(self->m_hWnd, SW_SHOWNA);
+                    self->m_state |= 2;
+                }
+            }
+            self->m_lastWidth = LOWORD(lParam);
+            self->m_lastHeight = HIWORD(lParam);
+        }
+        break;
+    case WM_PAINT:
+        if (self->m_bUpdatePending) {
+            self->m_bUpdatePending = false;
+            self->UpdateShadow(window);
+        }
+        break;
+    case WM_SHOWWINDOW:
+        if (self->m_state & 1) {
+            if (wParam) {
+                if (!(self->m_state & 4)) {
+                    self->m_bUpdatePending = true;
+                    ::ShowWindow(self->m_hWnd, SW_SHOWNA);
+                    self->m_state |= 6;
+                }
+            } else {
+                ::ShowWindow(self->m_hWnd, SW_HIDE);
+                self->m_state &= ~6;
+            }
+        }
+        break;
+    case WM_EXITSIZEMOVE:
+        if (self->m_state & 2) self->UpdateShadow(window);
+        break;
+    case WM_NCDESTROY: {
+        ShadowTable().erase(window);
+        self->m_hParent = nullptr;
+        self->m_oldParentProc = nullptr;
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc));
+        return CallWindowProcW(oldProc, window, message, wParam, lParam);
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(oldProc, window, message, wParam, lParam);
+}
+
+}  // namespace SkinUI

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "debug_log.h"
@@ -123,26 +124,84 @@ bool HasExeExtension(const wchar_t* name) {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-// What one extraction created, so that a failure can take it back.
+// What one extraction created or moved aside, so that a failure can take it
+// back.
 class CreatedItems {
 public:
     void addFile(const wchar_t* path) { files_.emplace_back(path); }
     void addFolder(const wchar_t* path) { folders_.emplace_back(path); }
+    void addMovedAside(const wchar_t* path, const wchar_t* aside) { movedAside_.emplace_back(path, aside); }
     void removeAll() {
         for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
             SetFileAttributesW(it->c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(it->c_str());
         }
+        // The files that were in the way go back where they were.
+        for (auto it = movedAside_.rbegin(); it != movedAside_.rend(); ++it)
+            MoveFileExW(it->second.c_str(), it->first.c_str(), MOVEFILE_REPLACE_EXISTING);
         // Deepest first: folders were recorded parent before child.
         for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
         files_.clear();
         folders_.clear();
+        movedAside_.clear();
     }
 
 private:
     std::vector<std::wstring> files_;
     std::vector<std::wstring> folders_;
+    std::vector<std::pair<std::wstring, std::wstring>> movedAside_;  // original path, temporary name
 };
+
+enum class WriteOutcome { kWritten, kNotOpened, kNotWritten };
+
+// Creates (or replaces) the file and writes every byte.
+WriteOutcome WriteWholeFile(const wchar_t* path, const void* bytes, size_t count) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        LogLastError();
+        SetLastError(error);
+        return WriteOutcome::kNotOpened;
+    }
+    const char* at = static_cast<const char*>(bytes);
+    size_t left = count;
+    bool ok = true;
+    while (left > 0 && ok) {
+        DWORD chunk = left > 0x10000000 ? 0x10000000 : DWORD(left);
+        DWORD written = 0;
+        ok = WriteFile(file, at, chunk, &written, nullptr) && written == chunk;
+        at += written;
+        left -= written;
+    }
+    CloseHandle(file);
+    return ok ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
+}
+
+// Writes an entry's file. A file in use that cannot be replaced in place but
+// can be renamed (the image of a running program: the updater that started
+// this install is never ended) is first moved aside under a temporary name in
+// its folder; that copy goes at the next restart where the system allows it,
+// else with the next removal of the folder.
+bool WriteEntryFile(const PathBuffer& path, const void* bytes, size_t count, CreatedItems& created) {
+    WriteOutcome outcome = WriteWholeFile(path.c_str(), bytes, count);
+    if (outcome != WriteOutcome::kNotOpened) return outcome == WriteOutcome::kWritten;
+    DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    const wchar_t* slash = wcsrchr(path.c_str(), L'\\');
+    PathBuffer folder;
+    if (!slash || !folder.assign(path.c_str(), size_t(slash - path.c_str()))) return false;
+    wchar_t aside[MAX_PATH + 1] = {};
+    if (!GetTempFileNameW(folder.c_str(), L"old", 0, aside)) return false;
+    if (!MoveFileExW(path.c_str(), aside, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(aside);
+        return false;
+    }
+    created.addMovedAside(path.c_str(), aside);
+    MoveFileExW(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);  // refused without administrator rights
+    return WriteWholeFile(path.c_str(), bytes, count) == WriteOutcome::kWritten;
+}
 
 // Creates one folder; an existing folder is no error. Records it when new.
 bool MakeFolder(const wchar_t* path, CreatedItems& created) {
@@ -218,7 +277,9 @@ private:
     size_t cacheSize_ = 0;
 };
 
-int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgressCallback callback,
+// Unpacks every entry below folder; with write false only checks that every
+// name is safe and fits and every file decodes with its checksums.
+int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgressCallback callback, bool write,
                    CreatedItems& created) {
     CSzArEx& db = archive.db();
     NameBuffer names;
@@ -246,6 +307,7 @@ int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgres
             SRes res = bytes.get(i, &data, &size);
             if (res != SZ_OK) { result = res; break; }
         }
+        if (!write) continue;
         if (!MakeEntryFolders(path, prefixLen, created)) { result = kExtractWriteFailed; break; }
         if (isDir) {
             if (!MakeFolder(path.c_str(), created)) result = kExtractWriteFailed;
@@ -253,7 +315,7 @@ int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgres
         }
         // Recorded before writing: a half-written file is removed too.
         created.addFile(path.c_str());
-        if (WriteBufferToFile(path.c_str(), data, size) != 0) result = kExtractWriteFailed;
+        if (!WriteEntryFile(path, data, size, created)) result = kExtractWriteFailed;
     }
     return result;
 }
@@ -269,6 +331,24 @@ DWORD ParentProcessId(HANDLE snapshot) {
     return 0;
 }
 
+// A part whose name before its first dot (trailing blanks dropped) is a
+// device: "con", "nul.txt", "COM1" open the device wherever the folder is.
+bool IsDeviceName(const wchar_t* part, const wchar_t* end) {
+    static const wchar_t* const kDevices[] = {
+        L"CON",  L"PRN",  L"AUX",  L"NUL",  L"CONIN$", L"CONOUT$", L"COM1", L"COM2", L"COM3", L"COM4", L"COM5",
+        L"COM6", L"COM7", L"COM8", L"COM9", L"LPT1",   L"LPT2",    L"LPT3", L"LPT4", L"LPT5", L"LPT6", L"LPT7",
+        L"LPT8", L"LPT9",
+    };
+    const wchar_t* stem = part;
+    while (stem < end && *stem != L'.') ++stem;
+    while (stem > part && stem[-1] == L' ') --stem;
+    size_t len = size_t(stem - part);
+    for (const wchar_t* device : kDevices) {
+        if (wcslen(device) == len && _wcsnicmp(part, device, len) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsSafeEntryName(const wchar_t* name) {
@@ -279,7 +359,11 @@ bool IsSafeEntryName(const wchar_t* name) {
         if (*p == L'\0' || IsSeparator(*p)) {
             size_t len = size_t(p - part);
             if (len == 0) return false;
-            if (len <= 2 && part[0] == L'.' && (len == 1 || part[1] == L'.')) return false;
+            // The system drops trailing dots and blanks of a part: "...", ".. "
+            // and the like would name the folder itself or its parent.
+            const wchar_t* c = part;
+            while (c < p && (*c == L'.' || *c == L' ')) ++c;
+            if (c == p || IsDeviceName(part, p)) return false;
             if (*p == L'\0') return true;
             part = p + 1;
         }
@@ -300,23 +384,7 @@ char* ArchivePathToAnsi(const wchar_t* path) {
 }
 
 int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count) {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        LogLastError();
-        return 1;
-    }
-    const char* at = static_cast<const char*>(bytes);
-    size_t left = count;
-    bool ok = true;
-    while (left > 0 && ok) {
-        DWORD chunk = left > 0x10000000 ? 0x10000000 : DWORD(left);
-        DWORD written = 0;
-        ok = WriteFile(file, at, chunk, &written, nullptr) && written == chunk;
-        at += written;
-        left -= written;
-    }
-    CloseHandle(file);
-    return ok ? 0 : 1;
+    return WriteWholeFile(path, bytes, count) == WriteOutcome::kWritten ? 0 : 1;
 }
 
 int TerminateProcessByPath(const wchar_t* path) {
@@ -329,8 +397,9 @@ int TerminateProcessByPath(const wchar_t* path) {
     entry.dwSize = sizeof(entry);
     for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
         if (entry.th32ProcessID == self || entry.th32ProcessID == parent || entry.th32ProcessID == 0) continue;
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE,
-                                     entry.th32ProcessID);
+        // SYNCHRONIZE: an ended program's file is free only once the wait below sees it gone.
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE,
+                                     FALSE, entry.th32ProcessID);
         if (!process) continue;
         PathBuffer modulePath;
         DWORD len = GetModuleFileNameExW(process, nullptr, modulePath.data(), DWORD(PathBuffer::capacity() + 1));
@@ -373,10 +442,19 @@ int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractPro
     int result = archive.open(archivePath);
     if (result != 0) return result;
     CreatedItems created;
-    result = ExtractEntries(archive, folder, callback, created);
+    result = ExtractEntries(archive, folder, callback, true, created);
     if (result != 0) {
         DebugLog(L"[Tirvo_setup]: extraction failed with %d, removing what it wrote\n", result);
         created.removeAll();
     }
     return result;
+}
+
+int CheckArchive(const wchar_t* archivePath, const wchar_t* folder) {
+    if (!archivePath || !folder) return ERROR_INVALID_PARAMETER;
+    OpenedArchive archive;
+    int result = archive.open(archivePath);
+    if (result != 0) return result;
+    CreatedItems nothing;
+    return ExtractEntries(archive, folder, nullptr, false, nothing);
 }

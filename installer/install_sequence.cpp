@@ -175,6 +175,42 @@ void StartBrowserPrograms(const wchar_t* browser) {
         DebugLog(L"[Tirvo_setup]: the browser did not start\n");
 }
 
+bool IsFolder(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates the install folder (an existing folder is no error). True when it
+// is there; folderIsNew tells whether this call made it.
+bool MakeInstallFolder(bool& folderIsNew) {
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
+    if (CreateDirectoryW(folder, nullptr)) folderIsNew = true;
+    if (IsFolder(folder)) return true;
+    DebugLog(L"[Tirvo_setup]: cannot create the install folder %s\n", folder);
+    return false;
+}
+
+// Before anything earlier is removed: the browser archive must read whole
+// with its checksums and the install folder must take a new file. A damaged
+// or missing payload, or a folder that cannot be written, so leaves an
+// earlier install as it was instead of removing it and putting nothing back.
+bool ReadyToInstall(bool& folderIsNew) {
+    PathBuffer archive;
+    if (!JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", archive)) return false;
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
+    int checked = CheckArchive(archive.c_str(), folder);
+    if (checked != 0) {
+        DebugLog(L"[Tirvo_setup]: the browser archive cannot be unpacked: %d\n", checked);
+        return false;
+    }
+    if (!MakeInstallFolder(folderIsNew)) return false;
+    wchar_t probe[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(folder, L"tir", 0, probe) && DeleteFileForce(probe)) return true;
+    DebugLog(L"[Tirvo_setup]: the install folder %s cannot be written\n", folder);
+    if (folderIsNew) RemoveDirectoryW(folder);
+    return false;
+}
+
 // Unpacks the browser. On failure ExtractArchive has taken back what it wrote;
 // a folder this install created is removed too when it is empty.
 bool UnpackBrowser(bool folderIsNew) {
@@ -194,6 +230,9 @@ bool RunSequenceSteps() {
     Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource);
     if (installSource.empty()) installSource.assign(g_installer.ownStem.c_str());
 
+    bool folderIsNew = false;
+    if (!ReadyToInstall(folderIsNew)) return false;
+
     if (IsWow64())
         UninstallMsiProducts(L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
                              Column(kColFolderName), KEY_WOW64_64KEY);
@@ -204,13 +243,9 @@ bool RunSequenceSteps() {
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
         DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");
 
+    // The earlier uninstaller may have taken the folder away with the old browser.
+    if (!MakeInstallFolder(folderIsNew)) return false;
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    bool folderIsNew = CreateDirectoryW(folder, nullptr) != FALSE;
-    DWORD attributes = GetFileAttributesW(folder);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DebugLog(L"[Tirvo_setup]: cannot create the install folder %s\n", folder);
-        return false;
-    }
     PathBuffer browser;
     if (!BuildBrowserExePath(browser)) return false;
 

@@ -13,8 +13,10 @@ constexpr wchar_t kPublisherName[] = L"Tirvo Software Co., Ltd.";
 constexpr wchar_t kPublisherUrl[] = L"https://www.tirvo-browser.com/";
 
 // Runs the whole sequence on the calling thread. True when every step that
-// can fail it succeeded. A failed extraction stops it before anything is
-// registered, and what it unpacked is removed again.
+// can fail it succeeded. A browser archive that does not read whole, or an
+// install folder that cannot be created or written, stops it before any
+// earlier install is removed; a failed extraction stops it before anything
+// is registered, and what it unpacked is removed again.
 bool RunInstallSequence();
 
 // The browser program: install folder + "\Tirvo_Browser.exe".

@@ -46,10 +46,7 @@ DWORD WINAPI PostInstallStatistics(void* param) {
     PathBuffer installSource(params->installSource.c_str());
     delete params;
 
-    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey))
-        DebugLog(L"[Tirvo_setup]: cannot create the product key\n");
     if (StopRequested()) return 0;
-
     char key[kPublicKeySize] = {};
     const wchar_t* keyName = installSource.c_str();
     if (!getPublicKey(key, sizeof(key), keyName)) {
@@ -59,18 +56,21 @@ DWORD WINAPI PostInstallStatistics(void* param) {
             return DWORD(-1);
         }
     }
-    if (StopRequested()) return 0;
-    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", keyName);
-    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"PublickKey", ownStem.c_str());
-
     Json::Value record(Json::objectValue);
     if (!BuildInstallStatisticsRecord(ownStem.c_str(), key, g_installer.SilentMode, g_installer.NetSilent,
                                       g_installer.UpdateMode, record))
         return 1;
+    // The names go into the product key only for a browser that was installed:
+    // a failed install leaves no product key behind.
     if (!AwaitInstallOutcome()) {
         DebugLog(L"[Tirvo_setup]: no install to report\n");
         return 1;
     }
+    if (StopRequested()) return 0;
+    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey))
+        DebugLog(L"[Tirvo_setup]: cannot create the product key\n");
+    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", keyName);
+    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"PublickKey", ownStem.c_str());
     if (StopRequested()) return 0;
     PostOutcome outcome = PostStatisticsRecord(record);
     DebugLog(outcome == PostOutcome::kAccepted ? L"[Tirvo_setup]: statistics accepted\n"

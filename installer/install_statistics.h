@@ -3,9 +3,9 @@
 // public key for the installer's file name, records the name in the product
 // key, builds the statistics record and posts it to "/postdata".
 //
-// The record reports an installation, so the worker posts it only once the
-// install sequence has reported that the browser was installed; a failed
-// install posts nothing.
+// The record reports an installation, so the worker records the names in the
+// product key and posts only once the install sequence has reported that the
+// browser was installed; a failed install writes and posts nothing.
 #include <windows.h>
 
 #include <json/value.h>

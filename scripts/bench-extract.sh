@@ -89,8 +89,14 @@ out_w="$(winepath -w "$BENCH/out-ours" 2>/dev/null)"
 ours_times=()
 for _ in $(seq "$RUNS"); do
     rm -rf "$BENCH/out-ours"; mkdir -p "$BENCH/out-ours"
-    ms=$(wine "$exe" "$archive_w" "$out_w" 2>/dev/null </dev/null | tr -d '\r' | tail -n1)
-    ours_times+=("$ms")
+    # Wine's output goes to a file: its helpers would keep a pipe open.
+    rc=0
+    wine "$exe" "$archive_w" "$out_w" >"$BENCH/ours.out" 2>/dev/null </dev/null || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "the installer's extractor failed with $rc" >&2
+        exit 1
+    fi
+    ours_times+=("$(tr -d '\r' <"$BENCH/ours.out" | tail -n1)")
 done
 ours_ms=$(printf '%s\n' "${ours_times[@]}" | best)
 

@@ -6,7 +6,7 @@ SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
 export BUILD_DIR="${BUILD_DIR:?}"
 source "$SCRIPTS/wine-env.sh"
 bash "$SCRIPTS/make-prefix.sh" || exit 1
-wineserver -p
+wineserver -p >"$BUILD_DIR/wine/wineserver.log" 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"

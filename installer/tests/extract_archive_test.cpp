@@ -1,22 +1,57 @@
 // ExtractArchive over archives that the build makes with 7zz
 // (tests/make_test_archives.py): contents, progress, failures and their
-// clean-up, unsafe entry names, and the programs it ends before writing.
+// clean-up, unsafe entry names, files in use, the programs it ends before
+// writing, and CheckArchive's dry run of the same reading.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "7zTypes.h"
+#include "e2e.h"
 #include "extract_archive.h"
-#include "test_paths.h"
 
 namespace {
 
-std::wstring Archive(const wchar_t* name) {
-    return BuildTreePath(L"installer\\test_archives\\") + name;
+using e2e::FileExists;
+using e2e::FolderExists;
+using e2e::ScratchFolder;
+using e2e::WriteFileBytes;
+
+std::wstring TestArchives() { return e2e::BuildDir() + L"\\installer\\test_archives\\"; }
+std::wstring Archive(const wchar_t* name) { return TestArchives() + name; }
+
+// A file's bytes; empty when it cannot be read (ok tells).
+std::string ReadFileBytes(const std::wstring& path, bool* ok = nullptr) {
+    std::string bytes;
+    bool read = e2e::ReadFileBytes(path, bytes);
+    if (ok) *ok = read;
+    return bytes;
+}
+
+// Every file and folder below root, as relative paths with "\" ("D:" before
+// folders).
+void ListTree(const std::wstring& root, const std::wstring& relative, std::vector<std::wstring>& out) {
+    WIN32_FIND_DATAW data;
+    std::wstring base = relative.empty() ? root : root + L"\\" + relative;
+    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring rel = relative.empty() ? name : relative + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back(L"D:" + rel);
+            ListTree(root, rel, out);
+        } else {
+            out.push_back(rel);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> g_calls;
@@ -28,6 +63,25 @@ std::vector<std::wstring> Tree(const std::wstring& root) {
     std::sort(items.begin(), items.end());
     return items;
 }
+
+// Holds a file open as a running program's image is held: it cannot be
+// replaced, but it can be renamed (or, with share none, not even that).
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, const std::string& bytes, DWORD share) {
+        WriteFileBytes(path, bytes);
+        handle_ = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    ~HeldFile() { Release(); }
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
 
 class ExtractArchiveTest : public testing::Test {
 protected:
@@ -54,7 +108,7 @@ TEST_F(ExtractArchiveTest, EveryBlockShapeUnpacksByteForByte) {
         CreateDirectoryW(to.c_str(), nullptr);
         ASSERT_EQ(0, ExtractArchive(Archive(c.archive).c_str(), to.c_str(), RecordProgress));
 
-        std::wstring source = BuildTreePath(L"installer\\test_archives\\source\\") + c.source;
+        std::wstring source = TestArchives() + L"source\\" + c.source;
         std::vector<std::wstring> expected = Tree(source);
         ASSERT_EQ(expected, Tree(to));
         for (const std::wstring& item : expected) {
@@ -80,7 +134,7 @@ TEST_F(ExtractArchiveTest, ReplacesExistingFilesAndKeepsOthers) {
     ASSERT_TRUE(WriteFileBytes(to + L"\\readme.txt", "old content that is longer than nothing"));
     ASSERT_TRUE(WriteFileBytes(to + L"\\sub\\mine.txt", "user file"));
     ASSERT_EQ(0, ExtractArchive(Archive(L"tree.7z").c_str(), to.c_str(), nullptr));
-    EXPECT_EQ(ReadFileBytes(BuildTreePath(L"installer\\test_archives\\source\\tree\\readme.txt")),
+    EXPECT_EQ(ReadFileBytes(TestArchives() + L"source\\tree\\readme.txt"),
               ReadFileBytes(to + L"\\readme.txt"));
     EXPECT_EQ("user file", ReadFileBytes(to + L"\\sub\\mine.txt"));
 }
@@ -161,6 +215,64 @@ TEST_F(ExtractArchiveTest, UnwritableFileFailsAndRemovesTheRest) {
     EXPECT_EQ((std::vector<std::wstring>{L"D:sub", L"sub\\random.bin"}), Tree(to));
 }
 
+TEST_F(ExtractArchiveTest, FileInUseIsMovedAsideAndReplaced) {
+    std::wstring to = dest();
+    HeldFile program(to + L"\\program.exe", "old program", FILE_SHARE_READ | FILE_SHARE_DELETE);
+    ASSERT_TRUE(program.held());
+    ASSERT_EQ(0, ExtractArchive(Archive(L"tree.7z").c_str(), to.c_str(), nullptr));
+    EXPECT_EQ(ReadFileBytes(TestArchives() + L"source\\tree\\program.exe"), ReadFileBytes(to + L"\\program.exe"));
+    // The old file sits beside it under a temporary name until it is free.
+    std::vector<std::wstring> aside;
+    for (const std::wstring& item : Tree(to)) {
+        if (item.compare(0, 3, L"old") == 0 && item.size() > 4 && item.compare(item.size() - 4, 4, L".tmp") == 0)
+            aside.push_back(item);
+    }
+    ASSERT_EQ(1u, aside.size());
+    EXPECT_EQ("old program", ReadFileBytes(to + L"\\" + aside[0]));
+}
+
+TEST_F(ExtractArchiveTest, FailureAfterAMoveAsidePutsTheOldFileBack) {
+    std::wstring to = dest();
+    CreateDirectoryW((to + L"\\sub").c_str(), nullptr);
+    HeldFile program(to + L"\\program.exe", "old program", FILE_SHARE_READ | FILE_SHARE_DELETE);
+    HeldFile random(to + L"\\sub\\random.bin", "locked", 0);  // unpacked after program.exe
+    ASSERT_TRUE(program.held() && random.held());
+    EXPECT_EQ(kExtractWriteFailed, ExtractArchive(Archive(L"tree.7z").c_str(), to.c_str(), nullptr));
+    program.Release();
+    random.Release();
+    EXPECT_EQ((std::vector<std::wstring>{L"D:sub", L"program.exe", L"sub\\random.bin"}), Tree(to));
+    EXPECT_EQ("old program", ReadFileBytes(to + L"\\program.exe"));
+    EXPECT_EQ("locked", ReadFileBytes(to + L"\\sub\\random.bin"));
+}
+
+TEST_F(ExtractArchiveTest, FolderWhereAFileGoesIsLeftAloneAndFails) {
+    std::wstring to = dest();
+    CreateDirectoryW((to + L"\\readme.txt").c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(to + L"\\readme.txt\\mine.txt", "user file"));
+    EXPECT_EQ(kExtractWriteFailed, ExtractArchive(Archive(L"tree.7z").c_str(), to.c_str(), nullptr));
+    EXPECT_EQ((std::vector<std::wstring>{L"D:readme.txt", L"readme.txt\\mine.txt"}), Tree(to));
+}
+
+// CheckArchive reads exactly as ExtractArchive does, and touches nothing.
+TEST_F(ExtractArchiveTest, CheckArchiveReportsWhatExtractionWouldWithoutWriting) {
+    struct Case { const wchar_t* archive; int result; } cases[] = {
+        {L"tree.7z", 0}, {L"big.7z", 0}, {L"big_bcj2.7z", 0}, {L"tree_copy.7z", 0}, {L"blocks.7z", 0},
+        {L"empty.7z", 0}, {L"unsafe_dotdot.7z", kExtractUnsafeName}, {L"unsafe_drive.7z", kExtractUnsafeName},
+        {L"long_name.7z", kExtractWriteFailed}, {L"no such archive.7z", ERROR_FILE_NOT_FOUND},
+    };
+    std::wstring to = dest();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive, c.archive + wcslen(c.archive)));
+        EXPECT_EQ(c.result, CheckArchive(Archive(c.archive).c_str(), to.c_str()));
+        EXPECT_TRUE(Tree(to).empty());
+    }
+    for (const wchar_t* damaged : {L"big_bad.7z", L"blocks_bad.7z"}) {
+        int result = CheckArchive(Archive(damaged).c_str(), to.c_str());
+        EXPECT_TRUE(result == SZ_ERROR_DATA || result == SZ_ERROR_CRC) << result;
+        EXPECT_TRUE(Tree(to).empty());
+    }
+}
+
 TEST(EntryNames, OnlyNamesBelowTheFolderAreSafe) {
     struct Case { const wchar_t* name; bool safe; } cases[] = {
         {L"a.txt", true}, {L"sub/dir/file.txt", true}, {L"sub\\file.txt", true}, {L"..a/b..", true},
@@ -168,6 +280,12 @@ TEST(EntryNames, OnlyNamesBelowTheFolderAreSafe) {
         {L"", false}, {L"..", false}, {L".", false}, {L"../x", false}, {L"a/../../x", false}, {L"a/..", false},
         {L"a\\..\\x", false}, {L"./x", false}, {L"/x", false}, {L"\\x", false}, {L"\\\\server\\share\\x", false},
         {L"C:x", false}, {L"C:\\x", false}, {L"a/b:stream", false}, {L"a//b", false}, {L"a/", false},
+        // The system drops trailing dots and blanks: these name "." or "..".
+        {L".../x", false}, {L"a/.. /x", false}, {L"a/ ../x", false}, {L"a/. /x", false}, {L"..../x", false},
+        {L"a/...", false}, {L" ", false}, {L"a. b/x", true}, {L".a/x", true},
+        // Devices, whatever the folder.
+        {L"con", false}, {L"sub/NUL.txt", false}, {L"Com1", false}, {L"lpt9.log", false}, {L"aux /x", false},
+        {L"CONOUT$", false}, {L"console.txt", true}, {L"com10", true}, {L"nul_file", true}, {L"lpt/x", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.safe, IsSafeEntryName(c.name)) << std::string(c.name, c.name + wcslen(c.name));
@@ -208,7 +326,7 @@ protected:
         started_.push_back(pi);
         return pi.hProcess;
     }
-    std::wstring Helper() { return BuildTreePath(L"bin\\installer_test_helper.exe"); }
+    std::wstring Helper() { return e2e::ProgramPath(L"installer_test_helper.exe"); }
     std::vector<PROCESS_INFORMATION> started_;
 };
 

@@ -1,5 +1,6 @@
 #include "button_ui.h"
 #include "paint_manager.h"
+#include "notify_record.h"
 #include "render_kit.h"
 #include <cstdlib>
 #include <cwchar>
@@ -19,12 +20,27 @@ UINT CButtonUI::GetControlFlags() const {
     return (IsKeyboardEnabled() ? ControlFlagTabStop : 0) | (IsEnabled() ? ControlFlagSetCursor : 0);
 }
 
+bool CButtonUI::NotifyAndCheckAlive(const wchar_t* type) {
+    if (!m_pManager) return true;
+    NotifyRecord record;
+    record.sender = this;
+    record.type = type;
+    m_pManager->SendNotifyRecord(record);
+    // A listener that deletes the sender makes the manager clear it in the
+    // record being delivered.
+    return record.sender != nullptr;
+}
+
+bool CButtonUI::Click() {
+    if (!m_pManager) return true;
+    if (!NotifyAndCheckAlive(L"click")) return false;
+    BindTab(-1);
+    return true;
+}
+
 bool CButtonUI::Activate() {
     if (!CControlUI::Activate()) return false;
-    if (m_pManager) {
-        m_pManager->SendNotification(this, L"click");
-        BindTab(-1);
-    }
+    Click();
     return true;
 }
 
@@ -66,9 +82,11 @@ void CButtonUI::DoEvent(UIEvent& event) {
         return;
     case EventButtonUp:
         if (m_uButtonState & StateCaptured) {
-            if (PtInRect(&m_rcItem, event.point)) Activate();
+            // Released first: the click may delete the button.
+            const bool inside = PtInRect(&m_rcItem, event.point) != FALSE;
             m_uButtonState &= ~(StateCaptured | StatePushed);
             Invalidate();
+            if (inside) Activate();
         }
         return;
     case EventContextMenu:

@@ -30,6 +30,15 @@ public:
     void BindTab(int index);
     UINT GetButtonState() const { return m_uButtonState; }
 
+protected:
+    // Sends a notification from this button; false when a listener deleted
+    // the button meanwhile (then nothing of it may be touched any more).
+    bool NotifyAndCheckAlive(const wchar_t* type);
+    // "click" and the tab binding; false when the button was deleted.
+    bool Click();
+
+public:
+
     void SetNormalImage(const wchar_t* image);
     void SetHotImage(const wchar_t* image);
     void SetHotForeImage(const wchar_t* image);

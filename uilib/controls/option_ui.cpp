@@ -7,8 +7,18 @@ namespace SkinUI {
 
 COptionUI::COptionUI() {}
 
-COptionUI::~COptionUI() {
-    if (!m_sGroupName.IsEmpty() && m_pManager) m_pManager->LeaveOptionGroup(m_sGroupName, this);
+COptionUI::~COptionUI() { LeaveGroup(); }
+
+void COptionUI::JoinGroup(CWindowManagerUI* manager) {
+    if (m_sGroupName.IsEmpty() || !manager) return;
+    if (m_pGroupManager && m_pGroupManager != manager) LeaveGroup();
+    manager->JoinOptionGroup(m_sGroupName, this);
+    m_pGroupManager = manager;
+}
+
+void COptionUI::LeaveGroup() {
+    if (m_pGroupManager && !m_sGroupName.IsEmpty()) m_pGroupManager->LeaveOptionGroup(m_sGroupName, this);
+    m_pGroupManager = nullptr;
 }
 
 const wchar_t* COptionUI::GetClass() const { return L"OptionUI"; }
@@ -20,14 +30,14 @@ void* COptionUI::GetInterface(const wchar_t* name) {
 
 void COptionUI::SetManager(CWindowManagerUI* manager, CControlUI* parent, bool init) {
     CButtonUI::SetManager(manager, parent, init);
-    if (init && !m_sGroupName.IsEmpty() && m_pManager) m_pManager->JoinOptionGroup(m_sGroupName, this);
+    if (init) JoinGroup(m_pManager);
 }
 
 void COptionUI::SetGroupName(const wchar_t* name) {
     if (m_sGroupName == name) return;
-    if (!m_sGroupName.IsEmpty() && m_pManager) m_pManager->LeaveOptionGroup(m_sGroupName, this);
+    LeaveGroup();
     m_sGroupName = name;
-    if (!m_sGroupName.IsEmpty() && m_pManager) m_pManager->JoinOptionGroup(m_sGroupName, this);
+    JoinGroup(m_pManager);
     SetSelected(m_bSelected);
 }
 
@@ -50,12 +60,15 @@ void COptionUI::SetSelected(bool selected) {
             if (other != this) other->SetSelected(false);
         }
     }
-    m_pManager->SendNotification(this, L"selectchanged");
+    // Invalidated before the notification, which may delete the option.
     Invalidate();
+    m_pManager->SendNotification(this, L"selectchanged");
 }
 
 bool COptionUI::Activate() {
-    if (!CButtonUI::Activate()) return false;
+    if (!CControlUI::Activate()) return false;
+    // Deleted by a "click" listener: no selection left to change.
+    if (!Click()) return true;
     if (m_sGroupName.IsEmpty()) SetSelected(!m_bSelected);
     else SetSelected(true);
     return true;

@@ -32,7 +32,14 @@ public:
     void SetSelectedTextColor(DWORD color) { m_dwSelectedTextColor = color; }
 
 protected:
+    void JoinGroup(CWindowManagerUI* manager);
+    void LeaveGroup();
+
     bool m_bSelected = false;
+    // The manager whose group holds this option: the layout builder binds a
+    // manager only while it applies attributes, so the option may no longer
+    // have a manager when it has to leave the group again.
+    CWindowManagerUI* m_pGroupManager = nullptr;
     UiString m_sGroupName;
     DWORD m_dwSelectedBkColor = 0;
     DWORD m_dwSelectedTextColor = 0;

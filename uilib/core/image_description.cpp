@@ -3,26 +3,13 @@
 // window's image cache.
 #include "render_kit.h"
 #include "paint_manager.h"
+#include "control_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
 namespace SkinUI {
 
 namespace {
-
-// Four decimals separated by exactly one character each; missing ones read 0.
-RECT ReadFourNumbers(const wchar_t* value) {
-    long v[4] = {0, 0, 0, 0};
-    const wchar_t* p = value;
-    for (int i = 0; i < 4 && p && *p; ++i) {
-        wchar_t* end = nullptr;
-        v[i] = wcstol(p, &end, 10);
-        if (!end || !*end) break;
-        p = end + 1;
-    }
-    RECT r = {v[0], v[1], v[2], v[3]};
-    return r;
-}
 
 bool IsSpace(wchar_t c) { return c != 0 && c <= 32; }
 
@@ -62,7 +49,7 @@ void ParseDescription(HDC hdc, CWindowManagerUI* manager, const RECT& item, cons
                 state.resourceType = value;
                 ++state.imageCount;
             } else if (key == L"dest") {
-                RECT r = ReadFourNumbers(value);
+                RECT r = ParseRectValue(value);
                 state.dest.left = item.left + r.left;
                 state.dest.top = item.top + r.top;
                 state.dest.right = item.left + r.right;
@@ -70,9 +57,9 @@ void ParseDescription(HDC hdc, CWindowManagerUI* manager, const RECT& item, cons
                 state.dest.bottom = item.top + r.bottom;
                 if (state.dest.bottom > item.bottom) state.dest.bottom = item.bottom;
             } else if (key == L"source") {
-                state.source = ReadFourNumbers(value);
+                state.source = ParseRectValue(value);
             } else if (key == L"corner") {
-                state.corner = ReadFourNumbers(value);
+                state.corner = ParseRectValue(value);
             } else if (key == L"mask") {
                 const wchar_t* m = value.GetData();
                 if (*m == L'#') ++m;

@@ -202,6 +202,27 @@ CControlUI* CLayoutBuilder::ApplyWindowAttributes(ILayoutFactoryCallback* callba
     return ParseElements(root, parent, manager);
 }
 
+// Kept out of ParseElements, which recurses once per nesting level: the two
+// text buffers would otherwise sit in every one of its frames.
+__attribute__((noinline)) void CLayoutBuilder::IncludeLayout(CXmlNode& node, CControlUI* parent,
+                                                            CWindowManagerUI* manager) {
+    if (!node.HasAttributes() || m_nIncludeDepth >= kMaxIncludeDepth) return;
+    // Each value holds up to 499 characters and its terminator.
+    wchar_t count[500] = {0};
+    wchar_t source[500] = {0};
+    int repeat = 1;
+    if (node.FindAttribute(L"count", count, 500)) repeat = int(ReadLong(count));
+    if (!node.FindAttribute(L"source", source, 500)) return;
+    for (int i = 0; i < repeat; ++i) {
+        CLayoutBuilder nested;
+        nested.m_nIncludeDepth = m_nIncludeDepth + 1;
+        if (m_pResourceType)
+            nested.CreateFromXml(MAKEINTRESOURCEW(ReadLong(source)), m_pResourceType, m_pCallback, manager, parent);
+        else
+            nested.CreateFromXml(source, nullptr, m_pCallback, manager, parent);
+    }
+}
+
 CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CWindowManagerUI* manager) {
     IContainerUI* container = nullptr;
     bool containerFetched = false;
@@ -210,20 +231,7 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
         const wchar_t* tag = node.GetName();
         if (wcscmp(tag, L"Image") == 0 || wcscmp(tag, L"Font") == 0 || wcscmp(tag, L"Default") == 0) continue;
         if (wcscmp(tag, L"Include") == 0) {
-            if (!node.HasAttributes()) continue;
-            wchar_t count[500] = {0};
-            wchar_t source[500] = {0};
-            int repeat = 1;
-            if (node.FindAttribute(L"count", count, 499)) repeat = int(ReadLong(count));
-            if (!node.FindAttribute(L"source", source, 499)) continue;
-            for (int i = 0; i < repeat; ++i) {
-                CLayoutBuilder nested;
-                if (m_pResourceType)
-                    nested.CreateFromXml(MAKEINTRESOURCEW(ReadLong(source)), m_pResourceType, m_pCallback, manager,
-                                         parent);
-                else
-                    nested.CreateFromXml(source, nullptr, m_pCallback, manager, parent);
-            }
+            IncludeLayout(node, parent, manager);
             continue;
         }
         CControlUI* control = CreateKnownControl(tag);

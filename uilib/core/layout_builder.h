@@ -18,6 +18,10 @@ public:
 
 class CLayoutBuilder {
 public:
+    // "Include" elements nest at most this deep: a layout that includes
+    // itself (directly or through others) stops there.
+    enum { kMaxIncludeDepth = 32 };
+
     CLayoutBuilder();
     ~CLayoutBuilder();
     CLayoutBuilder(const CLayoutBuilder&) = delete;
@@ -39,10 +43,12 @@ public:
 private:
     void ApplyResourceElement(CXmlNode& node, CWindowManagerUI* manager);
     void ApplyWindowAttribute(CWindowManagerUI* manager, const wchar_t* name, const wchar_t* value);
+    void IncludeLayout(CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager);
 
     CXmlMarkup m_xml;
     ILayoutFactoryCallback* m_pCallback = nullptr;
     const wchar_t* m_pResourceType = nullptr;
+    int m_nIncludeDepth = 0;
 };
 
 }  // namespace SkinUI

@@ -76,6 +76,9 @@ CWindowManagerUI::~CWindowManagerUI() {
     ClearClassDefaults();
     ClearOptionGroups();
     StopAllTimers();
+    // Entries made for an earlier window of this manager are freed too.
+    for (int i = 0; i < m_aTimers.GetSize(); ++i) delete static_cast<TimerEntry*>(m_aTimers[i]);
+    m_aTimers.Empty();
     if (m_hwndTooltip) DestroyWindow(m_hwndTooltip);
     if (m_hDcOffscreen) {
         if (m_hbmpOffscreenOld) SelectObject(m_hDcOffscreen, m_hbmpOffscreenOld);

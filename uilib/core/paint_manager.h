@@ -205,6 +205,9 @@ private:
     };
 
     void DeliverQueuedNotifications();
+    // Sends "killfocus" to the focused control (next: who takes the focus)
+    // and clears the focus.
+    void DropFocus(CControlUI* next);
     void DeliverNotification(NotifyRecord& record);
     void PaintTree(HDC hdc, const RECT& rc);
     void LayoutTree(const RECT& client);
@@ -214,6 +217,9 @@ private:
     CWindowManagerUI* ResourceRoot();
     void MeasureFont(SkinFontRecord* record);
     void HandleMouseMove(POINT pt);
+    // A button press at the point of lParam: the control there becomes the
+    // captured control, optionally takes the focus, and gets the event.
+    void PressControl(int eventType, bool takeFocus, WPARAM wParam, LPARAM lParam);
 
     HWND m_hWnd = nullptr;
     int m_nOpacity = 255;
@@ -236,6 +242,7 @@ private:
     ULONG_PTR m_gdiplusToken = 0;
     CControlUI* m_pRoot = nullptr;
     CControlUI* m_pFocus = nullptr;
+    CControlUI* m_pFocusTarget = nullptr;  // the control SetFocusControl is moving to
     CControlUI* m_pEventHover = nullptr;
     CControlUI* m_pEventClick = nullptr;
     CControlUI* m_pEventKey = nullptr;
@@ -262,6 +269,7 @@ private:
     UiPtrArray m_aPostPaintControls;
     UiPtrArray m_aDelayedCleanup;
     UiPtrArray m_aAsyncNotify;
+    UiPtrArray m_aNotifyInFlight;  // records being delivered right now (not owned)
     UiPtrArray m_aTranslateAccelerators;
     UiStringMap m_mNameHash;
     UiStringMap m_mOptionGroup;

@@ -100,6 +100,29 @@ void CWindowManagerUI::HandleMouseMove(POINT pt) {
     }
 }
 
+void CWindowManagerUI::PressControl(int eventType, bool takeFocus, WPARAM wParam, LPARAM lParam) {
+    ::SetFocus(m_hWnd);
+    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    m_ptLastMouse = pt;
+    CControlUI* control = ControlAtPoint(pt);
+    if (!control || control->GetManager() != this) return;
+    // Captured before anything reaches a handler: a handler that deletes the
+    // control makes ForgetControl clear the captured control again, so
+    // neither the press nor the release below reaches freed memory.
+    m_pEventClick = control;
+    if (takeFocus) {
+        control->SetFocus();
+        if (m_pEventClick != control) return;
+    }
+    SetCapture(m_hWnd);
+    m_bMouseCapture = true;
+    UIEvent e = MakeEvent(eventType, control, pt);
+    e.keyState = WORD(wParam);
+    e.wParam = wParam;
+    e.lParam = lParam;
+    control->Event(e);
+}
+
 bool CWindowManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (!m_hWnd) return false;
     DeliverQueuedNotifications();
@@ -154,7 +177,9 @@ bool CWindowManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM l
                 m_rcLayeredInvalid = UiRect();
             }
             const int w = client.right - client.left, h = client.bottom - client.top;
-            if (m_hbmpOffscreen && (m_szOffscreen.cx != w || m_szOffscreen.cy != h)) {
+            // A bitmap of the plain off-screen path has no pixel pointer: the
+            // layered path needs its own DIB.
+            if (m_hbmpOffscreen && (!m_pOffscreenBits || m_szOffscreen.cx != w || m_szOffscreen.cy != h)) {
                 SelectObject(m_hDcOffscreen, m_hbmpOffscreenOld);
                 DeleteObject(m_hbmpOffscreen);
                 m_hbmpOffscreen = nullptr;
@@ -162,17 +187,7 @@ bool CWindowManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM l
             }
             if (!m_hDcOffscreen) m_hDcOffscreen = CreateCompatibleDC(m_hDcPaint);
             if (!m_hbmpOffscreen && w > 0 && h > 0) {
-                BITMAPINFO bmi = {};
-                bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-                bmi.bmiHeader.biWidth = w;
-                bmi.bmiHeader.biHeight = -h;
-                bmi.bmiHeader.biPlanes = 1;
-                bmi.bmiHeader.biBitCount = 32;
-                bmi.bmiHeader.biCompression = BI_RGB;
-                bmi.bmiHeader.biSizeImage = w * h * 4;
-                void* bits = nullptr;
-                m_hbmpOffscreen = CreateDIBSection(m_hDcPaint, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-                m_pOffscreenBits = static_cast<DWORD*>(bits);
+                m_hbmpOffscreen = CRenderKit::CreateTopDownDib(m_hDcPaint, w, h, &m_pOffscreenBits);
                 m_szOffscreen = {w, h};
                 if (m_hbmpOffscreen)
                     m_hbmpOffscreenOld = static_cast<HBITMAP>(SelectObject(m_hDcOffscreen, m_hbmpOffscreen));
@@ -350,23 +365,9 @@ bool CWindowManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM l
         HandleMouseMove(pt);
         break;
     }
-    case WM_LBUTTONDOWN: {
-        ::SetFocus(m_hWnd);
-        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        m_ptLastMouse = pt;
-        CControlUI* control = ControlAtPoint(pt);
-        if (!control || control->GetManager() != this) break;
-        m_pEventClick = control;
-        control->SetFocus();
-        SetCapture(m_hWnd);
-        m_bMouseCapture = true;
-        UIEvent e = MakeEvent(EventButtonDown, control, pt);
-        e.keyState = WORD(wParam);
-        e.wParam = wParam;
-        e.lParam = lParam;
-        control->Event(e);
+    case WM_LBUTTONDOWN:
+        PressControl(EventButtonDown, true, wParam, lParam);
         break;
-    }
     case WM_LBUTTONUP: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         m_ptLastMouse = pt;
@@ -382,39 +383,13 @@ bool CWindowManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM l
         control->Event(e);
         break;
     }
-    case WM_LBUTTONDBLCLK: {
-        ::SetFocus(m_hWnd);
-        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        m_ptLastMouse = pt;
-        CControlUI* control = ControlAtPoint(pt);
-        if (!control || control->GetManager() != this) break;
-        SetCapture(m_hWnd);
-        m_bMouseCapture = true;
-        UIEvent e = MakeEvent(EventDoubleClick, control, pt);
-        e.keyState = WORD(wParam);
-        e.wParam = wParam;
-        e.lParam = lParam;
-        control->Event(e);
-        m_pEventClick = control;
+    case WM_LBUTTONDBLCLK:
+        // A double click leaves the focus where it is.
+        PressControl(EventDoubleClick, false, wParam, lParam);
         break;
-    }
-    case WM_RBUTTONDOWN: {
-        ::SetFocus(m_hWnd);
-        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        m_ptLastMouse = pt;
-        CControlUI* control = ControlAtPoint(pt);
-        if (!control || control->GetManager() != this) break;
-        control->SetFocus();
-        SetCapture(m_hWnd);
-        m_bMouseCapture = true;
-        UIEvent e = MakeEvent(EventRightButtonDown, control, pt);
-        e.keyState = WORD(wParam);
-        e.wParam = wParam;
-        e.lParam = lParam;
-        control->Event(e);
-        m_pEventClick = control;
+    case WM_RBUTTONDOWN:
+        PressControl(EventRightButtonDown, true, wParam, lParam);
         break;
-    }
     case WM_MOUSEWHEEL: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ScreenToClient(m_hWnd, &pt);

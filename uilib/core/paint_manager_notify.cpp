@@ -62,8 +62,13 @@ void CWindowManagerUI::SendNotifyRecord(NotifyRecord& record, bool async) {
 }
 
 void CWindowManagerUI::DeliverNotification(NotifyRecord& record) {
+    // While the record is out, a listener that deletes its sender makes
+    // ForgetControl clear the sender, so later listeners see null instead
+    // of a freed control.
+    if (!m_aNotifyInFlight.Add(&record)) return;
     if (record.sender && record.sender->OnNotify.HasDelegates()) record.sender->OnNotify(&record);
     for (int i = 0; i < m_aNotifiers.GetSize(); ++i) static_cast<INotifyUI*>(m_aNotifiers[i])->Notify(record);
+    m_aNotifyInFlight.Remove(m_aNotifyInFlight.Find(&record));
 }
 
 void CWindowManagerUI::DeliverQueuedNotifications() {
@@ -77,22 +82,31 @@ void CWindowManagerUI::DeliverQueuedNotifications() {
 
 // Focus.
 
+void CWindowManagerUI::DropFocus(CControlUI* next) {
+    if (!m_pFocus) return;
+    UIEvent e;
+    e.type = EventKillFocus;
+    e.sender = next;
+    e.timestamp = GetTickCount();
+    e.point = m_ptLastMouse;
+    CControlUI* old = m_pFocus;
+    old->Event(e);
+    SendNotification(old, L"killfocus");
+    m_pFocus = nullptr;
+}
+
 void CWindowManagerUI::SetFocusControl(CControlUI* control) {
     HWND focusWnd = GetFocus();
     if (focusWnd != m_hWnd && control != m_pFocus && m_hWnd) ::SetFocus(m_hWnd);
     if (control == m_pFocus) return;
-    if (m_pFocus) {
-        UIEvent e;
-        e.type = EventKillFocus;
-        e.sender = control;
-        e.timestamp = GetTickCount();
-        e.point = m_ptLastMouse;
-        CControlUI* old = m_pFocus;
-        old->Event(e);
-        SendNotification(old, L"killfocus");
-        m_pFocus = nullptr;
-    }
-    if (!control || control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
+    // The old control's "killfocus" listeners may delete the new one;
+    // ForgetControl then clears the target and the focus goes nowhere.
+    CControlUI* outerTarget = m_pFocusTarget;
+    m_pFocusTarget = control;
+    DropFocus(control);
+    bool gone = control && m_pFocusTarget != control;
+    m_pFocusTarget = outerTarget;
+    if (gone || !control || control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
     m_pFocus = control;
     UIEvent e;
     e.type = EventSetFocus;
@@ -145,17 +159,7 @@ bool CWindowManagerUI::MoveFocusByTab(bool forward) {
 void CWindowManagerUI::DeferFocusTo(CControlUI* control) {
     if (m_hWnd) ::SetFocus(m_hWnd);
     if (!control) return;
-    if (m_pFocus) {
-        UIEvent e;
-        e.type = EventKillFocus;
-        e.sender = control;
-        e.timestamp = GetTickCount();
-        e.point = m_ptLastMouse;
-        CControlUI* old = m_pFocus;
-        old->Event(e);
-        SendNotification(old, L"killfocus");
-        m_pFocus = nullptr;
-    }
+    DropFocus(control);
     CControlUI* previous = nullptr;
     if (m_pRoot) {
         UiPtrArray all;
@@ -336,12 +340,20 @@ void CWindowManagerUI::ForgetControl(CControlUI* control) {
     if (m_pEventClick == control) m_pEventClick = nullptr;
     if (m_pFocus == control) m_pFocus = nullptr;
     if (m_pCaretOwner == control) m_pCaretOwner = nullptr;
+    if (m_pFocusTarget == control) m_pFocusTarget = nullptr;
     if (m_pRoot == control) m_pRoot = nullptr;
     StopControlTimers(control);
     UiString name = control->GetName();
     if (!name.IsEmpty() && m_mNameHash.Find(name) == control) m_mNameHash.Remove(name);
+    // A control renamed after it was bound is still registered under its
+    // earlier name: no entry may outlive the control.
+    if (m_mNameHash.GetSize() > 0) m_mNameHash.RemoveValue(control);
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
         NotifyRecord* record = static_cast<NotifyRecord*>(m_aAsyncNotify[i]);
+        if (record->sender == control) record->sender = nullptr;
+    }
+    for (int i = 0; i < m_aNotifyInFlight.GetSize(); ++i) {
+        NotifyRecord* record = static_cast<NotifyRecord*>(m_aNotifyInFlight[i]);
         if (record->sender == control) record->sender = nullptr;
     }
     int post = m_aPostPaintControls.Find(control);

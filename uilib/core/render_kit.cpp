@@ -33,21 +33,6 @@ BOOL BlendCell(HDC dst, int dx, int dy, int dw, int dh, HDC src, int sx, int sy,
     return CRenderKit::SoftwareAlphaBlend(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, bf);
 }
 
-HBITMAP CreateDib32(HDC hdc, int width, int height, DWORD** bits) {
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = width * height * 4;
-    void* p = nullptr;
-    HBITMAP bmp = CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
-    if (bits) *bits = static_cast<DWORD*>(p);
-    return bmp;
-}
-
 bool Intersects(const RECT& a, const RECT& b) {
     RECT r;
     return IntersectRect(&r, &a, &b) != FALSE;
@@ -58,6 +43,26 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 }  // namespace
 
 void CRenderKit::UseFallbacksForTesting(bool on) { g_forceFallbacks = on; }
+
+HBITMAP CRenderKit::CreateTopDownDib(HDC hdc, int width, int height, DWORD** bits) {
+    if (bits) *bits = nullptr;
+    if (width <= 0 || height <= 0) return nullptr;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* p = nullptr;
+    HBITMAP bmp = CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+    if (bmp && !p) {
+        DeleteObject(bmp);
+        bmp = nullptr;
+    }
+    if (bits) *bits = bmp ? static_cast<DWORD*>(p) : nullptr;
+    return bmp;
+}
 
 void CRenderKit::FreeSkinImage(SkinImage* image) {
     if (!image) return;
@@ -72,8 +77,8 @@ BOOL CRenderKit::SoftwareAlphaBlend(HDC dst, int dx, int dy, int dw, int dh, HDC
     if (!mem) return 0;
     DWORD* srcBits = nullptr;
     DWORD* dstBits = nullptr;
-    HBITMAP srcBmp = CreateDib32(dst, dw, dh, &srcBits);
-    HBITMAP dstBmp = CreateDib32(dst, dw, dh, &dstBits);
+    HBITMAP srcBmp = CRenderKit::CreateTopDownDib(dst, dw, dh, &srcBits);
+    HBITMAP dstBmp = CRenderKit::CreateTopDownDib(dst, dw, dh, &dstBits);
     BOOL ok = 0;
     if (srcBmp && dstBmp) {
         HGDIOBJ old = SelectObject(mem, srcBmp);
@@ -230,7 +235,7 @@ void CRenderKit::FillGradient(HDC hdc, const RECT& rc, DWORD first, DWORD second
     DWORD* bits = nullptr;
     if (alpha < 255) {
         mem = CreateCompatibleDC(hdc);
-        bmp = CreateDib32(hdc, w, h, &bits);
+        bmp = CRenderKit::CreateTopDownDib(hdc, w, h, &bits);
         if (!mem || !bmp) {
             if (bmp) DeleteObject(bmp);
             if (mem) DeleteDC(mem);

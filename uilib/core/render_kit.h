@@ -56,6 +56,9 @@ public:
     static void DrawPlainText(HDC hdc, CWindowManagerUI* manager, RECT& rc, const wchar_t* text, DWORD color,
                               int font, UINT style);
     static void RaiseBlackColor(DWORD& color);
+    // A top-down 32-bit DIB section of width x height; bits receives its
+    // pixels (null on failure, when the result is null too).
+    static HBITMAP CreateTopDownDib(HDC hdc, int width, int height, DWORD** bits);
     static void ClearPixels(DWORD* bits, int stride, const RECT& rc);
     static void RestoreAlpha(DWORD* bits, int stride, const RECT& rc);
     // Blend used when msimg32's AlphaBlend is missing; same arguments. 1 on success.

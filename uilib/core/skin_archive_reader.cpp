@@ -20,7 +20,9 @@ bool ReadSkinArchiveItem(const wchar_t* name, unsigned char** bytes, DWORD* size
     int index = -1;
     ZipItemInfoW info = {};
     if (FindZipItem(zip, name, true, &index, &info) == ZR_OK && index >= 0 && info.unc_size > 0) {
-        unsigned char* buffer = static_cast<unsigned char*>(malloc(info.unc_size));
+        // Zero-filled: an item shorter than its directory entry claims leaves
+        // no uninitialised bytes for the decoder.
+        unsigned char* buffer = static_cast<unsigned char*>(calloc(info.unc_size, 1));
         if (buffer) {
             ZRESULT r = UnzipItem(zip, index, buffer, info.unc_size, ZIP_MEMORY);
             if (r == ZR_OK || r == ZR_MORE) {

@@ -69,23 +69,14 @@ SkinImage* DecodeSkinImage(const unsigned char* bytes, int size, DWORD mask) {
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load_from_memory(bytes, size, &width, &height, &channels, 4);
     if (!pixels) return nullptr;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = width * height * 4;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap) DeleteObject(bitmap);
+    DWORD* bits = nullptr;
+    HBITMAP bitmap = CRenderKit::CreateTopDownDib(nullptr, width, height, &bits);
+    if (!bitmap) {
         stbi_image_free(pixels);
         return nullptr;
     }
     bool hasAlpha = false;
-    unsigned char* out = static_cast<unsigned char*>(bits);
+    unsigned char* out = reinterpret_cast<unsigned char*>(bits);
     for (int i = 0; i < width * height; ++i) {
         const unsigned char* in = pixels + i * 4;
         unsigned a = in[3];

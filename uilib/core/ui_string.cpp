@@ -176,7 +176,8 @@ UiString UiString::Mid(int start, int count) const {
     if (start < 0) start = 0;  // never used by the library: read as 0
     if (start > length) return UiString();
     if (count < 0) count = length - start;
-    if (start + count > length) count = length - start;
+    // Compared without adding: start + a huge count would wrap around.
+    if (count > length - start) count = length - start;
     if (count <= 0) return UiString();
     return UiString(m_pstr + start, count);
 }

@@ -106,6 +106,26 @@ bool UiStringMap::Remove(const wchar_t* key) {
     return false;
 }
 
+int UiStringMap::RemoveValue(const void* value) {
+    int removed = 0;
+    for (int bucket = 0; bucket < m_nBuckets; ++bucket) {
+        Node* node = m_aT[bucket];
+        while (node) {
+            Node* next = node->next;
+            if (node->value == value) {
+                if (node->prev) node->prev->next = node->next;
+                else m_aT[bucket] = node->next;
+                if (node->next) node->next->prev = node->prev;
+                delete node;
+                --m_nCount;
+                ++removed;
+            }
+            node = next;
+        }
+    }
+    return removed;
+}
+
 const wchar_t* UiStringMap::GetAt(int index) const {
     if (m_nBuckets == 0 || m_nCount == 0 || index < 0) return nullptr;
     int seen = 0;

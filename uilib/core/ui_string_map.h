@@ -25,6 +25,9 @@ public:
     // itself when there are no buckets (nothing stored).
     void* Set(const wchar_t* key, void* value);
     bool Remove(const wchar_t* key);
+    // Removes every node holding this value, whatever its key; returns how
+    // many went.
+    int RemoveValue(const void* value);
     int GetSize() const { return m_nCount; }
     int GetBucketCount() const { return m_nBuckets; }
     // Key of the index-th node (buckets from the last down, each from its

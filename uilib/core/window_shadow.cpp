@@ -108,15 +108,21 @@ void CShadowUI::CreateShadow(CWindowManagerUI* manager) {
     HWND parent = manager->GetWindowHandle();
     if (!parent || !IsWindow(parent)) return;
     // A window gets one shadow: a second tree attached to the same window
-    // must not subclass it again (the saved procedure would then be our own).
-    if (m_hWnd && m_hParent == parent) return;
+    // must not subclass it again (the saved procedure would then be our own
+    // and every message would call it for ever). The subclassing is what
+    // counts, not the shadow window, which may have failed to appear.
+    if (m_oldParentProc && m_hParent == parent) return;
+    LONG parentStyle = GetWindowLongW(parent, GWL_STYLE);
+    HWND shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, nullptr,
+                                  WS_POPUPWINDOW | (parentStyle & WS_DLGFRAME), CW_USEDEFAULT, 0, 0, 0, parent,
+                                  nullptr, CWindowManagerUI::ModuleInstance(), nullptr);
+    // Without its window (class not registered) there is nothing to move
+    // along: the parent keeps its own procedure.
+    if (!shadow) return;
     m_pManager = manager;
     m_hParent = parent;
+    m_hWnd = shadow;
     ShadowTable()[parent] = this;
-    LONG parentStyle = GetWindowLongW(parent, GWL_STYLE);
-    m_hWnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, nullptr,
-                             WS_POPUPWINDOW | (parentStyle & WS_DLGFRAME), CW_USEDEFAULT, 0, 0, 0, parent, nullptr,
-                             CWindowManagerUI::ModuleInstance(), nullptr);
     if (!(parentStyle & WS_VISIBLE)) {
         m_state = 1;
     } else if (parentStyle & (WS_MINIMIZE | WS_MAXIMIZE)) {

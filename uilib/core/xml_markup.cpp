@@ -302,7 +302,9 @@ bool CXmlMarkup::LoadFromFile(const wchar_t* name, int encoding) {
             error = L"File too large";
         } else {
             size = info.unc_size;
-            bytes = static_cast<BYTE*>(malloc(size));
+            // Zero-filled: an item that yields fewer bytes than its directory
+            // entry claims leaves no uninitialised memory behind.
+            bytes = static_cast<BYTE*>(calloc(size, 1));
             ZRESULT result = bytes ? UnzipItem(zip, index, bytes, size, ZIP_MEMORY) : ZR_FLATE;
             if (result != ZR_OK && result != ZR_MORE) {
                 error = L"Could not unzip file";

@@ -2,6 +2,7 @@
 // Stacks children from top to bottom; its bottom (or top) edge may be a
 // separator the user drags to resize the layout ("sepheight").
 #include "container_ui.h"
+#include "layout_separator.h"
 
 namespace SkinUI {
 
@@ -17,19 +18,17 @@ public:
     void DoEvent(UIEvent& event) override;
     void DoPostPaint(HDC hdc, const RECT& paint) override;
 
-    int GetSepHeight() const { return m_iSepHeight; }
-    void SetSepHeight(int height) { m_iSepHeight = height; }
-    bool IsSepImmMode() const { return m_bImmMode; }
-    void SetSepImmMode(bool immediate);
-    UiRect GetThumbRect(bool useNew = false) const;
-    bool IsDragging() const { return (m_uButtonState & StateCaptured) != 0; }
+    int GetSepHeight() const { return m_separator.GetSize(); }
+    void SetSepHeight(int height) { m_separator.SetSize(height); }
+    bool IsSepImmMode() const { return m_separator.IsImmediate(); }
+    void SetSepImmMode(bool immediate) { m_separator.SetImmediate(this, immediate); }
+    UiRect GetThumbRect(bool useNew = false) const {
+        return m_separator.Band(useNew ? m_separator.NewPosition() : m_rcItem);
+    }
+    bool IsDragging() const { return m_separator.IsDragging(); }
 
 private:
-    int m_iSepHeight = 0;
-    UINT m_uButtonState = 0;
-    UiPoint m_ptLastMouse;
-    UiRect m_rcNewPos;
-    bool m_bImmMode = false;
+    CLayoutSeparator m_separator{true};
 };
 
 }  // namespace SkinUI

@@ -26,20 +26,13 @@ const wchar_t kFolderName[] = L"Tirvo浏览器";
 const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
 const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
 const wchar_t kDesktopEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";
+const wchar_t kInstallerVersionKey[] = L"Software\\Wine\\AppDefaults\\Tirvo_win.exe";
 const char kServiceKey[] = "test-public-key";  // the test service's default public key
 const DWORD kInstallTimeoutMs = 120000;
 
 // ---- text ----
 
 std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n);
-    return out;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -56,11 +49,8 @@ std::wstring ShellFolder(int csidl) {
     return path;
 }
 
-std::wstring TempFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, path);
-    return path;  // ends in "\"
-}
+// The temporary folder, ending in "\".
+std::wstring TempFolder() { return e2e::TempFolder() + L"\\"; }
 
 std::wstring DefaultFolder() { return ShellFolder(CSIDL_COMMON_APPDATA) + L"\\" + kFolderName; }
 std::wstring UserFolder() { return ShellFolder(CSIDL_APPDATA) + L"\\" + kFolderName; }
@@ -68,25 +58,7 @@ std::wstring DesktopLink() { return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) +
 std::wstring StartMenuFolder() { return ShellFolder(CSIDL_STARTMENU) + L"\\Tirvo浏览器"; }
 std::wstring PayloadPath(const wchar_t* relative) { return e2e::BuildDir() + L"\\payload\\" + relative; }
 
-void RemoveTree(const std::wstring& folder) {
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(folder.c_str());
-        return;
-    }
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name != L"." && name != L"..") RemoveTree(folder + L"\\" + name);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
+using e2e::RemoveTree;
 
 // ---- processes ----
 
@@ -144,6 +116,7 @@ std::vector<std::string> LoggedLines(const std::wstring& logPath, size_t count) 
 struct LinkInfo {
     bool read = false;
     std::wstring target, folder, description, icon;
+    int iconIndex = -1;
 };
 
 LinkInfo ReadLink(const std::wstring& path) {
@@ -154,6 +127,7 @@ LinkInfo ReadLink(const std::wstring& path) {
     info.folder = fields.folder;
     info.description = fields.description;
     info.icon = fields.icon;
+    info.iconIndex = fields.iconIndex;
     return info;
 }
 
@@ -170,6 +144,7 @@ void ExpectLink(const std::wstring& path, const std::wstring& target, const std:
     EXPECT_EQ(Utf8(folder), Utf8(info.folder));
     EXPECT_EQ(Utf8(description), Utf8(info.description));
     EXPECT_EQ(Utf8(icon), Utf8(info.icon));
+    EXPECT_EQ(0, info.iconIndex);
 }
 
 // ---- the progress pipe, served as the updater does ----
@@ -243,7 +218,7 @@ std::vector<PayloadEntry> PayloadManifest() {
         PayloadEntry entry;
         entry.folder = line[0] == 'D';
         std::string path = line.substr(line.rfind('\t') + 1);
-        entry.path = Wide(path);
+        entry.path = e2e::Utf16Of(path);
         std::replace(entry.path.begin(), entry.path.end(), L'/', L'\\');
         entries.push_back(entry);
     }
@@ -257,7 +232,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(IsUserAnAdmin()) << "the Wine user is an administrator: the common folders are used";
         ASSERT_TRUE(e2e::ResetService());
-        hadVersion_ = e2e::ReadRegString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", oldVersion_);
         // Heap checks for the installer too: damage it reports fails the run.
         ASSERT_TRUE(e2e::WriteRegDword(HKEY_LOCAL_MACHINE,
                                        L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution "
@@ -272,8 +246,7 @@ protected:
             RemoveTree(folder);
         }
         CleanMachine();
-        if (hadVersion_) e2e::WriteRegString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", oldVersion_);
-        else e2e::DeleteRegValue(HKEY_CURRENT_USER, L"Software\\Wine", L"Version");
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kInstallerVersionKey);
     }
 
     void CleanMachine() {
@@ -295,8 +268,10 @@ protected:
         e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
     }
 
+    // The Windows version Wine shows the installer alone: the prefix-wide
+    // setting would also reach the test programs that run meanwhile.
     void SetWindowsVersion(const wchar_t* version) {
-        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", version));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kInstallerVersionKey, L"Version", version));
     }
 
     // A folder the test makes and removes again.
@@ -320,6 +295,20 @@ protected:
     e2e::RunResult RunInstaller(const std::wstring& arguments, const std::wstring& program = L"") {
         std::wstring exe = program.empty() ? e2e::ProgramPath(L"Tirvo_win.exe") : program;
         return e2e::RunProgram(L"\"" + exe + L"\" " + arguments, kInstallTimeoutMs);
+    }
+
+    // Runs the installer and expects it to end with exit code 0.
+    void InstallWith(const std::wstring& arguments) {
+        e2e::RunResult run = RunInstaller(arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+    }
+
+    // The earlier uninstaller ran once, from its copy in the temporary folder,
+    // with these arguments.
+    void ExpectEarlierUninstallerRan(const std::string& arguments) {
+        std::wstring copy = TempFolder() + L"uninstall.exe";
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" " + arguments}, LoggedLines(copy + L".log", 1));
     }
 
     // Every payload entry in folder, files byte for byte.
@@ -382,6 +371,15 @@ protected:
         AwaitProgramsBelow(folder);
     }
 
+    // The names the statistics worker records in the product key.
+    void ExpectProductKeyNames(const std::string& installSource, const std::string& publickKey) {
+        std::wstring text;
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", text));
+        EXPECT_EQ(installSource, Utf8(text));
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"PublickKey", text));
+        EXPECT_EQ(publickKey, Utf8(text));
+    }
+
     // The two statistics requests: the key for keyName, then the record.
     // Returns the record for the caller's own checks.
     Json::Value ExpectStatistics(const std::string& keyName, const std::string& fileName) {
@@ -422,29 +420,24 @@ protected:
         return record;
     }
 
-    // A run that did not install: no entry, no shortcuts, nothing started,
-    // no statistics record.
+    // A run that did not install: no entry, no product key, no shortcuts,
+    // nothing started, no statistics record.
     void ExpectNothingRegistered() {
         EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
-        std::wstring language;
-        EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage", language));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
         EXPECT_FALSE(e2e::FileExists(DesktopLink()));
-        EXPECT_FALSE(e2e::FileExists(StartMenuFolder()));
+        EXPECT_FALSE(e2e::FolderExists(StartMenuFolder()));
         EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
         EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
     }
 
     long long startTime_ = 0;
-    bool hadVersion_ = false;
-    std::wstring oldVersion_;
     std::vector<std::wstring> extraFolders_;
 };
 
 TEST_F(InstallerE2E, FirstSilentInstall) {
     SetWindowsVersion(L"win7");
-    e2e::RunResult run = RunInstaller(L"-silentInstall");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
 
     std::wstring folder = DefaultFolder();
     ExpectPayloadIn(folder);
@@ -462,11 +455,7 @@ TEST_F(InstallerE2E, FirstSilentInstall) {
     ASSERT_TRUE(e2e::ReadFileBytes(e2e::BuildDir() + L"\\installer\\Resource.zip", expectedSkin));
     EXPECT_TRUE(skin == expectedSkin);
 
-    std::wstring text;
-    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", text));
-    EXPECT_EQ("Tirvo_win", Utf8(text));
-    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"PublickKey", text));
-    EXPECT_EQ("Tirvo_win", Utf8(text));
+    ExpectProductKeyNames("Tirvo_win", "Tirvo_win");
     Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
     EXPECT_EQ(0, record["silence"].asInt());
     EXPECT_TRUE(record["silence"].isInt());
@@ -481,26 +470,56 @@ TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
     // An earlier installer of another name obtained the key.
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_old"));
 
-    e2e::RunResult run = RunInstaller(L"-silentInstall -netSilent");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall -netSilent"));
 
     // The earlier uninstaller ran from a copy in the temporary folder.
-    std::wstring copy = TempFolder() + L"uninstall.exe";
-    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" -uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover"},
-              LoggedLines(copy + L".log", 1));
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover");
     ExpectPayloadIn(folder);
     ExpectProgramsStarted(folder, "");
     ExpectRegistered(folder);
     ExpectShortcuts(folder);
 
-    std::wstring text;
-    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", text));
-    EXPECT_EQ("Tirvo_old", Utf8(text));
-    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"PublickKey", text));
-    EXPECT_EQ("Tirvo_win", Utf8(text));
+    ExpectProductKeyNames("Tirvo_old", "Tirvo_win");
     Json::Value record = ExpectStatistics("Tirvo_old", "Tirvo_win");
     EXPECT_EQ(1, record["silence"].asInt());
+}
+
+// The key is asked for the recorded install source first, then for the
+// installer's own name; without any key nothing is recorded or posted, and the
+// install itself does not depend on it.
+TEST_F(InstallerE2E, PublicKeyFallsBackToTheOwnNameAndIsNeverRequired) {
+    SetWindowsVersion(L"win7");
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_old"));
+    ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"POST /getpublickey": [
+        {"match_body": "Tirvo_old", "json": {"code": "500"}},
+        {"json": {"code": "200", "publickey": "test-public-key"}}]}})")));
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    std::vector<e2e::ServiceRequest> keys = e2e::RequestsTo("POST", "/getpublickey");
+    ASSERT_EQ(2u, keys.size());
+    Json::Value first, second;
+    ASSERT_TRUE(keys[0].BodyJson(first) && keys[1].BodyJson(second));
+    EXPECT_EQ("Tirvo_old", first["filename"].asString());
+    EXPECT_EQ("Tirvo_win", second["filename"].asString());
+    ExpectProductKeyNames("Tirvo_win", "Tirvo_win");
+    std::vector<e2e::ServiceRequest> posts = e2e::RequestsTo("POST", "/postdata");
+    ASSERT_EQ(1u, posts.size());
+    Json::Value record;
+    ASSERT_TRUE(posts[0].BodyJson(record));
+    EXPECT_EQ("Tirvo_win", record["filename"].asString());
+    EXPECT_EQ(e2e::ExpectedRequestToken("Tirvo_win", kServiceKey), record["token"].asString());
+    AwaitProgramsBelow(DefaultFolder());
+
+    CleanMachine();
+    ASSERT_TRUE(e2e::ResetService());
+    ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"POST /getpublickey": {"json": {"code": "500"}}}})")));
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    ExpectPayloadIn(DefaultFolder());
+    ExpectRegistered(DefaultFolder());
+    EXPECT_EQ(2u, e2e::RequestsTo("POST", "/getpublickey").size());  // the own name twice
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+    std::wstring text;
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", text));
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"PublickKey", text));
 }
 
 TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
@@ -516,9 +535,7 @@ TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(0u, run.exitCode);
 
-    std::wstring copy = TempFolder() + L"uninstall.exe";
-    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" -uninstallDIR=\"" + Utf8(folder) + "\" -update"},
-              LoggedLines(copy + L".log", 1));
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -update");
     ExpectPayloadIn(folder);
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
     ExpectProgramsStarted(folder, " --restore-last-session --Tirvo-restore-disable-warining");
@@ -533,6 +550,47 @@ TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
     Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
     EXPECT_EQ(1, record["upgrade"].asInt());
     EXPECT_FALSE(record.isMember("silence"));
+}
+
+// The real road of an update: the updater runs from the install folder,
+// starts the installer and waits for it. The installer must not end it, and
+// its program file, still in use, is replaced all the same.
+TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    StageEarlierInstall(folder);
+    std::wstring updater = folder + L"\\updater.exe";
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_updater_launcher.exe").c_str(), updater.c_str(), FALSE));
+    std::string launcherBytes;
+    ASSERT_TRUE(e2e::ReadFileBytes(updater, launcherBytes));
+
+    PipeRecorder pipe;
+    e2e::RunResult run = RunInstaller(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -updateDIR=\"" + folder +
+                                          L"\" -lang=zh-CN",
+                                      updater);
+    std::vector<int> values = pipe.Stop();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(100u, run.exitCode);  // the launcher saw the installer end with 0; it was not ended itself
+
+    ExpectPayloadIn(folder);  // updater.exe included: the new one
+    ExpectProgramsStarted(folder, " --restore-last-session --Tirvo-restore-disable-warining");
+    ExpectRegistered(folder);
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(100, values.back());
+    // The old updater's file was moved aside under a temporary name.
+    std::vector<std::wstring> aside;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\old*.tmp").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do aside.push_back(data.cFileName);
+        while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    ASSERT_EQ(1u, aside.size());
+    std::string asideBytes;
+    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\" + aside[0], asideBytes));
+    EXPECT_TRUE(asideBytes == launcherBytes);
+    ExpectStatistics("Tirvo_win", "Tirvo_win");
 }
 
 TEST_F(InstallerE2E, UpdateWithoutAnEarlierInstallIsAnOrdinaryInstall) {
@@ -557,12 +615,8 @@ TEST_F(InstallerE2E, EarlierDesktopHelperIsRemovedSilently) {
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
                                     helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
 
-    e2e::RunResult run = RunInstaller(L"-silentInstall");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
-    std::wstring copy = TempFolder() + L"uninstall.exe";
-    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" " + Utf8(helperFolder) + " -silent"},
-              LoggedLines(copy + L".log", 1));
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    ExpectEarlierUninstallerRan(Utf8(helperFolder) + " -silent");
     ExpectPayloadIn(DefaultFolder());
     ExpectProgramsStarted(DefaultFolder(), "");
     ExpectRegistered(DefaultFolder());
@@ -572,9 +626,7 @@ TEST_F(InstallerE2E, UpdateOfAVanishedFolderInstallsIntoTheDefaultFolder) {
     SetWindowsVersion(L"win7");
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
                                     L"C:\\gone\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall"));
-    e2e::RunResult run = RunInstaller(L"-updateDIR=\"C:\\gone\\Tirvo浏览器\"");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-updateDIR=\"C:\\gone\\Tirvo浏览器\""));
     ExpectPayloadIn(DefaultFolder());
     ExpectProgramsStarted(DefaultFolder(), " --restore-last-session --Tirvo-restore-disable-warining");
     ExpectRegistered(DefaultFolder());
@@ -590,13 +642,8 @@ TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
     CreateDirectoryW(folder.c_str(), nullptr);
     StageEarlierInstall(folder);
 
-    e2e::RunResult run = RunInstaller(L"-silentInstall -netInstallDIR=\"" + base + L"\\\"");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
-    std::wstring copy = TempFolder() + L"uninstall.exe";
-    EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" -uninstallDIR=\"" + Utf8(folder) +
-                                       "\" -silent -cover -netInstall"},
-              LoggedLines(copy + L".log", 1));
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall -netInstallDIR=\"" + base + L"\\\""));
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover -netInstall");
     ExpectPayloadIn(folder);
     ExpectProgramsStarted(folder, "");
     ExpectRegistered(folder);
@@ -606,8 +653,9 @@ TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
 
 TEST_F(InstallerE2E, TaskbarHandlingFollowsTheWindowsVersion) {
     struct Case { const wchar_t* version; int code; bool shortcut; bool pinHelper; } cases[] = {
-        {L"winxp", 1, false, false}, {L"vista", 3, false, false}, {L"win81", 6, true, false},
-        {L"win10", 7, true, true},
+        {L"winxp", 1, false, false}, {L"win2003", 2, false, false}, {L"vista", 3, false, false},
+        {L"win8", 5, true, false},   {L"win81", 6, true, false},    {L"win10", 7, true, true},
+        {L"win2k", 8, false, false},  // a version of no known code: unpinned only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.version));
@@ -677,7 +725,7 @@ TEST_F(InstallerE2E, DamagedOrMissingPayloadInstallsNothing) {
         SCOPED_TRACE(c.name);
         CleanMachine();
         ASSERT_TRUE(e2e::ResetService());
-        std::wstring scratch = MakeFolder(TempFolder() + L"tirvo_payload_" + Wide(c.name));
+        std::wstring scratch = MakeFolder(TempFolder() + L"tirvo_payload_" + e2e::Utf16Of(c.name));
         std::wstring installer = InstallerWithPayload(scratch, c.bytes);
         ASSERT_FALSE(installer.empty());
         {
@@ -689,9 +737,38 @@ TEST_F(InstallerE2E, DamagedOrMissingPayloadInstallsNothing) {
         e2e::RunResult run = RunInstaller(L"-silentInstall", installer);
         ASSERT_TRUE(run.finished);
         EXPECT_NE(0u, run.exitCode);
-        EXPECT_FALSE(e2e::FileExists(DefaultFolder()));  // what was unpacked is gone, and the new folder
+        EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));  // nothing was unpacked, no folder was left
         ExpectNothingRegistered();
     }
+}
+
+// A reinstall whose payload cannot be unpacked finds that out before it
+// removes anything: the earlier browser stays as it was.
+TEST_F(InstallerE2E, DamagedPayloadLeavesTheEarlierInstallAlone) {
+    std::string payload;
+    ASSERT_TRUE(e2e::ReadFileBytes(PayloadPath(L"payload.7z"), payload));
+    for (size_t i = payload.size() / 2; i < payload.size() / 2 + 256; ++i) payload[i] = char(payload[i] ^ 0x5A);
+    std::wstring installer = InstallerWithPayload(MakeFolder(TempFolder() + L"tirvo_payload_reinstall"), &payload);
+    ASSERT_FALSE(installer.empty());
+    std::wstring folder = DefaultFolder();
+    StageEarlierInstall(folder);
+
+    e2e::RunResult run = RunInstaller(L"-silentInstall", installer);
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(0u, run.exitCode);
+
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // the earlier uninstaller never ran
+    std::string old;
+    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\old.txt", old));
+    EXPECT_EQ("from the earlier install", old);
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\uninstall.exe"));
+    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    std::wstring command;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+    EXPECT_EQ(Utf8(folder) + "\\Tirvo_Desktop.exe --uninstall", Utf8(command));
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+    EXPECT_FALSE(e2e::FileExists(DesktopLink()));
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
 }
 
 TEST_F(InstallerE2E, UnwritableInstallFolderInstallsNothing) {

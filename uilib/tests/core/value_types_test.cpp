@@ -1,6 +1,7 @@
 // Value types against the standard containers (seeded random operation
 // sequences) and the boundaries the library relies on.
 #include <gtest/gtest.h>
+#include <climits>
 
 #include <algorithm>
 #include <random>
@@ -146,6 +147,7 @@ TEST(UiStringTest, ReplaceMidLeftFindTable) {
     UiString f(L"abcdef");
     struct MidCase { int start, count; const wchar_t* expected; } mids[] = {
         {2, -1, L"cdef"}, {4, 10, L"ef"}, {6, 1, L""}, {0, 0, L""}, {7, 1, L""}, {0, 6, L"abcdef"},
+        {2, INT_MAX, L"cdef"}, {6, INT_MAX, L""},  // start + count would wrap
     };
     for (const auto& c : mids)
         EXPECT_STREQ(f.Mid(c.start, c.count).GetData(), c.expected) << c.start << "," << c.count;
@@ -342,6 +344,14 @@ TEST(UiStringMapTest, BucketsOrderAndEdgeCases) {
     EXPECT_TRUE(map.Remove(same[0].c_str()));
     EXPECT_EQ(std::wstring(map.GetAt(1)), same[2]);
     EXPECT_EQ(map.Find(same[2].c_str()), &v1);
+
+    // Removing by value takes every key holding it, heads and middles alike.
+    EXPECT_TRUE(map.Insert(L"keep", &v2));
+    EXPECT_EQ(map.RemoveValue(&v1), 2);
+    EXPECT_EQ(map.GetSize(), 1);
+    EXPECT_EQ(map.Find(same[1].c_str()), nullptr);
+    EXPECT_EQ(map.Find(L"keep"), &v2);
+    EXPECT_EQ(map.RemoveValue(&v3), 0);
 
     map.Resize(0);
     EXPECT_FALSE(map.Insert(L"x", &v1));

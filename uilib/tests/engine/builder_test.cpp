@@ -6,6 +6,7 @@
 #include "vertical_layout_ui.h"
 #include "label_ui.h"
 #include "edit_ui.h"
+#include "option_ui.h"
 #include "window_shadow.h"
 
 using namespace SkinUI;
@@ -173,6 +174,61 @@ TEST(Builder, IncludeInsertsAnotherLayoutCountTimes) {
     ASSERT_EQ(v->GetCount(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(std::wstring(v->GetItemAt(i)->GetText()), L"piece");
     delete root;
+}
+
+TEST(Builder, SelfIncludingLayoutStopsAtTheIncludeDepth) {
+    TempFolder folder;
+    CWindowManagerUI::SetResourceZip(L"", false);
+    CWindowManagerUI::SetResourcePath(folder.Path().c_str());
+    const char self[] = "<Window><Label text=\"again\"/><Include source=\"self.xml\"/></Window>";
+    ASSERT_TRUE(WriteBytes(folder.File(L"self.xml"), self, sizeof(self) - 1));
+    CWindowManagerUI pm;
+    CLayoutBuilder builder;
+    CControlUI* root = builder.CreateFromXml(L"<Window><VerticalLayout><Include source=\"self.xml\"/></VerticalLayout></Window>",
+                                             nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(static_cast<CContainerUI*>(root)->GetCount(), int(CLayoutBuilder::kMaxIncludeDepth));
+    delete root;
+}
+
+TEST(Builder, DeeplyNestedLayoutBuildsAndFrees) {
+    // As deep as the markup parser allows: every level is one more frame of
+    // the builder's recursion.
+    const int depth = CXmlMarkup::kMaxDepth - 2;
+    std::wstring text = L"<Window>";
+    for (int i = 0; i < depth; ++i) text += L"<Container>";
+    text += L"<Label name=\"deepest\"/>";
+    for (int i = 0; i < depth; ++i) text += L"</Container>";
+    text += L"</Window>";
+    CLayoutBuilder builder;
+    CControlUI* root = builder.CreateFromXml(text.c_str());
+    ASSERT_NE(root, nullptr) << Narrow(builder.GetMarkup()->GetLastErrorMessage());
+    int levels = 1;
+    CControlUI* c = root;
+    while (CContainerUI* box = static_cast<CContainerUI*>(c->GetInterface(L"Container"))) {
+        c = box->GetItemAt(0);
+        ASSERT_NE(c, nullptr);
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth + 1);
+    EXPECT_EQ(std::wstring(c->GetName()), L"deepest");
+    delete root;
+}
+
+TEST(Builder, OptionOfATreeNeverAttachedLeavesItsGroupWhenDeleted) {
+    // The builder binds the manager only while it applies attributes, which
+    // is when "group" joins the option to the manager's group.
+    CWindowManagerUI pm;
+    CLayoutBuilder builder;
+    CControlUI* root = builder.CreateFromXml(
+        L"<Window><VerticalLayout><Option name=\"o\" group=\"g\"/></VerticalLayout><Option group=\"g\"/></Window>",
+        nullptr, nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    UiPtrArray* members = pm.OptionGroupMembers(L"g");
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->GetSize(), 1);  // the second top-level option was freed and left
+    delete root;
+    EXPECT_EQ(pm.OptionGroupMembers(L"g"), nullptr);
 }
 
 TEST(Builder, ShadowIsCreatedOnlyWhenAsked) {

@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "container_ui.h"
 #include "vertical_layout_ui.h"
+#include "horizontal_layout_ui.h"
 #include "label_ui.h"
 #include "text_ui.h"
 #include "button_ui.h"
@@ -56,50 +57,92 @@ TEST(Behaviour, InvisibleControlsNeitherInvalidateNorAskForLayout) {
     EXPECT_EQ(c->GetFixedWidth(), 0);
 }
 
-class SeparatorTest : public ::testing::TestWithParam<bool> {};
+struct SeparatorCase {
+    bool vertical;
+    bool immediate;
+};
 
-TEST_P(SeparatorTest, DraggingTheBottomBandResizesTheLayout) {
-    const bool immediate = GetParam();
-    std::wstring xml = L"<Window><VerticalLayout><VerticalLayout name=\"top\" height=\"100\" sepheight=\"4\" minheight=\"50\" "
-                       L"sepimm=\"" + std::wstring(immediate ? L"true" : L"false") +
-                       L"\"/><Control bkcolor=\"#FFFFFFFF\"/></VerticalLayout></Window>";
+class SeparatorTest : public ::testing::TestWithParam<SeparatorCase> {};
+
+// The same drag along either axis: "along" runs across the band (y for the
+// vertical layout, x for the horizontal one), "across" along it.
+TEST_P(SeparatorTest, DraggingTheEndBandResizesTheLayout) {
+    const bool vertical = GetParam().vertical;
+    const bool immediate = GetParam().immediate;
+    const std::wstring tag = vertical ? L"VerticalLayout" : L"HorizontalLayout";
+    const std::wstring axis = vertical ? L"height" : L"width";
+    std::wstring xml = L"<Window><" + tag + L"><" + tag + L" name=\"top\" " + axis + L"=\"100\" sep" + axis +
+                       L"=\"4\" min" + axis + L"=\"50\" sepimm=\"" + (immediate ? L"true" : L"false") +
+                       L"\"/><Control bkcolor=\"#FFFFFFFF\"/></" + tag + L"></Window>";
     OfflineTree tree(xml.c_str());
-    Canvas canvas(100, 300, 0x00FFFFFF);
+    Canvas canvas(vertical ? 100 : 300, vertical ? 300 : 100, 0x00FFFFFF);
     tree.Paint(canvas);
-    CVerticalLayoutUI* top = static_cast<CVerticalLayoutUI*>(tree.Find(L"top"));
-    ASSERT_EQ(top->GetPos(), UiRect(0, 0, 100, 100));
+    auto at = [&](int type, int along) { return vertical ? MakeEvent(type, 50, along) : MakeEvent(type, along, 50); };
+    auto pixel = [&](int along) { return vertical ? canvas.Rgb(50, along) : canvas.Rgb(along, 50); };
+    auto size = [&](CControlUI* c) { return vertical ? c->GetPos().GetHeight() : c->GetPos().GetWidth(); };
+    auto fixed = [&](CControlUI* c) { return vertical ? c->GetFixedHeight() : c->GetFixedWidth(); };
+    CControlUI* top = tree.Find(L"top");
+    ASSERT_EQ(top->GetPos(), vertical ? UiRect(0, 0, 100, 100) : UiRect(0, 0, 100, 100));
     EXPECT_EQ(top->GetControlFlags(), ControlFlagSetCursor);
-    UIEvent e = MakeEvent(EventButtonDown, 50, 98);
+    UIEvent e = at(EventButtonDown, 98);
     top->Event(e);
-    EXPECT_TRUE(top->IsDragging());
-    e = MakeEvent(EventMouseMove, 50, 128);
+    EXPECT_TRUE(vertical ? static_cast<CVerticalLayoutUI*>(top)->IsDragging()
+                         : static_cast<CHorizontalLayoutUI*>(top)->IsDragging());
+    e = at(EventMouseMove, 128);
     top->Event(e);
-    EXPECT_EQ(top->GetFixedHeight(), 130);
+    EXPECT_EQ(fixed(top), 130);
     canvas.Clear(0x00FFFFFF);
     tree.Paint(canvas);
     if (immediate) {
-        EXPECT_EQ(top->GetPos().GetHeight(), 130);
-        EXPECT_EQ(canvas.Rgb(50, 128), 0xFFFFFFu);
+        EXPECT_EQ(size(top), 130);
+        EXPECT_EQ(pixel(128), 0xFFFFFFu);
     } else {
-        EXPECT_EQ(top->GetPos().GetHeight(), 100);
-        EXPECT_TRUE(Near(canvas.Rgb(50, 128), 0x555555, 3)) << Hex(canvas.Rgb(50, 128));
+        EXPECT_EQ(size(top), 100);
+        EXPECT_TRUE(Near(pixel(128), 0x555555, 3)) << Hex(pixel(128));
     }
-    e = MakeEvent(EventButtonUp, 50, 128);
+    e = at(EventButtonUp, 128);
     top->Event(e);
     tree.Paint(canvas);
-    EXPECT_EQ(top->GetPos().GetHeight(), 130);
-    // Dragging far above the minimum stops at the minimum.
-    e = MakeEvent(EventButtonDown, 50, 128);
+    EXPECT_EQ(size(top), 130);
+    // Dragging far past the minimum stops at the minimum.
+    e = at(EventButtonDown, 128);
     top->Event(e);
-    e = MakeEvent(EventMouseMove, 50, 20);
+    e = at(EventMouseMove, 20);
     top->Event(e);
-    e = MakeEvent(EventButtonUp, 50, 20);
+    e = at(EventButtonUp, 20);
     top->Event(e);
     tree.Paint(canvas);
-    EXPECT_EQ(top->GetPos().GetHeight(), 50);
+    EXPECT_EQ(size(top), 50);
+    // Outside the band a press starts no drag.
+    e = at(EventButtonDown, 20);
+    top->Event(e);
+    EXPECT_FALSE(vertical ? static_cast<CVerticalLayoutUI*>(top)->IsDragging()
+                          : static_cast<CHorizontalLayoutUI*>(top)->IsDragging());
 }
 
-INSTANTIATE_TEST_SUITE_P(PreviewOrImmediate, SeparatorTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AxesAndModes, SeparatorTest,
+                         ::testing::Values(SeparatorCase{true, false}, SeparatorCase{true, true},
+                                           SeparatorCase{false, false}, SeparatorCase{false, true}));
+
+TEST(Behaviour, SeparatorBandsOnEitherEdge) {
+    OfflineTree tree(L"<Window><VerticalLayout><VerticalLayout name=\"v\" height=\"10\" sepheight=\"-30\"/>"
+                     L"<HorizontalLayout name=\"h\" height=\"40\"><HorizontalLayout name=\"hh\" width=\"60\" "
+                     L"sepwidth=\"-5\"/></HorizontalLayout></VerticalLayout></Window>");
+    Canvas canvas(200, 100);
+    tree.Paint(canvas);
+    CVerticalLayoutUI* v = static_cast<CVerticalLayoutUI*>(tree.Find(L"v"));
+    CHorizontalLayoutUI* hh = static_cast<CHorizontalLayoutUI*>(tree.Find(L"hh"));
+    // A top band larger than the layout stops at its bottom edge.
+    EXPECT_EQ(v->GetThumbRect(), UiRect(0, 0, 200, 10));
+    EXPECT_EQ(hh->GetThumbRect(), UiRect(0, 10, 5, 50));
+    UIEvent e = MakeEvent(EventButtonDown, 2, 20);
+    hh->Event(e);
+    EXPECT_TRUE(hh->IsDragging());
+    e = MakeEvent(EventMouseMove, 12, 20);
+    hh->Event(e);
+    EXPECT_EQ(hh->GetFixedWidth(), 50);
+    EXPECT_EQ(hh->GetThumbRect(true), UiRect(10, 10, 15, 50));
+}
 
 TEST(Behaviour, HotBackgroundColourReplacesTheImagesWhileHot) {
     TempFolder folder;

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "render_kit.h"
 #include <cstdio>
 #include <cstring>
 
@@ -74,17 +75,8 @@ bool WritePng(const std::wstring& path, const RgbaImage& image) {
 }
 
 Canvas::Canvas(int width, int height, DWORD fillRgb) : width_(width), height_(height) {
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     dc_ = CreateCompatibleDC(nullptr);
-    bmp_ = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<DWORD*>(bits);
+    bmp_ = SkinUI::CRenderKit::CreateTopDownDib(dc_, width, height, &bits_);
     old_ = SelectObject(dc_, bmp_);
     Clear(fillRgb);
 }

@@ -257,6 +257,68 @@ TEST_F(WindowTest, RemovedChildIsDeletedByTheDelayedCleanUp) {
     EXPECT_EQ(window->Find(L"tracked"), nullptr);
 }
 
+TEST_F(WindowTest, DeletedControlLeavesNoNameBehindEvenAfterARename) {
+    bool gone = false;
+    CContainerUI* root = static_cast<CContainerUI*>(window->pm.RootControl());
+    root->SetDelayedDestroy(false);
+    Tracked* t = new Tracked(&gone);
+    t->SetName(L"before");
+    ASSERT_TRUE(root->Add(t));
+    ASSERT_EQ(window->Find(L"before"), t);
+    t->SetName(L"after");
+    ASSERT_TRUE(root->Remove(t));
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(window->Find(L"before"), nullptr);
+    EXPECT_EQ(window->Find(L"after"), nullptr);
+    EXPECT_EQ(window->Find(L"a"), window->pm.ControlAtPoint({20, 20}));
+}
+
+// Deletes the sender of the first notification of a given type.
+struct SenderDeleter : INotifyUI {
+    CContainerUI* parent = nullptr;
+    const wchar_t* type = nullptr;
+    void Notify(NotifyRecord& record) override {
+        if (record.type != type || !record.sender) return;
+        CControlUI* sender = record.sender;
+        parent->Remove(sender);
+        EXPECT_EQ(record.sender, nullptr);
+    }
+};
+
+TEST_F(WindowTest, ListenersAfterOneThatDeletesTheSenderSeeNoSender) {
+    CContainerUI* root = static_cast<CContainerUI*>(window->pm.RootControl());
+    root->SetDelayedDestroy(false);
+    SenderDeleter deleter;
+    deleter.parent = root;
+    deleter.type = L"custom";
+    // The deleter listens first, the recording window after it.
+    ASSERT_TRUE(window->pm.RemoveNotifier(window.get()));
+    window->pm.AddNotifier(&deleter);
+    window->pm.AddNotifier(window.get());
+    window->ClearLog();
+    window->pm.SendNotification(window->Find(L"free"), L"custom");
+    EXPECT_EQ(window->Find(L"free"), nullptr);
+    EXPECT_EQ(window->Joined(), "custom:");
+    window->pm.RemoveNotifier(&deleter);
+}
+
+TEST_F(WindowTest, OptionDeletedByItsClickListenerChangesNothingMore) {
+    CContainerUI* root = static_cast<CContainerUI*>(window->pm.RootControl());
+    root->SetDelayedDestroy(false);
+    SenderDeleter deleter;
+    deleter.parent = root;
+    deleter.type = L"click";
+    ASSERT_TRUE(window->pm.RemoveNotifier(window.get()));
+    window->pm.AddNotifier(&deleter);
+    window->pm.AddNotifier(window.get());
+    window->ClearLog();
+    window->Click(150, 60);
+    EXPECT_EQ(window->Find(L"free"), nullptr);
+    EXPECT_TRUE(Logged("click:"));
+    for (const std::string& entry : window->log) EXPECT_NE(entry.rfind("selectchanged", 0), 0u) << entry;
+    window->pm.RemoveNotifier(&deleter);
+}
+
 TEST_F(WindowTest, AsynchronousNotificationWaitsForTheNextMessage) {
     window->ClearLog();
     window->pm.SendNotification(window->Find(L"a"), L"later", 0, 0, true);
@@ -272,6 +334,73 @@ TEST_F(WindowTest, RightButtonCaptureLastsUntilTheNextLeftRelease) {
     EXPECT_EQ(window->pm.CapturedControl(), window->Find(L"a"));
     window->Up(20, 20);
     EXPECT_EQ(window->pm.CapturedControl(), nullptr);
+}
+
+// Removes (and, without delayed destruction, deletes) a control from its
+// parent when a given event or notification reaches the handler.
+struct Remover {
+    CContainerUI* parent;
+    CControlUI* victim;
+    int eventType;
+    const wchar_t* notification;
+    bool OnEvent(void* param) {
+        if (!victim || static_cast<UIEvent*>(param)->type != eventType) return true;
+        Drop();
+        return false;
+    }
+    bool OnNotify(void* param) {
+        if (victim && static_cast<NotifyRecord*>(param)->type == notification) Drop();
+        return true;
+    }
+    void Drop() {
+        CControlUI* v = victim;
+        victim = nullptr;
+        parent->Remove(v);
+    }
+};
+
+struct DeletedDuringInput {
+    int message;
+    int eventType;
+};
+
+class DeletedDuringInputTest : public WindowTest, public ::testing::WithParamInterface<DeletedDuringInput> {};
+
+// A control deleted by its own handler while it is being pressed must not
+// stay behind as the captured control (the release would reach freed memory).
+TEST_P(DeletedDuringInputTest, LeavesNoCapturedControl) {
+    CContainerUI* root = static_cast<CContainerUI*>(window->pm.RootControl());
+    root->SetDelayedDestroy(false);
+    Remover remover{root, window->Find(L"b"), GetParam().eventType, nullptr};
+    remover.victim->OnEvent += MakeDelegate(&remover, &Remover::OnEvent);
+    ::SendMessageW(window->GetWindowHandle(), GetParam().message, MK_LBUTTON, MAKELPARAM(150, 20));
+    EXPECT_EQ(remover.victim, nullptr);
+    EXPECT_EQ(window->Find(L"b"), nullptr);
+    EXPECT_EQ(window->pm.CapturedControl(), nullptr);
+    window->Up(150, 20);
+    EXPECT_EQ(window->pm.CapturedControl(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DeletedDuringInputTest,
+                         ::testing::Values(DeletedDuringInput{WM_LBUTTONDOWN, EventButtonDown},
+                                           DeletedDuringInput{WM_LBUTTONDBLCLK, EventDoubleClick},
+                                           DeletedDuringInput{WM_RBUTTONDOWN, EventRightButtonDown}));
+
+TEST_F(WindowTest, ControlDeletedByTheOldFocusGetsNeitherFocusNorPress) {
+    CContainerUI* root = static_cast<CContainerUI*>(window->pm.RootControl());
+    root->SetDelayedDestroy(false);
+    CControlUI* a = window->Find(L"a");
+    window->pm.SetFocusControl(a);
+    ASSERT_EQ(window->pm.FocusedControl(), a);
+    Remover remover{root, window->Find(L"b"), 0, L"killfocus"};
+    a->OnNotify += MakeDelegate(&remover, &Remover::OnNotify);
+    window->ClearLog();
+    window->Down(150, 20);
+    EXPECT_EQ(remover.victim, nullptr);
+    EXPECT_EQ(window->pm.FocusedControl(), nullptr);
+    EXPECT_EQ(window->pm.CapturedControl(), nullptr);
+    EXPECT_EQ(window->Joined(), "killfocus:a");
+    window->Up(150, 20);
 }
 
 TEST_F(WindowTest, WheelTowardsTheUserSendsOne) {
@@ -537,6 +666,38 @@ TEST(WindowEdge, SecondRootDoesNotSubclassForTheShadowAgain) {
     SetWindowPos(hwnd, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     window.Pump();
     EXPECT_EQ(window.Find(L"second"), second);
+}
+
+TEST(WindowEdge, ShadowWithoutItsWindowLeavesTheProcedureAlone) {
+    // The shadow class missing: no shadow window can be made, so the window
+    // must keep its own procedure, also after a second root.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    CWindowManagerUI::SetInstance(instance);
+    ASSERT_TRUE(UnregisterClassW(L"LomexShadowWnd", instance));
+    const wchar_t* layout = L"<Window size=\"200,100\" showshadow=\"true\" shadowsize=\"4\"><VerticalLayout/></Window>";
+    {
+        TestWindow window(layout);
+        // Created directly: opening would register the class again first.
+        bool opened = window.Create(nullptr, L"engine test", WS_POPUP, 0, 20, 20, 200, 100) != nullptr;
+        HWND hwnd = window.GetWindowHandle();
+        ShowWindow(hwnd, SW_SHOWNA);
+        window.Pump();
+        // The class's own procedure: nothing subclassed the window.
+        LONG_PTR proc = GetClassLongPtrW(hwnd, GCLP_WNDPROC);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(window.pm.WindowShadow()->ShadowWindow(), nullptr);
+        EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), proc);
+        CLayoutBuilder builder;
+        CControlUI* second = builder.CreateFromXml(L"<Window><VerticalLayout name=\"second\"/></Window>", nullptr,
+                                                   nullptr, &window.pm, nullptr);
+        EXPECT_TRUE(window.pm.AttachRoot(second));
+        EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), proc);
+        // A message through the procedure chain returns instead of recursing.
+        SetWindowPos(hwnd, nullptr, 30, 30, 150, 90, SWP_NOZORDER | SWP_NOACTIVATE);
+        window.Pump();
+        EXPECT_EQ(window.Find(L"second"), second);
+    }
+    EXPECT_TRUE(CShadowUI::RegisterShadowClass(instance));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// Calls through the program's own import slot must reach a working 64-bit
+// tick count: the system's where it exists (as under this test's Wine).
+TEST(TickCount64Compat, SlotAgreesWithTheSystemAndMovesForward) {
+    typedef ULONGLONG(WINAPI * TickCount64Function)();
+    auto system = reinterpret_cast<TickCount64Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64")));
+    ASSERT_NE(nullptr, system);
+    ULONGLONG first = GetTickCount64();
+    ULONGLONG reference = system();
+    EXPECT_LE(first, reference);
+    EXPECT_LT(reference - first, 1000u);
+    Sleep(20);
+    EXPECT_GE(GetTickCount64(), first + 15);
+}
+
+// The threads runtime measures its timed waits with that count.
+TEST(TickCount64Compat, TimedWaitsOfTheThreadsRuntimeTimeOut) {
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock<std::mutex> lock(mutex);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(std::cv_status::timeout, never.wait_for(lock, std::chrono::milliseconds(50)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+}

@@ -12,7 +12,6 @@ source "$SCRIPTS/wine-env.sh"
 export WINEDEBUG=-all
 
 bash "$SCRIPTS/make-prefix.sh" >/dev/null || exit 1
-wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 drive_c="$WINEPREFIX/drive_c"
@@ -22,7 +21,8 @@ echo "== running Tirvo_win.exe -silentInstall"
 timeout 180 wine "$installer" -silentInstall >"$log" 2>&1 </dev/null
 rc=$?
 echo "exit code: $rc"
-# The programs it started end on their own; wait for them (bounded).
+# The programs it started end on their own; the server ends with the last
+# of them (bounded wait).
 timeout 60 wineserver -w >/dev/null 2>&1 || true
 
 folder="$(find "$drive_c" -maxdepth 4 -type d -name 'Tirvo浏览器' -path '*ProgramData*' -o -maxdepth 5 -type d -name 'Tirvo浏览器' -path '*Application Data*' 2>/dev/null | head -n1)"

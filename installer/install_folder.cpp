@@ -43,12 +43,6 @@ bool ProgramPathFromUninstallString(const wchar_t* value, PathBuffer& out) {
     return out.assign(value, size_t(end - value));
 }
 
-bool FolderOfProgramPath(const wchar_t* programPath, PathBuffer& out) {
-    const wchar_t* slash = programPath ? wcsrchr(programPath, L'\\') : nullptr;
-    if (!slash) return false;
-    return out.assign(programPath, size_t(slash - programPath));
-}
-
 bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffix, const wchar_t* folderName,
                                       PathBuffer& out) {
     PathBuffer program;
@@ -89,5 +83,25 @@ bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffe
     if (FAILED(SHGetFolderPathW(nullptr, baseFolderId, nullptr, SHGFP_TYPE_CURRENT, folder.data()))) return false;
     folder.syncLength();
     if (!folder.appendPath(folderName)) return false;
+    return out.assign(folder.c_str());
+}
+
+bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out) {
+    static const wchar_t kTail[] = L"Tirvo_Desktop.exe --uninstall";
+    const size_t tail = wcslen(kTail);
+    size_t length = value ? wcslen(value) : 0;
+    if (length <= tail || _wcsicmp(value + length - tail, kTail) != 0) return false;
+    return out.assign(value, length - tail);
+}
+
+bool AcceptCustomInstallFolder(const wchar_t* typed, PathBuffer& out) {
+    PathBuffer folder;
+    if (!typed || !*typed || !folder.assign(typed)) return false;
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    } else if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+        return false;
+    }
     return out.assign(folder.c_str());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Where the browser goes: the folder of an earlier install (from its stored
 // uninstall command), a network installer's folder, or the default one.
+#include "file_services.h"
 #include "fixed_string.h"
 
 // The stored uninstall command is "<folder>\Tirvo_Desktop.exe --uninstall".
@@ -18,10 +19,6 @@ const wchar_t* SkipProgramName(const wchar_t* commandLine);
 // switch, the text before the first "-". Trailing blanks are dropped. False
 // when nothing is left or it does not fit.
 bool ProgramPathFromUninstallString(const wchar_t* value, PathBuffer& out);
-
-// The folder of a program path: the text before its last "\". False when the
-// path holds no "\".
-bool FolderOfProgramPath(const wchar_t* programPath, PathBuffer& out);
 
 // The install folder of an earlier install from a stored uninstall command:
 // the program path must end in suffix (ignoring case); what is before the
@@ -41,3 +38,14 @@ bool NetInstallFolder(const wchar_t* value, const wchar_t* folderName, PathBuffe
 
 // The default folder: the shell folder baseFolderId, "\" and folderName.
 bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffer& out);
+
+// The folder that the warning window's "install over it" uses: the stored
+// uninstall command without its trailing "Tirvo_Desktop.exe --uninstall"
+// (ignoring case), so it keeps its final "\". False when the command does
+// not end in that text or nothing is left before it.
+bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out);
+
+// A folder the user typed: accepted when it names an existing folder or one
+// that can be created here. False for an empty text, a text longer than a
+// path buffer, an existing file, or a folder that cannot be made.
+bool AcceptCustomInstallFolder(const wchar_t* typed, PathBuffer& out);

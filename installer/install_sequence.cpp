@@ -17,6 +17,7 @@
 #include "process_services.h"
 #include "progress_pipe.h"
 #include "registry_services.h"
+#include "shell_folder.h"
 #include "shortcuts.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool EarlierFolderFromEntry(HKEY root, const wchar_t* key, PathBuffer& folder) {
     PathBuffer value;
     if (!Get_StringRegistryValue(root, key, L"UninstallString", value)) return false;
     PathBuffer program;
-    return ProgramPathFromUninstallString(value.c_str(), program) && FolderOfProgramPath(program.c_str(), folder);
+    return ProgramPathFromUninstallString(value.c_str(), program) && FolderOfPath(program.c_str(), folder);
 }
 
 // An earlier desktop helper: its uninstaller runs silently on its folder.
@@ -73,12 +74,6 @@ void RemoveEarlierBrowser() {
         DebugLog(L"[Tirvo_setup]: the earlier browser's uninstaller did not start\n");
 }
 
-bool ShellFolder(int csidl, PathBuffer& out) {
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, out.data()))) return false;
-    out.syncLength();
-    return !out.empty();
-}
-
 // Replaces the link file linkPath.
 bool MakeShortcut(const wchar_t* target, const wchar_t* description, const wchar_t* icon, const wchar_t* linkPath) {
     DeleteFileForce(linkPath);
@@ -89,14 +84,15 @@ bool MakeShortcut(const wchar_t* target, const wchar_t* description, const wchar
 
 bool CreateDesktopShortcut(const wchar_t* browser) {
     PathBuffer desktop, link;
-    if (!ShellFolder(g_installer.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop)) return false;
+    if (!GetShellFolderPath(g_installer.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop))
+        return false;
     if (!JoinPath(desktop.c_str(), Column(kColBrowserShortcut), link)) return false;
     return MakeShortcut(browser, Column(kColDisplayName), browser, link.c_str());
 }
 
 bool CreateStartMenuShortcuts(const wchar_t* browser) {
     PathBuffer startMenu, folder, link, uninstaller;
-    if (!ShellFolder(CSIDL_STARTMENU, startMenu)) return false;
+    if (!GetShellFolderPath(CSIDL_STARTMENU, startMenu)) return false;
     if (!JoinPath(startMenu.c_str(), Column(kColDisplayName), folder)) return false;
     DeleteDirectoryTree(folder.c_str());
     CreateDirectoryW(folder.c_str(), nullptr);

@@ -9,6 +9,9 @@ int InstallerMain(HINSTANCE instance, HINSTANCE previous, const wchar_t* command
 // posts the quit message for the calling thread (every call). Any thread.
 void QuitInstaller();
 
+// True while the skin archive is open: the install button works only then.
+bool SkinArchiveOpen();
+
 // Copies the skin archive resource into memory and opens it.
 void LoadSkinZipResource();
 

@@ -17,6 +17,8 @@
 #include "os_version.h"
 #include "process_services.h"
 #ifdef TIRVO_HAVE_UILIB
+#include "frame_window.h"
+#include "install_warn_window.h"
 #include "paint_manager.h"
 #include "zip_access.h"
 #endif
@@ -104,6 +106,14 @@ static bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
 #endif
 }
 
+bool SkinArchiveOpen() {
+#ifdef TIRVO_HAVE_UILIB
+    return g_skinZip != nullptr;
+#else
+    return false;
+#endif
+}
+
 void QuitInstaller() {
     if (InterlockedExchange(&g_quitDone, 1) == 0) {
         if (g_skinBuffer) {
@@ -184,18 +194,32 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
         if (!DefaultInstallFolder(state.baseFolderId, folderName, state.InstallFolder)) return kExitNotInstalled;
     }
 
-    // The windows (the main window and the warning for an existing install)
-    // are not part of this program yet: the silent and update roads run
-    // without them, and a windowed start has nothing to show.
-    if (state.UpdateMode) return InstallOnThisThread();
+    if (state.UpdateMode) {
+#ifdef TIRVO_HAVE_UILIB
+        CreateMainWindow(false);
+#endif
+        return InstallOnThisThread();
+    }
     HKEY earlier = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kBrowserUninstallKey, 0, KEY_READ, &earlier) == ERROR_SUCCESS) {
-        RegCloseKey(earlier);
+    bool haveEarlier = RegOpenKeyExW(HKEY_CURRENT_USER, kBrowserUninstallKey, 0, KEY_READ, &earlier) == ERROR_SUCCESS;
+    if (haveEarlier) RegCloseKey(earlier);
+#ifdef TIRVO_HAVE_UILIB
+    if (haveEarlier) {
         state.WarningWindowMode = true;
+        CreateWarningWindow(!state.SilentMode);
     } else {
         state.MainWindowMode = true;
+        CreateMainWindow(!state.SilentMode);
     }
+#else
+    state.WarningWindowMode = haveEarlier;
+    state.MainWindowMode = !haveEarlier;
+#endif
     if (state.SilentMode) return InstallOnThisThread();
+#ifdef TIRVO_HAVE_UILIB
+    // A window that could not be made leaves nothing to wait for.
+    if (state.mainWindow || state.warningWindow) SkinUI::CWindowManagerUI::RunMessageLoop();
+#endif
     QuitInstaller();
     return kExitInstalled;
 }

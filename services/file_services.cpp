@@ -153,6 +153,13 @@ bool GetOwnModulePath(PathBuffer& out) {
     return out.assign(path, length);
 }
 
+bool FolderOfPath(const wchar_t* path, PathBuffer& folder) {
+    if (!path) return false;
+    const wchar_t* last = wcsrchr(path, L'\\');
+    if (!last) return false;
+    return folder.assign(path, static_cast<size_t>(last - path));
+}
+
 bool GetOwnModuleStem(PathBuffer& out) {
     PathBuffer path;
     return GetOwnModulePath(path) && GetFileStem(path.c_str(), out);

@@ -35,3 +35,7 @@ bool GetFileStem(const wchar_t* path, PathBuffer& out);
 bool GetOwnModuleStem(PathBuffer& out);
 // The program's own full path. False when it does not fit.
 bool GetOwnModulePath(PathBuffer& out);
+
+// The folder part of a full path: everything before its last backslash.
+// False when the path holds no backslash or the folder does not fit.
+bool FolderOfPath(const wchar_t* path, PathBuffer& folder);

@@ -3,6 +3,8 @@
 // program's own command line.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
 #include "install_folder.h"
@@ -61,12 +63,12 @@ TEST(InstallFolder, ProgramPathAndItsFolder) {
         PathBuffer program, folder;
         ASSERT_TRUE(ProgramPathFromUninstallString(c.value, program)) << Narrow(c.value);
         EXPECT_STREQ(c.program, program.c_str());
-        ASSERT_TRUE(FolderOfProgramPath(program.c_str(), folder));
+        ASSERT_TRUE(FolderOfPath(program.c_str(), folder));
         EXPECT_STREQ(c.folder, folder.c_str());
     }
     PathBuffer out;
     EXPECT_FALSE(ProgramPathFromUninstallString(L" --uninstall", out));
-    EXPECT_FALSE(FolderOfProgramPath(L"Tirvo_Desktop.exe", out));
+    EXPECT_FALSE(FolderOfPath(L"Tirvo_Desktop.exe", out));
 }
 
 TEST(InstallFolder, NetInstallValueIsFollowedDirectlyByTheFolderName) {
@@ -85,6 +87,59 @@ TEST(InstallFolder, DefaultFolderIsBelowTheShellFolder) {
     std::wstring text = out.c_str();
     EXPECT_EQ(L"\\Tirvo浏览器", text.substr(text.size() - 9));
     EXPECT_EQ(std::wstring::npos, text.find(L"\\\\"));
+}
+
+TEST(InstallFolder, CoverFolderIsTheCommandWithoutItsProgramAndSwitch) {
+    struct Case { const wchar_t* value; bool ok; const wchar_t* folder; } cases[] = {
+        {L"C:\\P\\Tirvo_Desktop.exe --uninstall", true, L"C:\\P\\"},
+        {L"C:\\a-b\\Tirvo浏览器\\tirvo_desktop.EXE --UNINSTALL", true, L"C:\\a-b\\Tirvo浏览器\\"},
+        {L"Tirvo_Desktop.exe --uninstall", false, L""},  // nothing before it
+        {L"C:\\P\\uninstall.exe -silent", false, L""},  // another program: no folder guessed
+        {L"--uninstall", false, L""},
+        {L"", false, L""},
+    };
+    for (const Case& c : cases) {
+        PathBuffer out;
+        EXPECT_EQ(c.ok, CoverFolderFromUninstallString(c.value, out)) << Narrow(c.value);
+        if (c.ok) {
+            EXPECT_STREQ(c.folder, out.c_str()) << Narrow(c.value);
+        }
+    }
+    PathBuffer out;
+    EXPECT_FALSE(CoverFolderFromUninstallString(nullptr, out));
+}
+
+TEST(InstallFolder, CustomFolderMustExistOrBeMade) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    std::wstring base = std::wstring(temp) + L"custom-folder-" + std::to_wstring(GetCurrentProcessId());
+    std::wstring made = base + L"\\made";
+    std::wstring file = base + L"\\a file";
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    CloseHandle(h);
+
+    PathBuffer out;
+    EXPECT_TRUE(AcceptCustomInstallFolder(base.c_str(), out));  // exists
+    EXPECT_EQ(base, out.c_str());
+    EXPECT_TRUE(AcceptCustomInstallFolder(made.c_str(), out));  // made now
+    EXPECT_EQ(made, out.c_str());
+    EXPECT_TRUE(GetFileAttributesW(made.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+
+    PathBuffer kept;
+    ASSERT_TRUE(kept.assign(L"kept"));
+    std::wstring tooLong = base + L"\\" + std::wstring(300, L'x');
+    const std::wstring refused[] = {L"", file, base + L"\\no\\such\\parent", tooLong};
+    for (const std::wstring& typed : refused) {
+        EXPECT_FALSE(AcceptCustomInstallFolder(typed.c_str(), kept)) << Narrow(typed.c_str());
+        EXPECT_STREQ(L"kept", kept.c_str());
+    }
+    EXPECT_FALSE(AcceptCustomInstallFolder(nullptr, kept));
+
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(made.c_str());
+    RemoveDirectoryW(base.c_str());
 }
 
 TEST(CommandLine, ArgumentsFollowTheProgramName) {

@@ -3,6 +3,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 #include <wincrypt.h>
+#include <tlhelp32.h>
+#include <psapi.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <cstdio>
@@ -320,6 +322,41 @@ bool PutDownloadFile(const std::string& name, const std::string& bytes) {
     for (auto& c : path)
         if (c == L'/') c = L'\\';
     return WriteFileBytes(path, bytes);
+}
+
+std::vector<DWORD> ProcessesBelow(const std::wstring& folder) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof(entry);
+    std::wstring prefix = folder + L"\\";
+    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        if (GetModuleFileNameExW(process, nullptr, path, MAX_PATH) &&
+            _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
+            found.push_back(entry.th32ProcessID);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+bool AwaitProgramsBelow(const std::wstring& folder) {
+    bool allEnded = true;
+    for (DWORD pid : ProcessesBelow(folder)) {
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+        if (!process) continue;
+        if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) {
+            allEnded = false;
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+        }
+        CloseHandle(process);
+    }
+    return allEnded;
 }
 
 bool ReadShortcut(const std::wstring& file, ShortcutFields& out) {

@@ -122,6 +122,13 @@ std::vector<ServiceRequest> RequestsTo(const char* verb, const char* path);
 // A file the download port serves at "/" + name.
 bool PutDownloadFile(const std::string& name, const std::string& bytes);
 
+// --- Processes ----------------------------------------------------------------
+// Processes whose program lies below folder.
+std::vector<DWORD> ProcessesBelow(const std::wstring& folder);
+// Waits (20 s each) for the programs started from folder to end; one that does
+// not is ended and the result is false.
+bool AwaitProgramsBelow(const std::wstring& folder);
+
 // --- Shortcuts ----------------------------------------------------------------
 struct ShortcutFields {
     std::wstring path, description, icon, folder;

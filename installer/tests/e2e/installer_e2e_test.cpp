@@ -8,6 +8,7 @@
 #include <psapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -62,40 +63,11 @@ using e2e::RemoveTree;
 
 // ---- processes ----
 
-// Processes whose program lies below folder.
-std::vector<DWORD> ProcessesBelow(const std::wstring& folder) {
-    std::vector<DWORD> found;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return found;
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof(entry);
-    std::wstring prefix = folder + L"\\";
-    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
-        if (!process) continue;
-        wchar_t path[MAX_PATH] = {};
-        if (GetModuleFileNameExW(process, nullptr, path, MAX_PATH) &&
-            _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
-            found.push_back(entry.th32ProcessID);
-        CloseHandle(process);
-    }
-    CloseHandle(snapshot);
-    return found;
-}
+using e2e::ProcessesBelow;
 
-// Waits (bounded) for the programs the installer started from folder to end,
-// and ends any that do not: no test leaves a process behind.
+// No test leaves a process behind: what does not end in time is ended.
 void AwaitProgramsBelow(const std::wstring& folder) {
-    for (DWORD pid : ProcessesBelow(folder)) {
-        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
-        if (!process) continue;
-        if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "a started program did not end: " << Utf8(folder);
-            TerminateProcess(process, 1);
-            WaitForSingleObject(process, 5000);
-        }
-        CloseHandle(process);
-    }
+    EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8(folder);
 }
 
 // The lines a stand-in logged, once count of them are there (bounded wait:
@@ -801,6 +773,357 @@ TEST_F(InstallerE2E, UnwritableInstallFolderInstallsNothing) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
     EXPECT_EQ(std::vector<std::wstring>{L"version.txt"}, left);
+}
+
+
+// ---- the installer's windows ----
+
+// Where the layouts put the controls the tests click, in client coordinates
+// (skins/installer/installer_cn.xml and installWarning_cn.xml).
+const POINT kInstallButton = {290, 289};
+const POINT kLicenceButton = {140, 352};
+const POINT kDefaultOption = {191, 352};
+const POINT kCustomizeButton = {513, 352};
+const POINT kChooseFolderButton = {535, 402};
+const POINT kCloseButton = {565, 15};
+const POINT kProgressBarStart = {60, 310};
+const POINT kProgressBarMiddle = {290, 310};
+const POINT kWarningYes = {179, 174};
+const POINT kWarningNo = {285, 174};
+const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
+const wchar_t kGateEvent[] = L"TirvoInstallerE2EGate";
+const UINT kInstallProgressMessage = WM_APP + 0x101;
+
+// Polls cond until it holds (bounded: a window that never shows fails the
+// test instead of hanging it).
+template <class Cond>
+bool WaitUntil(Cond cond) {
+    for (int i = 0; i < 600; ++i) {
+        if (cond()) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+struct WindowQuery {
+    DWORD pid;
+    const wchar_t* className;
+    const wchar_t* title;  // null: any
+    bool visibleOnly;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
+    WindowQuery* q = reinterpret_cast<WindowQuery*>(arg);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != q->pid) return TRUE;
+    wchar_t text[256] = {};
+    GetClassNameW(window, text, 256);
+    if (wcscmp(text, q->className) != 0) return TRUE;
+    if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
+    if (q->title) {
+        GetWindowTextW(window, text, 256);
+        if (wcscmp(text, q->title) != 0) return TRUE;
+    }
+    q->found = window;
+    return FALSE;
+}
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
+    WindowQuery q = {pid, className, title, visibleOnly, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindProcessWindow(pid, className, title, visibleOnly)) != nullptr; });
+    return found;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT rc = {};
+    GetClientRect(window, &rc);
+    return SIZE{rc.right, rc.bottom};
+}
+
+// A click as the window sees it: the pointer arrives, goes down and up.
+void Click(HWND window, POINT at) {
+    LPARAM pos = MAKELPARAM(at.x, at.y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, pos);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pos);
+    PostMessageW(window, WM_LBUTTONUP, 0, pos);
+}
+
+// The colour on screen at a client point of window.
+COLORREF ScreenPixel(HWND window, POINT at) {
+    ClientToScreen(window, &at);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }
+bool Whitish(COLORREF c) { return GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; }
+bool Greyish(COLORREF c) {
+    return GetRValue(c) > 190 && GetRValue(c) < 245 && GetBValue(c) > 200 && GetBValue(c) < 250 &&
+           GetBValue(c) < GetRValue(c) + 40;
+}
+
+// Pixels in a client rectangle that match test: the ink of a text or a shape.
+template <class Test>
+int InkIn(HWND window, RECT area, Test test) {
+    POINT origin = {area.left, area.top};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    int count = 0;
+    for (int y = 0; y < area.bottom - area.top; ++y)
+        for (int x = 0; x < area.right - area.left; ++x)
+            if (test(GetPixel(screen, origin.x + x, origin.y + y))) ++count;
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+class InstallerWindowE2E : public InstallerE2E {
+protected:
+    void TearDown() override {
+        if (process_) {
+            if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "the installer was still running";
+                TerminateProcess(process_, 1);
+                WaitForSingleObject(process_, 10000);
+            }
+            CloseHandle(process_);
+        }
+        if (gate_) {
+            SetEvent(gate_);
+            CloseHandle(gate_);
+        }
+        InstallerE2E::TearDown();
+    }
+
+    // Starts the installer without waiting for it.
+    void Start(const std::wstring& arguments) {
+        std::wstring line = L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments;
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        pid_ = pi.dwProcessId;
+    }
+
+    // Waits for the installer to end; its exit code.
+    DWORD Finish() {
+        e2e::RunResult run = e2e::WaitAndClose(process_, kInstallTimeoutMs);
+        process_ = nullptr;
+        EXPECT_TRUE(run.finished);
+        return run.exitCode;
+    }
+
+    // An earlier desktop helper whose uninstaller holds the install until
+    // OpenGate: the install then waits right after it started.
+    void StageGate() {
+        gate_ = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
+        ASSERT_TRUE(gate_ != nullptr);
+        std::wstring helper = MakeFolder(L"C:\\gated-helper") + L"\\Tirvo\\desktop";
+        SHCreateDirectoryExW(nullptr, helper.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(),
+                              (helper + L"\\uninstall.exe").c_str(), FALSE));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
+                                        helper + L"\\Tirvo_Desktop.exe --uninstall"));
+    }
+    bool GateReached() { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); }
+    void OpenGate() { SetEvent(gate_); }
+
+    // The window once it has its size and its skin is on screen.
+    HWND AwaitWindow(const wchar_t* title, SIZE size, POINT bluePoint) {
+        HWND window = AwaitProcessWindow(pid_, L"UIMainFrame", title);
+        EXPECT_TRUE(window != nullptr) << "no window " << Utf8(title);
+        if (!window) return nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            SIZE now = ClientSize(window);
+            return now.cx == size.cx && now.cy == size.cy && Bluish(ScreenPixel(window, bluePoint));
+        })) << "not shown at " << size.cx << " x " << size.cy;
+        return window;
+    }
+    HWND AwaitMainWindow() { return AwaitWindow(kMainTitle, SIZE{580, 380}, POINT{20, 120}); }
+    HWND AwaitWarningWindow() { return AwaitWindow(kFolderName, SIZE{350, 210}, POINT{200, 16}); }
+
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+    HANDLE gate_ = nullptr;
+};
+
+TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls) {
+    SetWindowsVersion(L"win7");
+    ASSERT_NO_FATAL_FAILURE(StageGate());
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitMainWindow();
+    ASSERT_TRUE(window);
+
+    // A borderless skinned window at the folded size, painted from the skin.
+    SIZE size = ClientSize(window);
+    EXPECT_EQ(580, size.cx);
+    EXPECT_EQ(380, size.cy);
+    EXPECT_EQ(0, GetWindowLongW(window, GWL_STYLE) & WS_CAPTION);
+    EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, {20, 120})); })) << "banner";
+    EXPECT_TRUE(Whitish(ScreenPixel(window, {20, 330})));
+    EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 289}))) << "install button";
+    EXPECT_GT(InkIn(window, {250, 278, 330, 300}, Whitish), 20) << "install button caption";
+    EXPECT_GT(InkIn(window, {150, 180, 430, 208}, Whitish), 50) << "version caption";
+    EXPECT_TRUE(Whitish(ScreenPixel(window, {290, 110}))) << "logo";
+    EXPECT_GT(InkIn(window, {50, 344, 114, 360}, [](COLORREF c) { return GetRValue(c) < 140; }), 20)
+        << "licence line";
+
+    // Not the default browser this time: the check box clears.
+    const POINT defaultBox = {kDefaultOption.x - 4, kDefaultOption.y - 4};
+    EXPECT_TRUE(Bluish(ScreenPixel(window, defaultBox)));
+    Click(window, kDefaultOption);
+    EXPECT_TRUE(WaitUntil([&] { return Whitish(ScreenPixel(window, defaultBox)); }));
+
+    // The install: the progress view replaces the buttons while it runs.
+    Click(window, kInstallButton);
+    ASSERT_TRUE(WaitUntil([&] { return GateReached(); })) << "the install did not start";
+    EXPECT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; }));
+    EXPECT_TRUE(WaitUntil([&] { return Greyish(ScreenPixel(window, kProgressBarMiddle)); })) << "progress bar";
+    EXPECT_FALSE(Bluish(ScreenPixel(window, kProgressBarStart)));
+    EXPECT_GT(InkIn(window, {220, 335, 360, 357}, [](COLORREF c) { return GetRValue(c) < 120; }), 20)
+        << "progress text";
+    // The worker's progress message reaches the bar through the window thread.
+    PostMessageW(window, kInstallProgressMessage, 37, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, kProgressBarStart)); }));
+    EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 310})));
+    EXPECT_FALSE(Bluish(ScreenPixel(window, {300, 310})));
+
+    OpenGate();
+    EXPECT_EQ(0u, Finish());
+    ExpectPayloadIn(DefaultFolder());
+    ExpectRegistered(DefaultFolder());
+    ExpectShortcuts(DefaultFolder());
+    std::string browser = "\"" + Utf8(DefaultFolder()) + "\\Tirvo_Browser.exe\"";
+    EXPECT_EQ(std::vector<std::string>{browser}, LoggedLines(DefaultFolder() + L"\\Tirvo_Browser.exe.log", 1));
+    AwaitProgramsBelow(DefaultFolder());
+}
+
+TEST_F(InstallerWindowE2E, WindowLicenceLinkOpensTheStatementPageAndCloseQuits) {
+    // Web addresses go to this test's handler for "http".
+    const wchar_t kHttpCommand[] = L"http\\shell\\open\\command";
+    std::wstring saved;
+    bool hadCommand = e2e::ReadRegString(HKEY_CLASSES_ROOT, kHttpCommand, L"", saved);
+    std::wstring handlerFolder = MakeFolder(L"C:\\url-handler");
+    std::wstring handler = handlerFolder + L"\\url_handler.exe";
+    ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), handler.c_str(), FALSE));
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CLASSES_ROOT, kHttpCommand, L"", L"\"" + handler + L"\" \"%1\""));
+
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitMainWindow();
+    if (window) {
+        Click(window, kLicenceButton);
+        std::vector<std::string> opened = LoggedLines(handler + L".log", 1);
+        ASSERT_EQ(1u, opened.size());
+        EXPECT_NE(std::string::npos, opened[0].find(" \"http://")) << opened[0];
+        EXPECT_NE(std::string::npos, opened[0].find("/index.php?m=Home&c=index&a=statement&lang=zh_CN\""))
+            << opened[0];
+        Click(window, kCloseButton);
+        EXPECT_EQ(0u, Finish());
+    }
+    if (hadCommand) {
+        e2e::WriteRegString(HKEY_CLASSES_ROOT, kHttpCommand, L"", saved);
+    }
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_FALSE(e2e::FileExists(DesktopLink()));
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+TEST_F(InstallerWindowE2E, WindowCustomFolderFromThePickerIsCreatedAndUsed) {
+    SetWindowsVersion(L"win7");
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitMainWindow();
+    ASSERT_TRUE(window);
+    Click(window, kCustomizeButton);
+    ASSERT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; })) << "the folder panel did not open";
+    EXPECT_TRUE(WaitUntil([&] { return Whitish(ScreenPixel(window, {300, 402})); })) << "folder edit";
+
+    // The folder picker: its first item, the desktop, is chosen.
+    Click(window, kChooseFolderButton);
+    HWND picker = AwaitProcessWindow(pid_, L"#32770", nullptr);
+    ASSERT_TRUE(picker) << "no folder picker";
+    HWND tree = FindWindowExW(picker, nullptr, L"SysTreeView32", nullptr);
+    ASSERT_TRUE(tree);
+    LRESULT root = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    ASSERT_NE(0, root);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, root);
+    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(picker, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(picker); }));
+
+    std::wstring folder = ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kFolderName;
+    extraFolders_.push_back(folder);
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    Click(window, kInstallButton);
+    EXPECT_EQ(0u, Finish());
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+    ExpectProgramsStarted(folder, "");
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
+    StageEarlierInstall(folder);
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitWarningWindow();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(FindProcessWindow(pid_, L"UIMainFrame", kMainTitle, false)) << "the main window is not made";
+    SIZE size = ClientSize(window);
+    EXPECT_EQ(350, size.cx);
+    EXPECT_EQ(210, size.cy);
+    COLORREF sign = ScreenPixel(window, {40, 98});
+    EXPECT_TRUE(GetRValue(sign) > 200 && GetBValue(sign) < 100) << "warning sign";
+    EXPECT_GT(InkIn(window, {90, 60, 340, 110}, [](COLORREF c) { return GetRValue(c) < 120; }), 50)
+        << "warning text";
+    EXPECT_TRUE(Bluish(ScreenPixel(window, {150, 174}))) << "yes button";
+
+    Click(window, kWarningYes);
+    EXPECT_EQ(0u, Finish());
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -cover");
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+    ExpectProgramsStarted(folder, "");
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
+    std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
+    StageEarlierInstall(folder);
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitWarningWindow();
+    ASSERT_TRUE(window);
+    Click(window, kWarningNo);
+    EXPECT_EQ(0u, Finish());
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
+    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
+    SetWindowsVersion(L"win7");
+    ASSERT_NO_FATAL_FAILURE(StageGate());
+    ASSERT_NO_FATAL_FAILURE(Start(L"-silentInstall"));
+    ASSERT_TRUE(WaitUntil([&] { return GateReached(); })) << "the install did not start";
+    HWND window = FindProcessWindow(pid_, L"UIMainFrame", kMainTitle, false);
+    EXPECT_TRUE(window != nullptr) << "no hidden main window";
+    EXPECT_FALSE(window && IsWindowVisible(window));
+    OpenGate();
+    EXPECT_EQ(0u, Finish());
+    ExpectPayloadIn(DefaultFolder());
+    ExpectRegistered(DefaultFolder());
+    ExpectProgramsStarted(DefaultFolder(), "");
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+#include "frame_window.h"
+
+#include <shlobj.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "button_ui.h"
+#include "debug_log.h"
+#include "fixed_string.h"
+#include "http_request.h"
+#include "install_folder.h"
+#include "installer_app.h"
+#include "installer_state.h"
+#include "option_ui.h"
+#include "progress_ui.h"
+#include "shell_services.h"
+
+namespace {
+
+const int kClientWidth = 580;
+const int kFoldedHeight = 380;
+const int kOpenHeight = 442;
+
+const wchar_t* Column(int n) { return g_installer.language->Column(n); }
+
+void SetEnabled(SkinUI::CControlUI* control, bool enabled) {
+    if (control) control->SetEnabled(enabled);
+}
+void SetVisible(SkinUI::CControlUI* control, bool visible) {
+    if (control) control->SetVisible(visible);
+}
+void SetText(SkinUI::CControlUI* control, const wchar_t* text) {
+    if (control) control->SetText(text);
+}
+SkinUI::COptionUI* AsOption(SkinUI::CControlUI* control) {
+    return control ? static_cast<SkinUI::COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+}
+
+}  // namespace
+
+const wchar_t* CFrameWindowWnd::LayoutName() const { return Column(kColInstallerLayout); }
+
+void CFrameWindowWnd::ShowVersionText() {
+    std::wstring text = Column(kColFolderName);
+    text += kProductVersion;
+    SetText(Find(L"TextUI_TirvoBrowser"), text.c_str());
+}
+
+void CFrameWindowWnd::OnDestroyWindow() { QuitInstaller(); }
+
+bool CFrameWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message != kInstallProgressMessage) return false;
+    // The worker's percent becomes a notification on this (the window's) thread.
+    SkinUI::NotifyRecord record;
+    record.type = L"Install_progress";
+    record.sender = nullptr;
+    record.lParam = LPARAM(wParam);
+    m_pm.SendNotifyRecord(record);
+    return true;
+}
+
+void CFrameWindowWnd::ShowProgress(int percent) {
+    if (percent < 0) percent = 0;
+    if (percent > 100) percent = 100;
+    SkinUI::CControlUI* bar = Find(L"ProgressUI_Install");
+    if (bar) {
+        if (auto* progress = static_cast<SkinUI::CProgressUI*>(bar->GetInterface(L"Progress")))
+            progress->SetValue(percent);
+    }
+    std::wstring text = L"正在安装" + std::to_wstring(percent) + L"%";
+    SetText(Find(L"LabelUI_InstallProcess"), text.c_str());
+}
+
+void CFrameWindowWnd::SetPanelHeight(bool open) { ResizeClient(kClientWidth, open ? kOpenHeight : kFoldedHeight); }
+
+void CFrameWindowWnd::SetArrow(bool selected) {
+    if (SkinUI::COptionUI* arrow = AsOption(Find(L"OptionUI_arrow"))) arrow->SetSelected(selected);
+}
+
+void CFrameWindowWnd::OnInstallClicked() {
+    if (!SkinArchiveOpen()) return;
+    SkinUI::CControlUI* install = Find(L"ButtonUI_install");
+    SetEnabled(install, false);
+    SetVisible(Find(L"ButtonUI_close"), false);
+    SkinUI::COptionUI* makeDefault = AsOption(Find(L"OptionUI_default"));
+    g_installer.MakeDefaultBrowser = makeDefault ? makeDefault->IsSelected() : true;
+
+    SkinUI::CControlUI* edit = Find(L"EditUI_install_path");
+    if (!m_customPanelUsed) {
+        SetText(edit, g_installer.InstallFolder.c_str());
+    } else {
+        PathBuffer folder;
+        SkinUI::UiString typed = edit ? edit->GetText() : SkinUI::UiString();
+        if (!AcceptCustomInstallFolder(typed.GetData(), folder)) {
+            MessageBoxW(nullptr, Column(kColCustomFolderError), L"", MB_OK);
+            SetEnabled(install, true);
+            return;
+        }
+        g_installer.InstallFolder = folder;
+    }
+    SkinUI::CControlUI* customize = Find(L"ButtonUI_customize");
+    SetVisible(customize, false);
+    SetEnabled(customize, false);
+    SetPanelHeight(true);
+    SetVisible(Find(L"VerticalLayoutUI_Install"), false);
+    SetVisible(Find(L"VerticalLayoutUI_Path"), false);
+    SetVisible(Find(L"VerticalLayoutUI_Process"), true);
+    ShowProgress(0);
+    HANDLE worker = CreateThread(nullptr, 0, InstallThreadProc, nullptr, 0, nullptr);
+    if (worker) {
+        CloseHandle(worker);
+    } else {
+        LogLastError();
+    }
+}
+
+void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
+    if (msg.type == L"Install_progress") {
+        ShowProgress(int(msg.lParam));
+        return;
+    }
+    if (!(msg.type == L"click") || !msg.sender) return;
+    SkinUI::UiString name = msg.sender->GetName();
+    if (name == L"ButtonUI_install") {
+        OnInstallClicked();
+    } else if (name == L"ButtonUI_default") {
+        if (SkinUI::COptionUI* option = AsOption(Find(L"OptionUI_default"))) option->SetSelected(true);
+    } else if (name == L"ButtonUI_license") {
+        std::wstring address = L"http://";
+        address += kProductWebHost;
+        address += L"/index.php?m=Home&c=index&a=statement&lang=";
+        address += Column(kColLocaleCode);
+        if (!OpenUrl(address.c_str())) DebugLog(L"[Tirvo_setup]: the licence page did not open\n");
+    } else if (name == L"ButtonUI_raa") {
+        if (SkinUI::COptionUI* option = AsOption(Find(L"OptionUI_raa"))) option->SetSelected(true);
+        SetEnabled(Find(L"ButtonUI_install"), true);
+    } else if (name == L"ButtonUI_customize") {
+        m_panelOpen = !m_panelOpen;
+        SkinUI::CControlUI* edit = Find(L"EditUI_install_path");
+        SetEnabled(edit, false);
+        SetText(edit, g_installer.InstallFolder.c_str());
+        m_customPanelUsed = true;
+        SetPanelHeight(m_panelOpen);
+        SetArrow(m_panelOpen);
+    } else if (name == L"OptionUI_arrow") {
+        // The option toggles itself after this notification: set the opposite
+        // of what it should show.
+        m_panelOpen = !m_panelOpen;
+        SetText(Find(L"EditUI_install_path"), g_installer.InstallFolder.c_str());
+        SetPanelHeight(m_panelOpen);
+        SetArrow(!m_panelOpen);
+    } else if (name == L"ButtonUI_min") {
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (name == L"ButtonUI_close") {
+        QuitInstaller();
+    } else if (name == L"ButtonUI_install_path_choose") {
+        BROWSEINFOW info = {};
+        info.ulFlags = BIF_NEWDIALOGSTYLE;
+        info.lpszTitle = L"";
+        PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+        if (!chosen) return;
+        wchar_t path[MAX_PATH] = {};
+        PathBuffer folder;
+        if (SHGetPathFromIDListW(chosen, path) && folder.assign(path) &&
+            folder.appendPath(Column(kColFolderName))) {
+            g_installer.InstallFolder = folder;
+            SetText(Find(L"EditUI_install_path"), folder.c_str());
+        }
+        CoTaskMemFree(chosen);
+    }
+}
+
+CFrameWindowWnd* CreateMainWindow(bool show) {
+    CFrameWindowWnd* window = new CFrameWindowWnd();
+    if (!window->Create(nullptr, Column(kColInstallerTitle), 0x10CF0000, 0, 0, 0, 0, 0)) {
+        delete window;
+        return nullptr;
+    }
+    g_installer.mainWindow = window->GetWindowHandle();
+    window->CenterWindow();
+    window->ResizeClient(kClientWidth, kFoldedHeight);
+    window->ShowWindow(show, true);
+    return window;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The installer's main window: one-click install with the licence and
+// default-browser choices, a fold-out panel for the install folder, then the
+// install progress.
+#include "installer_window.h"
+
+class CFrameWindowWnd : public CInstallerWindowBase {
+public:
+    void Notify(SkinUI::NotifyRecord& msg) override;
+    // "TextUI_TirvoBrowser": the browser's name directly followed by its version.
+    void ShowVersionText();
+
+protected:
+    const wchar_t* LayoutName() const override;
+    void OnLayoutReady() override { ShowVersionText(); }
+    void OnDestroyWindow() override;
+    bool HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnInstallClicked();
+    void ShowProgress(int percent);
+    void SetPanelHeight(bool open);
+    void SetArrow(bool selected);
+
+    bool m_panelOpen = false;
+    bool m_customPanelUsed = false;
+};
+
+// Creates the main window (hidden unless show), centred, with its client area
+// at the folded size. Null when it cannot be created.
+CFrameWindowWnd* CreateMainWindow(bool show);

@@ -1,0 +1,60 @@
+#include "install_warn_window.h"
+
+#include <cwchar>
+
+#include "control_ui.h"
+#include "debug_log.h"
+#include "fixed_string.h"
+#include "install_folder.h"
+#include "installer_app.h"
+#include "installer_state.h"
+#include "registry_services.h"
+
+const wchar_t* CInstallWarnWindowWnd::LayoutName() const {
+    return g_installer.language->Column(kColInstallWarningLayout);
+}
+
+void CInstallWarnWindowWnd::OnYesClicked() {
+    ShowWindow(false, false);
+    g_installer.CoverChosen = true;
+    PathBuffer command, folder;
+    if (!Get_StringRegistryValue(HKEY_CURRENT_USER, kBrowserUninstallKey, L"UninstallString", command) ||
+        !CoverFolderFromUninstallString(command.c_str(), folder)) {
+        // Hidden with nothing to install: the program must not stay behind
+        // invisibly.
+        DebugLog(L"[Tirvo_setup]: the earlier install's folder cannot be read\n");
+        QuitInstaller();
+        return;
+    }
+    g_installer.InstallFolder = folder;
+    HANDLE worker = CreateThread(nullptr, 0, InstallThreadProc, nullptr, 0, nullptr);
+    if (worker) {
+        CloseHandle(worker);
+    } else {
+        LogLastError();
+        QuitInstaller();
+    }
+}
+
+void CInstallWarnWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
+    if (!(msg.type == L"click") || !msg.sender) return;
+    SkinUI::UiString name = msg.sender->GetName();
+    if (name == L"ButtonUI_yes") {
+        OnYesClicked();
+    } else if (name == L"ButtonUI_no" || name == L"ButtonUI_close") {
+        QuitInstaller();
+    }
+}
+
+CInstallWarnWindowWnd* CreateWarningWindow(bool show) {
+    CInstallWarnWindowWnd* window = new CInstallWarnWindowWnd();
+    if (!window->Create(nullptr, g_installer.language->Column(kColFolderName), 0x10CF0000, 0, 0, 0, 0, 0)) {
+        delete window;
+        return nullptr;
+    }
+    g_installer.warningWindow = window->GetWindowHandle();
+    window->CenterWindow();
+    window->ResizeClient(350, 210);
+    window->ShowWindow(show, true);
+    return window;
+}

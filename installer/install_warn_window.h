@@ -1,0 +1,21 @@
+#pragma once
+// The window shown instead of the main window when the browser is already
+// installed: asks whether to install over the earlier install.
+#include "installer_window.h"
+
+class CInstallWarnWindowWnd : public CInstallerWindowBase {
+public:
+    void Notify(SkinUI::NotifyRecord& msg) override;
+
+protected:
+    const wchar_t* LayoutName() const override;
+    void OnDestroyWindow() override { PostQuitMessage(0); }
+
+private:
+    void OnYesClicked();
+};
+
+// Creates the warning window (hidden unless show), centred, client 350 x 210.
+// Null when it cannot be created.
+CInstallWarnWindowWnd* CreateWarningWindow(bool show);
+

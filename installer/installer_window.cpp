@@ -1,0 +1,51 @@
+#include "installer_window.h"
+
+#include "layout_builder.h"
+
+LRESULT CInstallerWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        // No caption and no border: the skin draws the whole window.
+        SetWindowLongW(m_hWnd, GWL_STYLE, 0);
+        m_pm.Init(m_hWnd);
+        SkinUI::CLayoutBuilder builder;
+        SkinUI::CControlUI* root = builder.CreateFromXml(LayoutName(), nullptr, nullptr, &m_pm, nullptr);
+        if (root) m_pm.AttachRoot(root);
+        m_pm.AddNotifier(this);
+        OnLayoutReady();
+        return 0;
+    }
+    case WM_DESTROY:
+        OnDestroyWindow();
+        break;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+        SetCapture(m_hWnd);
+        GetCursorPos(&m_dragPoint);
+        break;
+    case WM_MOUSEMOVE:
+        if (wParam == MK_LBUTTON && GetCapture() == m_hWnd) {
+            POINT now;
+            GetCursorPos(&now);
+            RECT window, client;
+            GetWindowRect(m_hWnd, &window);
+            GetClientRect(m_hWnd, &client);
+            MoveWindow(m_hWnd, window.left + now.x - m_dragPoint.x, window.top + now.y - m_dragPoint.y,
+                       client.right - client.left, client.bottom - client.top, TRUE);
+            m_dragPoint = now;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (GetCapture() == m_hWnd) ReleaseCapture();
+        break;
+    default:
+        if (HandleOwnMessage(message, wParam, lParam)) return 0;
+        break;
+    }
+    LRESULT result = 0;
+    if (m_pm.HandleWindowMessage(message, wParam, lParam, result)) return result;
+    return SkinUI::CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+void CInstallerWindowBase::OnFinalMessage(HWND) { delete this; }

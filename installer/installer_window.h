@@ -1,0 +1,37 @@
+#pragma once
+// What the installer's two skinned windows share: the layout from the skin
+// archive built at creation, the window moved by dragging anywhere in it,
+// and every other message handed to the paint manager.
+#include <windows.h>
+
+#include "paint_manager.h"
+#include "window_wnd.h"
+
+class CInstallerWindowBase : public SkinUI::CWindowWnd, public SkinUI::INotifyUI {
+public:
+    const wchar_t* GetWindowClassName() const override { return L"UIMainFrame"; }
+    UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The paint manager goes with the object.
+    void OnFinalMessage(HWND window) override;
+
+    SkinUI::CWindowManagerUI& Manager() { return m_pm; }
+
+protected:
+    // The layout file this window is built from.
+    virtual const wchar_t* LayoutName() const = 0;
+    // After the layout is attached.
+    virtual void OnLayoutReady() {}
+    // WM_DESTROY, before the paint manager sees it.
+    virtual void OnDestroyWindow() = 0;
+    // A message of the window's own; true when it was handled.
+    virtual bool HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        (void)message; (void)wParam; (void)lParam;
+        return false;
+    }
+
+    SkinUI::CControlUI* Find(const wchar_t* name) const { return m_pm.FindControl(name); }
+
+    SkinUI::CWindowManagerUI m_pm;
+    POINT m_dragPoint = {0, 0};
+};

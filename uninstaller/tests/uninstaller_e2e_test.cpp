@@ -1,0 +1,556 @@
+// The uninstaller end to end: the real uninstall.exe (run from a copy outside
+// the install folder, as the installer and the desktop helper run it) over an
+// install made by the real installer or laid out by hand, and the removal and
+// statistics post of the windows' road run in this process. The browser's
+// setup program is the recording program, which logs outside the folder that
+// the removal takes away.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "json_wire_writer.h"
+#include "language_lookup.h"
+#include "removal_sequence.h"
+#include "uninstall_statistics.h"
+#include "uninstaller_app.h"
+#include "uninstaller_state.h"
+
+namespace {
+
+const wchar_t kFolderName[] = L"Tirvo浏览器";
+const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
+const wchar_t kBrowserKey[] = L"SOFTWARE\\Tirvo_Browser";
+const wchar_t* const kEntryValues[] = {L"UninstallString", L"DisplayIcon", L"DisplayName",
+                                       L"DisplayVersion",  L"Publisher",   L"URLInfoAbout"};
+const char kServiceKey[] = "test-public-key";
+const DWORD kRunTimeoutMs = 120000;
+
+std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::wstring DefaultFolder() { return ShellFolder(CSIDL_COMMON_APPDATA) + L"\\" + kFolderName; }
+std::wstring CommonDesktop() { return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY); }
+std::wstring UserDesktop() { return ShellFolder(CSIDL_DESKTOPDIRECTORY); }
+std::wstring StartMenu() { return ShellFolder(CSIDL_STARTMENU); }
+std::wstring UserData() { return ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Tirvo"; }
+std::wstring StandIn(const wchar_t* name) { return e2e::BuildDir() + L"\\payload\\stand_ins\\" + name; }
+
+// Makes the folder and those above it; true when it is there afterwards.
+bool MakeFolders(const std::wstring& path) {
+    int result = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+    return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS;
+}
+
+using e2e::ProcessesBelow;
+
+// No test leaves a process behind: what does not end in time is ended.
+void AwaitProgramsBelow(const std::wstring& folder) {
+    EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8(folder);
+}
+
+// The lines of a log, once count of them are there (bounded wait: the
+// programs started are not waited for).
+std::vector<std::string> LoggedLines(const std::wstring& path, size_t count) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+        if (e2e::ReadFileBytes(path, bytes) && Lines(bytes).size() >= count) break;
+        Sleep(50);
+    }
+    return Lines(bytes);
+}
+
+class UninstallerE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(IsUserAnAdmin()) << "the Wine user is an administrator: the common desktop is used";
+        ASSERT_TRUE(e2e::ResetService());
+        // Heap checks for the programs run here too: damage they report fails the run.
+        for (const wchar_t* program : {L"uninstall.exe", L"卸载 (2).exe", L"Tirvo_win.exe"})
+            ASSERT_TRUE(e2e::WriteRegDword(HKEY_LOCAL_MACHINE,
+                                           (std::wstring(L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File "
+                                                         L"Execution Options\\") + program).c_str(),
+                                           L"GlobalFlag", 0x70));
+        CleanMachine();
+        e2e::RemoveTree(setupLog_);
+        e2e::RemoveTree(runFolder_);
+        CreateDirectoryW(runFolder_.c_str(), nullptr);
+        startTime_ = static_cast<long long>(std::time(nullptr));
+    }
+    void TearDown() override {
+        for (const std::wstring& folder : extraFolders_) e2e::RemoveTree(folder);
+        CleanMachine();
+        e2e::RemoveTree(setupLog_);
+        e2e::RemoveTree(runFolder_);
+    }
+
+    void CleanMachine() {
+        AwaitProgramsBelow(DefaultFolder());
+        e2e::RemoveTree(DefaultFolder());
+        // The shortcuts of every language a test may lay out.
+        for (int id = 0; id < kLanguageCount; ++id) {
+            const LanguageRecord& row = *GetLanguageRecord(id);
+            for (const std::wstring& desktop : {CommonDesktop(), UserDesktop()})
+                e2e::RemoveTree(desktop + L"\\" + row.Column(kColBrowserShortcut));
+            e2e::RemoveTree(StartMenu() + L"\\" + row.Column(kColFolderName));
+        }
+        e2e::RemoveTree(UserData());
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            e2e::DeleteRegTree(root, kBrowserEntry);
+            e2e::DeleteRegTree(root, kBrowserKey);
+        }
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
+    }
+
+    std::wstring Extra(const std::wstring& folder) {
+        extraFolders_.push_back(folder);
+        return folder;
+    }
+
+    // The browser's setup program records into setupLog_.
+    void UseRecordingSetup(const std::wstring& folder) {
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"args_recorder.exe").c_str(), (folder + L"\\setup.exe").c_str(),
+                              FALSE));
+    }
+
+    // An install as the installer leaves it, by hand, for the language row.
+    void LayOutInstall(const std::wstring& folder, const LanguageRecord& language) {
+        ASSERT_TRUE(MakeFolders((folder + L"\\locales")));
+        for (const wchar_t* program : {L"Tirvo_Browser.exe", L"Tirvo_Desktop.exe", L"updater.exe"})
+            ASSERT_TRUE(CopyFileW(StandIn(program).c_str(), (folder + L"\\" + program).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
+                              FALSE));
+        UseRecordingSetup(folder);
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\zh-CN.pak", "pack"));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\conf.json", "{}"));
+        ASSERT_TRUE(e2e::WriteFileBytes(CommonDesktop() + L"\\" + language.Column(kColBrowserShortcut), "link"));
+        std::wstring menu = StartMenu() + L"\\" + language.Column(kColFolderName);
+        ASSERT_TRUE(MakeFolders(menu));
+        ASSERT_TRUE(e2e::WriteFileBytes(menu + L"\\" + language.Column(kColBrowserShortcut), "link"));
+        for (const wchar_t* name : kEntryValues)
+            ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, name, L"value"));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage",
+                                        language.Column(kColChineseName)));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_win"));
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+            for (const wchar_t* sub : {L"\\_NumAccounts", L"\\_NumSignedIn"})
+                ASSERT_TRUE(e2e::WriteRegDword(root, (std::wstring(kBrowserKey) + sub).c_str(), L"n", 1));
+    }
+
+    // Runs a copy of uninstall.exe from the run folder (a running program
+    // cannot remove its own folder).
+    e2e::RunResult RunUninstaller(const std::wstring& arguments, const wchar_t* fileName = L"uninstall.exe") {
+        std::wstring copy = runFolder_ + L"\\" + fileName;
+        CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), copy.c_str(), FALSE);
+        e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
+        return e2e::RunProgram(L"\"" + copy + L"\"" + (arguments.empty() ? L"" : L" " + arguments), kRunTimeoutMs);
+    }
+
+    void ExpectUninstalled(const LanguageRecord& language) {
+        EXPECT_FALSE(e2e::FileExists(CommonDesktop() + L"\\" + language.Column(kColBrowserShortcut)));
+        EXPECT_FALSE(e2e::FolderExists(StartMenu() + L"\\" + language.Column(kColFolderName)));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) EXPECT_FALSE(e2e::RegKeyExists(root, kBrowserKey));
+    }
+
+    // The setup program's runs, as "<program>|<command line>".
+    std::vector<std::string> SetupRuns(size_t count) { return LoggedLines(setupLog_, count); }
+    std::string ExpectedSetupRun(const std::wstring& folder) {
+        std::string setup = Utf8(folder) + "\\setup.exe";
+        return setup + "|\"" + setup + "\" --uninstall --force-uninstall";
+    }
+
+    std::wstring setupLog_ = e2e::TempFolder() + L"\\tirvo_uninstaller_setup.log";
+    std::wstring runFolder_ = e2e::TempFolder() + L"\\tirvo_uninstaller_run";
+    std::vector<std::wstring> extraFolders_;
+    long long startTime_ = 0;
+};
+
+// The installer's own install, removed as the next installer asks for it.
+TEST_F(UninstallerE2E, RemovesWhatTheInstallerInstalled) {
+    e2e::RunResult install = e2e::RunProgram(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall",
+                                             kRunTimeoutMs);
+    ASSERT_TRUE(install.finished);
+    ASSERT_EQ(0u, install.exitCode);
+    std::wstring folder = DefaultFolder();
+    AwaitProgramsBelow(folder);
+    ASSERT_TRUE(e2e::FileExists(folder + L"\\uninstall.exe"));
+    ASSERT_TRUE(e2e::FileExists(CommonDesktop() + L"\\Tirvo浏览器.lnk"));
+    ASSERT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    // The real uninstaller went into the payload.
+    std::string shipped, built;
+    ASSERT_TRUE(e2e::ReadFileBytes(folder + L"\\uninstall.exe", shipped));
+    ASSERT_TRUE(e2e::ReadFileBytes(e2e::ProgramPath(L"uninstall.exe"), built));
+    EXPECT_TRUE(shipped == built);
+    UseRecordingSetup(folder);
+    ASSERT_TRUE(e2e::ResetService());
+
+    e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\" -silent -cover");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+
+    EXPECT_EQ(std::vector<std::string>{ExpectedSetupRun(folder)}, SetupRuns(1));
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    ExpectUninstalled(*FindLanguageEntryFor(L"zh_CN", 0x0804));
+    // The silent road reports nothing and opens nothing.
+    EXPECT_TRUE(e2e::ReadRequestLog().empty());
+}
+
+// Each switch of the silent road; the language the installer recorded names
+// the shortcuts; a trailing backslash does not double in the setup path.
+TEST_F(UninstallerE2E, SilentSwitchesRemoveALaidOutInstall) {
+    struct Case { const wchar_t* switches; const wchar_t* language; bool trailingBackslash; } cases[] = {
+        {L"-silent", L"中文简体", false},
+        {L"-update", L"英语", true},
+        {L"-cover", L"日语", false},
+        {L"-silentInstall", L"德语", false},  // a longer name holding a switch selects it too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.switches));
+        CleanMachine();
+        e2e::RemoveTree(setupLog_);
+        ASSERT_TRUE(e2e::ResetService());
+        const LanguageRecord& language = *FindLanguageEntryFor(c.language, 0x0804);
+        std::wstring folder = DefaultFolder();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, language));
+
+        e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + (c.trailingBackslash ? L"\\" : L"") +
+                                            L"\" " + c.switches);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        EXPECT_EQ(std::vector<std::string>{ExpectedSetupRun(folder)}, SetupRuns(1));
+        EXPECT_FALSE(e2e::FolderExists(folder));
+        ExpectUninstalled(language);
+        EXPECT_TRUE(e2e::ReadRequestLog().empty());
+    }
+}
+
+// Only an install of ours is removed whole: a folder without the marker, one
+// without our programs, a path that steps out of the marked folder and a
+// relative path all stay; the shortcuts and registry entries go all the same.
+TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
+    std::wstring base = Extra(e2e::TempFolder() + L"\\tirvo_not_ours");
+    e2e::RemoveTree(base);
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+
+    std::wstring unmarked = base + L"\\browser";
+    std::wstring empty = base + L"\\empty\\" + kFolderName;
+    std::wstring outer = base + L"\\outer";
+    std::wstring stepOut = outer + L"\\" + kFolderName + L"\\..";
+    struct Case { const char* name; std::wstring given; std::wstring kept; } cases[] = {
+        {"no marker", unmarked, unmarked},
+        {"no programs", empty, empty},
+        {"step out", stepOut, outer},
+        {"relative", kFolderName, base},
+        {"absent", L"", base},  // no folder given: no setup program from the current drive's root either
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanMachine();
+        e2e::RemoveTree(setupLog_);
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(unmarked, chinese));
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(outer + L"\\" + kFolderName, chinese));
+        ASSERT_TRUE(e2e::WriteFileBytes(outer + L"\\precious.txt", "keep"));
+        ASSERT_TRUE(MakeFolders(empty));
+        ASSERT_TRUE(e2e::WriteFileBytes(empty + L"\\notes.txt", "keep"));
+
+        e2e::RunResult run =
+            RunUninstaller(c.given.empty() ? L"-silent" : L"-uninstallDIR=\"" + c.given + L"\" -silent");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        EXPECT_TRUE(e2e::FolderExists(c.kept));
+        EXPECT_TRUE(e2e::FileExists(unmarked + L"\\Tirvo_Browser.exe"));
+        EXPECT_TRUE(e2e::FileExists(outer + L"\\precious.txt"));
+        EXPECT_TRUE(e2e::FileExists(outer + L"\\" + kFolderName + L"\\uninstall.exe"));
+        EXPECT_TRUE(e2e::FileExists(empty + L"\\notes.txt"));
+        EXPECT_FALSE(e2e::FileExists(setupLog_));  // no setup program of a foreign folder runs
+        ExpectUninstalled(chinese);
+        e2e::RemoveTree(base);
+    }
+}
+
+// A setup program that does not end in its time is ended: the one started
+// for the removal, never another program that happens to share its name.
+TEST_F(UninstallerE2E, SetupProgramThatOverstaysIsEndedAlone) {
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    std::wstring waiting = e2e::ProgramPath(L"uninstaller_waiting_program.exe");
+    ASSERT_TRUE(CopyFileW(waiting.c_str(), (folder + L"\\setup.exe").c_str(), FALSE));
+    std::wstring bystanderFolder = Extra(e2e::TempFolder() + L"\\tirvo_bystander");
+    ASSERT_TRUE(MakeFolders(bystanderFolder));
+    std::wstring bystander = bystanderFolder + L"\\setup.exe";
+    ASSERT_TRUE(CopyFileW(waiting.c_str(), bystander.c_str(), FALSE));
+
+    std::wstring eventName = L"TirvoSetupWait" + std::to_wstring(GetCurrentProcessId());
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(nullptr, release);
+    e2e::EnvironmentGuard waitFor(L"TIRVO_WAIT_EVENT", eventName);
+    std::wstring line = L"\"" + bystander + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION other = {};
+    ASSERT_TRUE(CreateProcessW(bystander.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &other));
+    CloseHandle(other.hThread);
+
+    e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\" -cover");
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_FALSE(e2e::FolderExists(folder));  // the ended setup program no longer held it
+    ExpectUninstalled(*FindLanguageEntryFor(L"zh_CN", 0x0804));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(other.hProcess, 0));  // still running
+
+    SetEvent(release);
+    e2e::RunResult bystanderRun = e2e::WaitAndClose(other.hProcess, 70000);
+    EXPECT_TRUE(bystanderRun.finished);
+    EXPECT_EQ(7u, bystanderRun.exitCode);  // it ended by itself
+    CloseHandle(release);
+}
+
+// Started without arguments (the Start-menu shortcut), it hands the job to the
+// desktop helper beside it, whatever its own file is called, and touches
+// nothing itself.
+TEST_F(UninstallerE2E, EmptyCommandLineHandsOverToTheDesktopHelper) {
+    std::wstring helper = runFolder_ + L"\\Tirvo_Desktop.exe";
+    ASSERT_TRUE(CopyFileW(StandIn(L"Tirvo_Desktop.exe").c_str(), helper.c_str(), FALSE));
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(DefaultFolder(), *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    for (const wchar_t* name : {L"uninstall.exe", L"卸载 (2).exe"}) {
+        SCOPED_TRACE(Utf8(name));
+        e2e::RemoveTree(helper + L".log");
+        e2e::RunResult run = RunUninstaller(L"", name);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(helper) + "\" --uninstall"}, LoggedLines(helper + L".log", 1));
+        AwaitProgramsBelow(runFolder_);
+    }
+    EXPECT_TRUE(e2e::FolderExists(DefaultFolder()));
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_TRUE(e2e::FileExists(CommonDesktop() + L"\\Tirvo浏览器.lnk"));
+    EXPECT_FALSE(e2e::FileExists(setupLog_));
+}
+
+// Without a silent switch the uninstaller would show its windows, which this
+// build does not have: it ends with 0 and removes nothing.
+TEST_F(UninstallerE2E, WindowedStartEndsWithoutRemovingAnything) {
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\"");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+    EXPECT_FALSE(e2e::FileExists(setupLog_));
+    EXPECT_TRUE(e2e::ReadRequestLog().empty());
+}
+
+// ---- the road the windows take, run in this process ----
+
+std::vector<int> g_progress;
+void RecordProgress(int percent) { g_progress.push_back(percent); }
+
+// The page the shell opens goes to Wine's browser launcher, pointed at a
+// recording script for the test.
+class BrowserHook {
+public:
+    BrowserHook() {
+        script_ = e2e::BuildDir() + L"\\uninstaller\\tests\\record_browser.sh";
+        log_ = e2e::BuildDir() + L"\\uninstaller\\tests\\opened_pages.log";
+        e2e::RemoveTree(log_);
+        had_ = e2e::ReadRegString(HKEY_CURRENT_USER, kKey, L"Browsers", old_);
+        std::string unixScript = Utf8(script_.substr(2));  // Z:\a\b -> /a/b
+        std::replace(unixScript.begin(), unixScript.end(), '\\', '/');
+        e2e::WriteRegString(HKEY_CURRENT_USER, kKey, L"Browsers", e2e::Utf16Of(unixScript));
+    }
+    ~BrowserHook() {
+        if (had_) {
+            e2e::WriteRegString(HKEY_CURRENT_USER, kKey, L"Browsers", old_);
+        } else {
+            e2e::DeleteRegValue(HKEY_CURRENT_USER, kKey, L"Browsers");
+        }
+    }
+    std::vector<std::string> Opened(size_t count) const { return LoggedLines(log_, count); }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Wine\\WineBrowser";
+    std::wstring script_, log_, old_;
+    bool had_ = false;
+};
+
+TEST_F(UninstallerE2E, ChosenRemovalShowsProgressAndOpensTheSurveyPage) {
+    for (bool deleteData : {false, true}) {
+        SCOPED_TRACE(deleteData ? "user data deleted" : "user data kept");
+        CleanMachine();
+        e2e::RemoveTree(setupLog_);
+        const LanguageRecord& english = *FindLanguageEntryFor(L"en_US", 0x0804);
+        std::wstring folder = DefaultFolder();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, english));
+        ASSERT_TRUE(MakeFolders((UserData() + L"\\User Data")));
+        ASSERT_TRUE(e2e::WriteFileBytes(UserData() + L"\\User Data\\Bookmarks", "{}"));
+
+        g_uninstaller = UninstallerState();
+        g_uninstaller.IsAdmin = true;
+        g_uninstaller.InstallFolder.assign(folder.c_str());
+        g_uninstaller.language = &english;
+        g_uninstaller.UninstallMode = kModeUninstall;
+        g_uninstaller.deleteUserData = deleteData;
+        g_progress.clear();
+        BrowserHook hook;
+        {
+            e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
+            RunRemovalSequence(RecordProgress);
+        }
+
+        EXPECT_EQ(std::vector<std::string>{ExpectedSetupRun(folder)}, SetupRuns(1));
+        EXPECT_FALSE(e2e::FolderExists(folder));
+        ExpectUninstalled(english);
+        EXPECT_EQ(!deleteData, e2e::FileExists(UserData() + L"\\User Data\\Bookmarks"));
+        std::vector<int> expected;
+        for (int i = 0; i <= 100; ++i) expected.push_back(i);
+        EXPECT_EQ(expected, g_progress);
+        EXPECT_EQ(std::vector<std::string>{"http://localhost/index.php?m=Home&c=Index&a=uninstall&language=en_US"},
+                  hook.Opened(1));
+    }
+    g_uninstaller = UninstallerState();
+}
+
+TEST_F(UninstallerE2E, RemovalReportCarriesTypeThreeAndTheRecordedSource) {
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_win_渠道"));
+    g_uninstaller = UninstallerState();
+    EXPECT_EQ(0, PostUninstallStatisticsNow());
+    long long endTime = static_cast<long long>(std::time(nullptr));
+
+    std::vector<e2e::ServiceRequest> keys = e2e::RequestsTo("POST", "/getpublickey");
+    std::vector<e2e::ServiceRequest> posts = e2e::RequestsTo("POST", "/postdata");
+    ASSERT_EQ(1u, keys.size());
+    ASSERT_EQ(1u, posts.size());
+    EXPECT_LT(keys[0].seq, posts[0].seq);
+    Json::Value keyRequest, record;
+    ASSERT_TRUE(keys[0].BodyJson(keyRequest));
+    EXPECT_EQ("Tirvo_win_渠道", keyRequest["filename"].asString());
+    ASSERT_TRUE(posts[0].BodyJson(record));
+    EXPECT_EQ(WriteJsonBody(record), posts[0].body);
+    EXPECT_EQ("Tirvo_win_渠道", record["filename"].asString());
+    EXPECT_EQ(kServiceKey, record["key"].asString());
+    EXPECT_EQ("Tirvo", record["product"].asString());
+    EXPECT_EQ(3, record["type"].asInt());
+    EXPECT_TRUE(record["type"].isInt());
+    EXPECT_EQ("1.5.1.1", record["version"].asString());
+    EXPECT_EQ(e2e::ExpectedRequestToken("Tirvo_win_渠道", kServiceKey), record["token"].asString());
+    long long postTime = record["timestamp"].asInt64();
+    EXPECT_TRUE(postTime >= startTime_ && postTime <= endTime) << postTime;
+    EXPECT_FALSE(record.isMember("pid"));
+    EXPECT_FALSE(record.isMember("silence"));
+    EXPECT_FALSE(record.isMember("upgrade"));
+    for (const char* key : {"bios", "cpu", "disk", "geo", "netcard", "powerOnTime", "sysLangID", "timezone",
+                            "win_ver"})
+        EXPECT_TRUE(record["params"].isMember(key)) << key;
+
+    // An answer that is not accepted changes nothing.
+    ASSERT_TRUE(e2e::ResetService());
+    ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"POST /postdata": {"body": "not json"}}})")));
+    EXPECT_EQ(0, PostUninstallStatisticsNow());
+    EXPECT_EQ(1u, e2e::RequestsTo("POST", "/postdata").size());
+}
+
+TEST_F(UninstallerE2E, RemovalReportNeedsTheSourceAndAKey) {
+    EXPECT_EQ(-1, PostUninstallStatisticsNow());  // no "InstallSource": nothing at all
+    EXPECT_TRUE(e2e::ReadRequestLog().empty());
+
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_win"));
+    ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"POST /getpublickey": {"json": {"code": "500"}}}})")));
+    EXPECT_EQ(-1, PostUninstallStatisticsNow());
+    EXPECT_EQ(1u, e2e::RequestsTo("POST", "/getpublickey").size());
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
+// The switches reach the record as the installer's do (the silent road never
+// posts, so only the builder shows them).
+// The registry removal goes only as far as the keys let it: a browser key that
+// holds other sub-keys stays with them, and the rest goes.
+TEST_F(UninstallerE2E, RegistryRemovalLeavesKeysWithOtherSubKeys) {
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(Extra(e2e::TempFolder() + L"\\tirvo_registry_only"),
+                                          *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    std::wstring profiles = std::wstring(kBrowserKey) + L"\\Profiles";
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, profiles.c_str(), L"Default", L"kept"));
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, (std::wstring(kBrowserEntry) + L"\\Extra").c_str(), L"x", L"y"));
+
+    RemoveUninstallEntry(HKEY_CURRENT_USER);
+    RemoveProductKeys(HKEY_CURRENT_USER);
+
+    // The entry keeps its sub-key but loses its six values.
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    for (const wchar_t* name : kEntryValues) {
+        std::wstring text;
+        EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, name, text)) << Utf8(name);
+    }
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+    std::wstring kept;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, profiles.c_str(), L"Default", kept));
+    EXPECT_EQ(L"kept", kept);
+    for (const wchar_t* sub : {L"\\_NumAccounts", L"\\_NumSignedIn"}) {
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, (std::wstring(kBrowserKey) + sub).c_str()));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_LOCAL_MACHINE, (std::wstring(kBrowserKey) + sub).c_str()));
+    }
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_LOCAL_MACHINE, kBrowserKey));
+}
+
+TEST(UninstallRecord, SilenceAndUpgradeOnlyWhenGiven) {
+    struct Case { bool silent, update; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        Json::Value record;
+        ASSERT_TRUE(BuildUninstallRecord(L"Tirvo_win", "k", c.silent, c.update, record));
+        EXPECT_EQ(c.silent, record.isMember("silence"));
+        EXPECT_EQ(c.update, record.isMember("upgrade"));
+        if (c.silent) {
+            EXPECT_EQ(1, record["silence"].asInt());
+        }
+        if (c.update) {
+            EXPECT_EQ(1, record["upgrade"].asInt());
+        }
+        EXPECT_EQ(3, record["type"].asInt());
+    }
+}
+
+TEST(SurveyAddress, NamesTheLocaleCode) {
+    EXPECT_EQ(L"http://localhost/index.php?m=Home&c=Index&a=uninstall&language=zh_CN",
+              BuildSurveyAddress(*FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    EXPECT_EQ(L"http://localhost/index.php?m=Home&c=Index&a=uninstall&language=pt_PT",
+              BuildSurveyAddress(*FindLanguageEntryFor(L"pt-BR", 0x0804)));
+}
+
+TEST(DesktopHandOff, HelperBesideTheProgramQuoted) {
+    std::wstring line;
+    ASSERT_TRUE(BuildDesktopHandOff(L"C:\\Users\\A B\\Temp\\uninstall.exe", line));
+    EXPECT_EQ(L"\"C:\\Users\\A B\\Temp\\Tirvo_Desktop.exe\" --uninstall", line);
+    ASSERT_TRUE(BuildDesktopHandOff(L"C:\\t\\u.exe", line));
+    EXPECT_EQ(L"\"C:\\t\\Tirvo_Desktop.exe\" --uninstall", line);
+    EXPECT_FALSE(BuildDesktopHandOff(L"uninstall.exe", line));
+    EXPECT_FALSE(BuildDesktopHandOff(nullptr, line));
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "uninstaller_app.h"
+
+#include <string>
+
+#include "command_line_switches.h"
+#include "debug_log.h"
+#include "file_services.h"
+#include "language_lookup.h"
+#include "process_services.h"
+#include "product_identity.h"
+#include "registry_services.h"
+#include "removal_sequence.h"
+#include "uninstaller_state.h"
+
+namespace {
+
+// Starts the desktop helper beside this program, not waited for.
+void HandOffToDesktopHelper() {
+    PathBuffer own;
+    std::wstring line;
+    if (!GetOwnModulePath(own) || !BuildDesktopHandOff(own.c_str(), line)) {
+        DebugLog(L"[Tirvo_uninstall]: no desktop helper path\n");
+        return;
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        LogLastError();
+        return;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+}  // namespace
+
+bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLine) {
+    // The folder of the program file, whatever the file is called.
+    PathBuffer helper;
+    if (!FolderOfPath(ownProgramPath, helper) || !helper.appendPath(L"Tirvo_Desktop.exe")) return false;
+    return BuildProcessCommandLine(helper.c_str(), L"--uninstall", commandLine);
+}
+
+int UninstallerMain(HINSTANCE, HINSTANCE, const wchar_t* commandLine, int) {
+    UninstallerState& state = g_uninstaller;
+    state.IsAdmin = CheckUserIsAdmin();
+
+    if (!commandLine || !*commandLine) {
+        HandOffToDesktopHelper();
+        return 0;
+    }
+
+    CommandLineSwitches switches(commandLine);
+    std::wstring folder = switches.GetSwitchValue(L"uninstallDIR");
+    if (!state.InstallFolder.assign(folder.c_str())) state.InstallFolder.clear();  // too long: no folder
+    state.Silent = switches.HasSwitch(L"silent");
+    state.Update = switches.HasSwitch(L"update");
+    state.Cover = switches.HasSwitch(L"cover");
+
+    PathBuffer recorded;
+    state.language = Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"UILanguage", recorded)
+                         ? FindLanguageEntry(recorded.c_str())
+                         : GetLanguageRecord(g_langId_zh_CN);
+    if (!state.language) return 0;
+
+    if (state.Silent || state.Update || state.Cover) {
+        doUninstall();
+        return 0;
+    }
+
+    // The windows (uninstall, upgrade or repair) are not part of this program
+    // yet: a windowed start ends here with nothing shown and nothing removed.
+    DebugLog(L"[Tirvo_uninstall]: no windows in this build\n");
+    return 0;
+}

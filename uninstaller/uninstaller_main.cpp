@@ -1,0 +1,11 @@
+// The uninstaller program: hands an argument-less start to the desktop
+// helper, removes the browser silently when the installer asks, and (later)
+// shows its windows otherwise.
+#include <windows.h>
+
+#include "uninstaller_app.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
+    // The wide text keeps install folders of any script on every code page.
+    return UninstallerMain(instance, previous, commandLine, show);
+}

@@ -1,0 +1,3 @@
+#include "uninstaller_state.h"
+
+UninstallerState g_uninstaller;

@@ -1,0 +1,38 @@
+#pragma once
+// The uninstaller's process-wide state: written by the entry before any
+// window or worker starts (the mode and the data choice by the windows), read
+// by the removal, the statistics post and the windows.
+#include <windows.h>
+
+#include "fixed_string.h"
+#include "language_table.h"
+
+// This build is the "_cn" edition: its registry names are those of
+// product_identity.h.
+constexpr bool IsInternationalEdition() { return false; }
+
+// A folder is only removed whole when its path holds the product's Chinese
+// browser name (and it is an install of ours, see IsOurInstallFolder).
+constexpr wchar_t kInstallFolderMarker[] = L"Tirvo浏览器";
+
+// What the windows choose (UninstallMode).
+enum UninstallModeValue : int {
+    kModeUndecided = 0,
+    kModeUninstall = 1,
+    kModeUpgrade = 2,
+    kModeRepair = 3,
+};
+
+struct UninstallerState {
+    bool IsAdmin = false;
+    PathBuffer InstallFolder;  // the "uninstallDIR" switch; empty when absent
+    bool Silent = false;
+    bool Update = false;
+    bool Cover = false;
+    const LanguageRecord* language = nullptr;  // never null once the entry chose it
+    int UninstallMode = kModeUndecided;
+    bool deleteUserData = false;
+    HANDLE statisticsThread = nullptr;
+};
+
+extern UninstallerState g_uninstaller;

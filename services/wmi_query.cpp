@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 #include <wbemcli.h>
+#include <mutex>
 
 #include "debug_log.h"
 
@@ -59,8 +60,10 @@ bool ComSecurityUsable(long hr) {
     return SUCCEEDED(hr) || hr == RPC_E_TOO_LATE;
 }
 
-int RunWmiQuery(const wchar_t* wql, const wchar_t* const* properties, unsigned propertyCount,
-                WmiValueSink sink, void* context, bool initializeSecurity) {
+namespace {
+
+int RunWmiQueryAlone(const wchar_t* wql, const wchar_t* const* properties, unsigned propertyCount,
+                     WmiValueSink sink, void* context, bool initializeSecurity) {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(hr)) {
         DebugLog(L"WMI: CoInitializeEx failed (0x%08lx)\n", static_cast<unsigned long>(hr));
@@ -128,6 +131,20 @@ int RunWmiQuery(const wchar_t* wql, const wchar_t* const* properties, unsigned p
     SysFreeString(nameSpace);
     CoUninitialize();
     return result;
+}
+
+// One query at a time in the process. The installer's main thread and its
+// statistics worker both query; Wine's WMI provider damages the heap when two
+// threads query at once (seen in the tests), and on Windows the queries are
+// short enough that waiting costs nothing noticeable.
+std::mutex g_queryLock;
+
+}  // namespace
+
+int RunWmiQuery(const wchar_t* wql, const wchar_t* const* properties, unsigned propertyCount,
+                WmiValueSink sink, void* context, bool initializeSecurity) {
+    std::lock_guard<std::mutex> lock(g_queryLock);
+    return RunWmiQueryAlone(wql, properties, propertyCount, sink, context, initializeSecurity);
 }
 
 namespace {

@@ -47,9 +47,16 @@ void CFrameWindowWnd::ShowVersionText() {
     SetText(Find(L"TextUI_TirvoBrowser"), text.c_str());
 }
 
-void CFrameWindowWnd::OnDestroyWindow() { QuitInstaller(); }
+void CFrameWindowWnd::OnDestroyWindow() {
+    // The install worker posts its progress here: not to a handle that is gone.
+    g_installer.mainWindow = nullptr;
+    QuitInstaller();
+}
 
 bool CFrameWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
+    // Closed from outside while installing, the program would end under its
+    // worker with a half-written install.
+    if (message == WM_CLOSE) return m_installRunning;
     if (message != kInstallProgressMessage) return false;
     // The worker's percent becomes a notification on this (the window's) thread.
     SkinUI::NotifyRecord record;
@@ -109,9 +116,13 @@ void CFrameWindowWnd::OnInstallClicked() {
     ShowProgress(0);
     HANDLE worker = CreateThread(nullptr, 0, InstallThreadProc, nullptr, 0, nullptr);
     if (worker) {
+        m_installRunning = true;
         CloseHandle(worker);
     } else {
+        // The close button is hidden by now: without a worker nothing would
+        // ever end the program.
         LogLastError();
+        QuitInstaller();
     }
 }
 
@@ -177,6 +188,7 @@ CFrameWindowWnd* CreateMainWindow(bool show) {
         delete window;
         return nullptr;
     }
+    window->HandOverToWindow();
     g_installer.mainWindow = window->GetWindowHandle();
     window->CenterWindow();
     window->ResizeClient(kClientWidth, kFoldedHeight);

@@ -24,6 +24,8 @@ private:
 
     bool m_panelOpen = false;
     bool m_customPanelUsed = false;
+    // The install worker runs: it alone ends the program.
+    bool m_installRunning = false;
 };
 
 // Creates the main window (hidden unless show), centred, with its client area

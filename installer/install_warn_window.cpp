@@ -14,6 +14,11 @@ const wchar_t* CInstallWarnWindowWnd::LayoutName() const {
     return g_installer.language->Column(kColInstallWarningLayout);
 }
 
+void CInstallWarnWindowWnd::OnDestroyWindow() {
+    g_installer.warningWindow = nullptr;
+    PostQuitMessage(0);
+}
+
 void CInstallWarnWindowWnd::OnYesClicked() {
     ShowWindow(false, false);
     g_installer.CoverChosen = true;
@@ -52,6 +57,7 @@ CInstallWarnWindowWnd* CreateWarningWindow(bool show) {
         delete window;
         return nullptr;
     }
+    window->HandOverToWindow();
     g_installer.warningWindow = window->GetWindowHandle();
     window->CenterWindow();
     window->ResizeClient(350, 210);

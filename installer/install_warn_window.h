@@ -9,7 +9,7 @@ public:
 
 protected:
     const wchar_t* LayoutName() const override;
-    void OnDestroyWindow() override { PostQuitMessage(0); }
+    void OnDestroyWindow() override;
 
 private:
     void OnYesClicked();

@@ -217,11 +217,22 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
 #endif
     if (state.SilentMode) return InstallOnThisThread();
 #ifdef TIRVO_HAVE_UILIB
-    // A window that could not be made leaves nothing to wait for.
-    if (state.mainWindow || state.warningWindow) SkinUI::CWindowManagerUI::RunMessageLoop();
-#endif
+    // A window that could not be made leaves nothing to wait for, and nothing
+    // was installed.
+    if (!state.mainWindow && !state.warningWindow) {
+        QuitInstaller();
+        return kExitNotInstalled;
+    }
+    SkinUI::CWindowManagerUI::RunMessageLoop();
+    QuitInstaller();
+    // A finished install ends the process from its worker: the loop ending
+    // after "yes" on the warning means the install over the earlier one never
+    // started.
+    return state.CoverChosen ? kExitNotInstalled : kExitInstalled;
+#else
     QuitInstaller();
     return kExitInstalled;
+#endif
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR, int show) {

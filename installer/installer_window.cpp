@@ -10,13 +10,17 @@ LRESULT CInstallerWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM 
         m_pm.Init(m_hWnd);
         SkinUI::CLayoutBuilder builder;
         SkinUI::CControlUI* root = builder.CreateFromXml(LayoutName(), nullptr, nullptr, &m_pm, nullptr);
-        if (root) m_pm.AttachRoot(root);
+        // Without its layout the window would be a blank, borderless square
+        // with nothing to close it by: fail the creation instead.
+        if (!root) return -1;
+        m_pm.AttachRoot(root);
         m_pm.AddNotifier(this);
         OnLayoutReady();
         return 0;
     }
     case WM_DESTROY:
-        OnDestroyWindow();
+        // A creation that failed part-way is not the end of the program.
+        if (m_ownedByWindow) OnDestroyWindow();
         break;
     case WM_ERASEBKGND:
         return 1;
@@ -48,4 +52,6 @@ LRESULT CInstallerWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     return SkinUI::CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
-void CInstallerWindowBase::OnFinalMessage(HWND) { delete this; }
+void CInstallerWindowBase::OnFinalMessage(HWND) {
+    if (m_ownedByWindow) delete this;
+}

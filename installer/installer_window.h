@@ -12,8 +12,11 @@ public:
     const wchar_t* GetWindowClassName() const override { return L"UIMainFrame"; }
     UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The paint manager goes with the object.
+    // The paint manager goes with the object, once the window owns it.
     void OnFinalMessage(HWND window) override;
+    // From here on the window's end deletes the object. Until then (a Create
+    // that fails part-way) the creator still owns it and deletes it itself.
+    void HandOverToWindow() { m_ownedByWindow = true; }
 
     SkinUI::CWindowManagerUI& Manager() { return m_pm; }
 
@@ -22,7 +25,7 @@ protected:
     virtual const wchar_t* LayoutName() const = 0;
     // After the layout is attached.
     virtual void OnLayoutReady() {}
-    // WM_DESTROY, before the paint manager sees it.
+    // WM_DESTROY of a created window, before the paint manager sees it.
     virtual void OnDestroyWindow() = 0;
     // A message of the window's own; true when it was handled.
     virtual bool HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -34,4 +37,7 @@ protected:
 
     SkinUI::CWindowManagerUI m_pm;
     POINT m_dragPoint = {0, 0};
+
+private:
+    bool m_ownedByWindow = false;
 };

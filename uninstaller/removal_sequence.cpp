@@ -45,6 +45,18 @@ bool IsFile(const wchar_t* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// True when name names one item directly inside a folder: not empty, no
+// separator, drive or stream colon, and not ending in a dot or blank (the
+// system drops those, so ".", ".." or "..." would name the folder itself or
+// its parent). Joined to the desktop or the Start menu, anything else would
+// remove that folder or a place outside it.
+bool IsPlainItemName(const wchar_t* name) {
+    if (!name || !*name) return false;
+    wchar_t last = name[wcslen(name) - 1];
+    if (last == L'.' || last == L' ') return false;
+    return wcspbrk(name, L"\\/:") == nullptr;
+}
+
 // The folder text without a trailing backslash (a drive root keeps its own).
 std::wstring WithoutTrailingBackslash(const wchar_t* folder) {
     std::wstring text(folder);
@@ -64,7 +76,8 @@ bool RemoveProgramsAndShortcuts(bool stopEarly) {
 
     PathBuffer desktop, link;
     if (GetShellFolderPath(g_uninstaller.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop)) {
-        if (link.assign(desktop.c_str()) && link.appendPath(Column(kColBrowserShortcut)) && IsFile(link.c_str()))
+        if (IsPlainItemName(Column(kColBrowserShortcut)) && link.assign(desktop.c_str()) &&
+            link.appendPath(Column(kColBrowserShortcut)) && IsFile(link.c_str()))
             DeleteFileForce(link.c_str());
     } else if (stopEarly) {
         return false;
@@ -72,7 +85,8 @@ bool RemoveProgramsAndShortcuts(bool stopEarly) {
 
     PathBuffer startMenu, menuFolder;
     if (GetShellFolderPath(CSIDL_STARTMENU, startMenu)) {
-        if (menuFolder.assign(startMenu.c_str()) && menuFolder.appendPath(Column(kColFolderName)))
+        if (IsPlainItemName(Column(kColFolderName)) && menuFolder.assign(startMenu.c_str()) &&
+            menuFolder.appendPath(Column(kColFolderName)))
             DeleteDirectoryTree(menuFolder.c_str());
     } else if (stopEarly) {
         return false;

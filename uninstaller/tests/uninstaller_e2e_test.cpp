@@ -519,6 +519,54 @@ TEST_F(UninstallerE2E, RegistryRemovalLeavesKeysWithOtherSubKeys) {
     EXPECT_FALSE(e2e::RegKeyExists(HKEY_LOCAL_MACHINE, kBrowserKey));
 }
 
+// The shortcut and Start-menu names come from the language row: one that is
+// empty, ends in a dot or blank, or steps out of its folder names no item in
+// it, and nothing around the desktop or the Start menu goes.
+TEST_F(UninstallerE2E, ShortcutNamesThatAreNotOneItemRemoveNothingAround) {
+    std::wstring menuSentinel = StartMenu() + L"\\tirvo_menu_sentinel.txt";
+    std::wstring desktopSentinel = CommonDesktop() + L"\\tirvo_desktop_sentinel.txt";
+    std::wstring menuParent = StartMenu().substr(0, StartMenu().rfind(L'\\'));
+    std::wstring desktopParent = CommonDesktop().substr(0, CommonDesktop().rfind(L'\\'));
+    std::wstring besideMenu = Extra(menuParent + L"\\tirvo_beside_menu");
+    std::wstring besideDesktop = desktopParent + L"\\tirvo_beside_desktop.lnk";
+    struct Case { const wchar_t* folderName; const wchar_t* shortcutName; } cases[] = {
+        {L"", L""},
+        {L".", L"."},
+        {L"...", L"..."},
+        {L" ", L" "},
+        {L"..\\tirvo_beside_menu", L"..\\tirvo_beside_desktop.lnk"},
+        {L"../tirvo_beside_menu", L"../tirvo_beside_desktop.lnk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(std::wstring(L"[") + c.folderName + L"]"));
+        ASSERT_TRUE(MakeFolders(StartMenu()));
+        ASSERT_TRUE(e2e::WriteFileBytes(menuSentinel, "keep"));
+        ASSERT_TRUE(e2e::WriteFileBytes(desktopSentinel, "keep"));
+        ASSERT_TRUE(MakeFolders(besideMenu));
+        ASSERT_TRUE(e2e::WriteFileBytes(besideMenu + L"\\notes.txt", "keep"));
+        ASSERT_TRUE(e2e::WriteFileBytes(besideDesktop, "keep"));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage", L"zh_CN"));
+
+        LanguageRecord row = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+        row.columns[kColFolderName - 1] = c.folderName;
+        row.columns[kColBrowserShortcut - 1] = c.shortcutName;
+        g_uninstaller = UninstallerState();
+        g_uninstaller.IsAdmin = true;
+        g_uninstaller.language = &row;
+        doUninstall();
+        g_uninstaller = UninstallerState();
+
+        EXPECT_TRUE(e2e::FileExists(menuSentinel));
+        EXPECT_TRUE(e2e::FileExists(desktopSentinel));
+        EXPECT_TRUE(e2e::FileExists(besideMenu + L"\\notes.txt"));
+        EXPECT_TRUE(e2e::FileExists(besideDesktop));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));  // the removal ran to its end
+    }
+    e2e::RemoveTree(menuSentinel);
+    e2e::RemoveTree(desktopSentinel);
+    e2e::RemoveTree(besideDesktop);
+}
+
 TEST(UninstallRecord, SilenceAndUpgradeOnlyWhenGiven) {
     struct Case { bool silent, update; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const Case& c : cases) {

@@ -999,6 +999,11 @@ TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls
     EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 310})));
     EXPECT_FALSE(Bluish(ScreenPixel(window, {300, 310})));
 
+    // A close from outside does not end the program under its install.
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window)) << "closed while installing";
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process_, 0));
+
     OpenGate();
     EXPECT_EQ(0u, Finish());
     ExpectPayloadIn(DefaultFolder());
@@ -1024,15 +1029,19 @@ TEST_F(InstallerWindowE2E, WindowLicenceLinkOpensTheStatementPageAndCloseQuits) 
     if (window) {
         Click(window, kLicenceButton);
         std::vector<std::string> opened = LoggedLines(handler + L".log", 1);
-        ASSERT_EQ(1u, opened.size());
-        EXPECT_NE(std::string::npos, opened[0].find(" \"http://")) << opened[0];
-        EXPECT_NE(std::string::npos, opened[0].find("/index.php?m=Home&c=index&a=statement&lang=zh_CN\""))
-            << opened[0];
+        // No early return: the handler must be put back below whatever happens.
+        EXPECT_EQ(1u, opened.size());
+        const std::string line = opened.empty() ? std::string() : opened[0];
+        EXPECT_NE(std::string::npos, line.find(" \"http://")) << line;
+        EXPECT_NE(std::string::npos, line.find("/index.php?m=Home&c=index&a=statement&lang=zh_CN\"")) << line;
         Click(window, kCloseButton);
         EXPECT_EQ(0u, Finish());
     }
+    // The prefix is shared: the system's handler comes back, or none stays.
     if (hadCommand) {
-        e2e::WriteRegString(HKEY_CLASSES_ROOT, kHttpCommand, L"", saved);
+        EXPECT_TRUE(e2e::WriteRegString(HKEY_CLASSES_ROOT, kHttpCommand, L"", saved));
+    } else {
+        EXPECT_TRUE(e2e::DeleteRegValue(HKEY_CLASSES_ROOT, kHttpCommand, L""));
     }
     EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
     EXPECT_FALSE(e2e::FileExists(DesktopLink()));
@@ -1105,6 +1114,23 @@ TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
     ASSERT_TRUE(window);
     Click(window, kWarningNo);
     EXPECT_EQ(0u, Finish());
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
+    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+TEST_F(InstallerWindowE2E, WindowWarningYesWithoutAnEarlierFolderEndsAndInstallsNothing) {
+    std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
+    StageEarlierInstall(folder);
+    // An entry whose command is not the desktop helper's: no folder to install over.
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", folder + L"\\uninstall.exe"));
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitWarningWindow();
+    ASSERT_TRUE(window);
+    Click(window, kWarningYes);
+    // Hidden and with nothing to do, it must not stay behind: it ends, not as a success.
+    EXPECT_EQ(1u, Finish());
     EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));
     EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
     EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));

@@ -2,6 +2,9 @@
 // program, the taskbar-pin helper, and the system's own programs until they are
 // built): it appends the command line it was started with, as UTF-8 and one
 // line feed, to "<its file name>.log" beside itself and ends.
+// Built with STAND_IN_GATE_EVENT it then waits (bounded) until a test sets
+// that named event, so the program that started it waits in between; with no
+// such event (a test that died) it ends at once.
 #include <windows.h>
 
 #include <cwchar>
@@ -40,5 +43,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     bytes[size - 1] = '\n';
     bool ok = AppendLine(logPath, bytes, DWORD(size));
     HeapFree(GetProcessHeap(), 0, bytes);
+#ifdef STAND_IN_GATE_EVENT
+    HANDLE gate = OpenEventW(SYNCHRONIZE, FALSE, STAND_IN_GATE_EVENT);
+    if (gate) {
+        WaitForSingleObject(gate, 120000);
+        CloseHandle(gate);
+    }
+#endif
     return ok ? 0 : 1;
 }

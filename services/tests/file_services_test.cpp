@@ -7,7 +7,6 @@
 using testsupport::Exists;
 using testsupport::ReadBytes;
 using testsupport::ScratchFolder;
-using testsupport::WriteBytes;
 
 namespace {
 // folder\a.txt, folder\sub\b.txt (read-only), folder\sub\deeper\c.txt
@@ -15,10 +14,10 @@ void MakeTree(const std::wstring& folder) {
     CreateDirectoryW(folder.c_str(), nullptr);
     CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
     CreateDirectoryW((folder + L"\\sub\\deeper").c_str(), nullptr);
-    WriteBytes(folder + L"\\a.txt", "a");
-    WriteBytes(folder + L"\\sub\\b.txt", "b");
+    e2e::WriteFileBytes(folder + L"\\a.txt", "a");
+    e2e::WriteFileBytes(folder + L"\\sub\\b.txt", "b");
     SetFileAttributesW((folder + L"\\sub\\b.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-    WriteBytes(folder + L"\\sub\\deeper\\c.txt", "c");
+    e2e::WriteFileBytes(folder + L"\\sub\\deeper\\c.txt", "c");
 }
 }  // namespace
 
@@ -35,7 +34,7 @@ TEST(DeleteDirectoryTree, RemovesTheTreeWithOrWithoutTrailingBackslash) {
 
 TEST(DeleteDirectoryTree, MissingOrEmptyPathGivesZeroAndTouchesNothing) {
     ScratchFolder scratch(L"tree_missing");
-    WriteBytes(scratch / L"keep.txt", "k");
+    e2e::WriteFileBytes(scratch / L"keep.txt", "k");
     EXPECT_EQ(DeleteDirectoryTree((scratch / L"nothing").c_str()), 0);
     EXPECT_EQ(DeleteDirectoryTree(L""), 0);
     EXPECT_EQ(DeleteDirectoryTree(nullptr), 0);
@@ -122,8 +121,8 @@ TEST(DeleteDirectoryTree, NeverFollowsALinkOutOfTheFolder) {
     std::wstring outside = scratch / L"outside";
     CreateDirectoryW(outside.c_str(), nullptr);
     CreateDirectoryW((outside + L"\\inner").c_str(), nullptr);
-    WriteBytes(outside + L"\\precious.txt", "keep me");
-    WriteBytes(outside + L"\\inner\\also.txt", "keep me too");
+    e2e::WriteFileBytes(outside + L"\\precious.txt", "keep me");
+    e2e::WriteFileBytes(outside + L"\\inner\\also.txt", "keep me too");
 
     std::wstring folder = scratch / L"tree";
     MakeTree(folder);
@@ -159,7 +158,7 @@ TEST(DeleteDirectoryTree, NeverFollowsALinkOutOfTheFolder) {
 TEST(DeleteFileForce, DeletesReadOnlyFilesAndReportsFailure) {
     ScratchFolder scratch(L"force");
     std::wstring file = scratch / L"ro.txt";
-    WriteBytes(file, "x");
+    e2e::WriteFileBytes(file, "x");
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
     EXPECT_TRUE(DeleteFileForce(file.c_str()));
     EXPECT_FALSE(Exists(file));
@@ -170,11 +169,11 @@ TEST(CopyFileToTemp, CopiesOverAnOlderReadOnlyCopy) {
     ScratchFolder scratch(L"copy");
     // The temporary folder is shared by every test program of the run.
     const std::wstring name = L"svc_copy_" + std::to_wstring(GetCurrentProcessId()) + L"_uninstall.exe";
-    WriteBytes(scratch / name, "new bytes");
+    e2e::WriteFileBytes(scratch / name, "new bytes");
     PathBuffer target;
     ASSERT_TRUE(GetTempFilePath(name.c_str(), target));
     EXPECT_EQ(std::wstring(target.c_str()), e2e::TempFolder() + L"\\" + name);
-    WriteBytes(target.c_str(), "old");
+    e2e::WriteFileBytes(target.c_str(), "old");
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
 
     EXPECT_TRUE(CopyFileToTemp(scratch.path().c_str(), name.c_str()));
@@ -236,5 +235,7 @@ TEST(GetOwnModuleStem, GivesTheTestProgramsStem) {
     EXPECT_STREQ(stem.c_str(), L"services_tests");
     PathBuffer path;
     ASSERT_TRUE(GetOwnModulePath(path));
-    EXPECT_EQ(std::wstring(path.c_str()), testsupport::OwnFolder() + L"\\services_tests.exe");
+    // Where the build put the program, not what the call itself would answer.
+    EXPECT_EQ(0, _wcsicmp(path.c_str(), e2e::ProgramPath(L"services_tests.exe").c_str()))
+        << e2e::Utf8Of(path.c_str());
 }

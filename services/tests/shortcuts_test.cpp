@@ -19,7 +19,7 @@ TEST(Shortcuts, CreatesALinkThatReadsBack) {
     std::wstring installFolder = scratch / L"Tirvo浏览器";
     CreateDirectoryW(installFolder.c_str(), nullptr);
     std::wstring browser = installFolder + L"\\Tirvo.exe";
-    testsupport::WriteBytes(browser, "MZ");
+    e2e::WriteFileBytes(browser, "MZ");
     std::wstring linkFile = scratch / L"Tirvo浏览器.lnk";
 
     ASSERT_TRUE(createShortcut(browser.c_str(), installFolder.c_str(), L"Tirvo浏览器", browser.c_str(),
@@ -34,7 +34,7 @@ TEST(Shortcuts, CreatesALinkThatReadsBack) {
 
     // A second call replaces the link.
     std::wstring uninstaller = installFolder + L"\\uninstall.exe";
-    testsupport::WriteBytes(uninstaller, "MZ");
+    e2e::WriteFileBytes(uninstaller, "MZ");
     ASSERT_TRUE(createShortcut(uninstaller.c_str(), installFolder.c_str(), L"卸载Tirvo浏览器", browser.c_str(),
                                linkFile.c_str()));
     ASSERT_TRUE(ReadShortcut(linkFile, link));

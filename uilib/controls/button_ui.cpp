@@ -50,11 +50,7 @@ void CButtonUI::SetEnabled(bool enabled) {
 }
 
 void CButtonUI::DoEvent(UIEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CLabelUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     switch (event.type) {
     case EventSetFocus:
     case EventKillFocus:

@@ -155,11 +155,7 @@ void CEditUI::OpenNativeWindow() {
 }
 
 void CEditUI::DoEvent(UIEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CLabelUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     switch (event.type) {
     case EventSetCursor:
         if (IsEnabled()) {

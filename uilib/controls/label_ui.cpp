@@ -25,6 +25,13 @@ void CLabelUI::SetText(const wchar_t* text) {
     CControlUI::SetText(text);
 }
 
+bool CLabelUI::PassOnWhenMouseDisabled(UIEvent& event) {
+    if (IsMouseEnabled() || !IsMouseEventType(event.type)) return false;
+    if (m_pParent) m_pParent->DoEvent(event);
+    else CLabelUI::DoEvent(event);
+    return true;
+}
+
 void CLabelUI::DoEvent(UIEvent& event) {
     if (event.type == EventSetFocus) {
         m_bFocused = true;

@@ -54,6 +54,9 @@ public:
     const LabelEffects& Effects() const { return m_effects; }
 
 protected:
+    // With mouse input switched off, a control of the label family hands mouse
+    // events to its parent (or takes them as a plain label). True when passed on.
+    bool PassOnWhenMouseDisabled(UIEvent& event);
     void FillTextColors();
 
     DWORD m_dwTextColor = 0;

@@ -1106,6 +1106,15 @@ TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
 }
 
+// The earlier uninstaller never ran, the earlier files stay, nothing new went
+// in anywhere.
+void ExpectEarlierInstallUntouched(const std::wstring& folder) {
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
+    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
 TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
     std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
     StageEarlierInstall(folder);
@@ -1114,10 +1123,7 @@ TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
     ASSERT_TRUE(window);
     Click(window, kWarningNo);
     EXPECT_EQ(0u, Finish());
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));
-    EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
-    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
-    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    ExpectEarlierInstallUntouched(folder);
 }
 
 TEST_F(InstallerWindowE2E, WindowWarningYesWithoutAnEarlierFolderEndsAndInstallsNothing) {
@@ -1131,10 +1137,7 @@ TEST_F(InstallerWindowE2E, WindowWarningYesWithoutAnEarlierFolderEndsAndInstalls
     Click(window, kWarningYes);
     // Hidden and with nothing to do, it must not stay behind: it ends, not as a success.
     EXPECT_EQ(1u, Finish());
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));
-    EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
-    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
-    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    ExpectEarlierInstallUntouched(folder);
 }
 
 TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {

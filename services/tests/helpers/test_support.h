@@ -12,17 +12,8 @@ namespace testsupport {
 using e2e::EnvironmentGuard;
 using e2e::ScratchFolder;
 
-inline std::wstring OwnFolder() {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length < MAX_PATH ? length : 0);
-    return folder.substr(0, folder.rfind(L'\\'));
-}
-
 // The stand-in program built beside the test program.
-inline std::wstring RecorderPath() { return OwnFolder() + L"\\args_recorder.exe"; }
-
-inline bool WriteBytes(const std::wstring& path, const std::string& bytes) { return e2e::WriteFileBytes(path, bytes); }
+inline std::wstring RecorderPath() { return e2e::ProgramPath(L"args_recorder.exe"); }
 
 // The file's bytes; empty when it cannot be read.
 inline std::string ReadBytes(const std::wstring& path) {

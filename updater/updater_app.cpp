@@ -1,0 +1,75 @@
+#include "updater_app.h"
+
+#include <shlobj.h>
+
+#include "cancel_time.h"
+#include "debug_log.h"
+#include "file_services.h"
+#include "language_lookup.h"
+#include "process_services.h"
+#include "shell_folder.h"
+#include "skin_package.h"
+#include "update_download.h"
+#include "updater_state.h"
+#include "updater_window.h"
+
+namespace {
+
+// The skin archive: resource "zip" 101.
+const int kSkinResourceId = 101;
+
+bool ReadTempFolder(PathBuffer& out) {
+    wchar_t temp[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH) return false;
+    return out.assign(temp);
+}
+
+}  // namespace
+
+bool ReadLanguageAndFolder(const CommandLineSwitches& switches, bool isAdmin, PathBuffer& languageText,
+                           PathBuffer& installFolder) {
+    if (switches.HasSwitch(L"lang")) {
+        // A text too long for a path buffer names no language and no folder.
+        if (!languageText.assign(switches.GetSwitchValue(L"lang").c_str())) languageText.clear();
+        if (!installFolder.assign(switches.GetSwitchValue(L"installDIR").c_str())) installFolder.clear();
+        return true;
+    }
+    languageText.assign(L"en_US");
+    // The folder the installer of this build chooses by default.
+    const LanguageRecord* own = GetLanguageRecord(g_langId_zh_CN);
+    PathBuffer base;
+    if (!own || !GetShellFolderPath(isAdmin ? CSIDL_COMMON_APPDATA : CSIDL_APPDATA, base)) return false;
+    return installFolder.assign(base.c_str()) && installFolder.appendPath(own->Column(kColFolderName));
+}
+
+void ReleaseSkinZipAndQuit() {
+    ReleaseSkinPackage();
+    PostQuitMessage(0);
+}
+
+int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
+    UpdaterState& state = g_updater;
+    // Held until the process ends.
+    HANDLE running = CreateMutexW(nullptr, FALSE, kUpdaterMutexName);
+    if (!running || GetLastError() == ERROR_ALREADY_EXISTS) {
+        DebugLog(L"[Tirvo_updater]: another updater runs\n");
+        return 0;
+    }
+    if (CancelledToday()) return 0;
+
+    CommandLineSwitches switches(commandLine);
+    PathBuffer languageText;
+    if (!ReadLanguageAndFolder(switches, CheckUserIsAdmin(), languageText, state.InstallFolder)) return 0;
+    state.language = FindLanguageEntry(languageText.c_str());
+    if (!ReadTempFolder(state.tempFolder)) return 0;
+    if (!LoadSkinPackage(instance, kSkinResourceId, state.tempFolder.c_str())) return 0;
+
+    if (!CheckForOffer(*state.language)) {
+        ReleaseSkinPackage();
+        return 0;
+    }
+    if (CreateUpdaterWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();
+    ReleaseSkinZipAndQuit();
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "updater_window.h"
+
+#include <string>
+
+#include "cancel_time.h"
+#include "debug_log.h"
+#include "progress_ui.h"
+#include "update_worker.h"
+#include "updater_state.h"
+
+namespace {
+
+const wchar_t* Column(int n) { return g_updater.language->Column(n); }
+
+void SetVisible(SkinUI::CControlUI* control, bool visible) {
+    if (control) control->SetVisible(visible);
+}
+
+}  // namespace
+
+const wchar_t* CFrameWindowWnd::LayoutName() const { return Column(kColUpdaterLayout); }
+
+void CFrameWindowWnd::SetVersionLabel() {
+    SkinUI::CControlUI* label = Find(L"LabelUI_version");
+    if (!label) return;
+    const std::string& version = g_updater.offeredVersion;
+    // A version text is plain ASCII digits and dots; anything else shows as it
+    // comes, byte by byte, and never longer than a path buffer.
+    std::wstring text(version.begin(), version.begin() + std::min<size_t>(version.size(), 259));
+    label->SetText(text.c_str());
+}
+
+void CFrameWindowWnd::ShowProgress(unsigned value) {
+    if (SkinUI::CControlUI* bar = Find(L"ProgressUI_Process")) {
+        if (auto* progress = static_cast<SkinUI::CProgressUI*>(bar->GetInterface(L"Progress")))
+            progress->SetValue(int(value));
+    }
+    SkinUI::CControlUI* label = Find(L"LabelUI_UpdateProcess");
+    if (!label) return;
+    std::wstring number = std::to_wstring(value) + L"%";
+    std::wstring text = wcscmp(Column(kColShortCode), L"ar") == 0
+                            ? number + Column(kColUpdateComplete)
+                            : std::wstring(Column(kColUpdateComplete)) + L" " + number;
+    label->SetText(text.c_str());
+}
+
+void CFrameWindowWnd::OnUpdateClicked() {
+    if (m_worker) return;
+    if (SkinUI::CControlUI* button = Find(L"ButtonUI_updater")) button->SetEnabled(false);
+    SetVisible(Find(L"ButtonUI_close"), false);
+    SetVisible(Find(L"VerticalLayoutUI_Show"), false);
+    SetVisible(Find(L"VerticalLayoutUI_Process"), true);
+    InterlockedExchange(&g_updater.cancelDownload, 0);
+    InterlockedExchange(&g_updater.phase, kPhaseDownloading);
+    m_worker = CreateThread(nullptr, 0, UpdateWorker, nullptr, 0, &m_workerId);
+    if (!m_worker) {
+        // The close button is hidden by now: without a worker nothing would
+        // ever end the program.
+        LogLastError();
+        PostQuitMessage(0);
+    }
+}
+
+void CFrameWindowWnd::WaitForWorker() {
+    if (!m_worker) return;
+    InterlockedExchange(&g_updater.cancelDownload, 1);
+    if (WaitForSingleObject(m_worker, kWorkerStopWaitMs) != WAIT_OBJECT_0) {
+        DebugLog(L"[Tirvo_updater]: the worker did not stop in time\n");
+        return;
+    }
+    CloseHandle(m_worker);
+    m_worker = nullptr;
+}
+
+void CFrameWindowWnd::OnDestroyWindow() {
+    // Progress posted from now on has nowhere to go.
+    g_updater.window = nullptr;
+    WaitForWorker();
+    PostQuitMessage(0);
+}
+
+bool CFrameWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
+    // While the installer updates the browser only its end ends the updater:
+    // nothing can be cancelled then, and a window gone would leave the
+    // installer's reports unseen.
+    if (message == WM_CLOSE) return g_updater.phase == kPhaseInstalling;
+    if (message != kDownloadProgressMessage) return false;
+    SkinUI::NotifyRecord record;
+    record.type = L"download_progress";
+    record.sender = nullptr;
+    record.wParam = wParam;
+    m_pm.SendNotifyRecord(record);
+    return true;
+}
+
+void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
+    if (msg.type == L"download_progress") {
+        ShowProgress(unsigned(msg.wParam));
+        return;
+    }
+    if (!(msg.type == L"click") || !msg.sender) return;
+    SkinUI::UiString name = msg.sender->GetName();
+    if (name == L"ButtonUI_min") {
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (name == L"ButtonUI_close") {
+        if (!WriteCancelTime()) DebugLog(L"[Tirvo_updater]: CancelTime not written\n");
+        PostQuitMessage(0);
+    } else if (name == L"ButtonUI_updater") {
+        OnUpdateClicked();
+    }
+}
+
+CFrameWindowWnd* CreateUpdaterWindow() {
+    CFrameWindowWnd* window = new CFrameWindowWnd();
+    if (!window->Create(nullptr, Column(kColDisplayName), 0x10CF0000, 0, 0, 0, 0, 0)) {
+        delete window;
+        return nullptr;
+    }
+    window->HandOverToWindow();
+    g_updater.window = window->GetWindowHandle();
+    window->CenterWindow();
+    window->ShowWindow(true, true);
+    return window;
+}

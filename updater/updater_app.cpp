@@ -12,11 +12,14 @@
 #include "update_download.h"
 #include "updater_state.h"
 #include "updater_window.h"
+#include "paint_manager.h"
 
 namespace {
 
 // The skin archive: resource "zip" 101.
 const int kSkinResourceId = 101;
+
+SkinPackage g_skin;
 
 bool ReadTempFolder(PathBuffer& out) {
     wchar_t temp[MAX_PATH + 1];
@@ -44,7 +47,7 @@ bool ReadLanguageAndFolder(const CommandLineSwitches& switches, bool isAdmin, Pa
 }
 
 void ReleaseSkinZipAndQuit() {
-    ReleaseSkinPackage();
+    g_skin.Release();
     PostQuitMessage(0);
 }
 
@@ -63,10 +66,15 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     if (!ReadLanguageAndFolder(switches, CheckUserIsAdmin(), languageText, state.InstallFolder)) return 0;
     state.language = FindLanguageEntry(languageText.c_str());
     if (!ReadTempFolder(state.tempFolder)) return 0;
-    if (!LoadSkinPackage(instance, kSkinResourceId, state.tempFolder.c_str())) return 0;
+    // Without its skin the window could not be built: nothing to offer with.
+    if (!g_skin.Load(nullptr, kSkinResourceId) || !g_skin.ExtractResourceZip(state.tempFolder.c_str())) {
+        g_skin.Release();
+        return 0;
+    }
+    SkinPackage::UseResourceFolder(instance, state.tempFolder.c_str());
 
     if (!CheckForOffer(*state.language)) {
-        ReleaseSkinPackage();
+        g_skin.Release();
         return 0;
     }
     if (CreateUpdaterWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();

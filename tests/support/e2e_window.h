@@ -3,6 +3,8 @@
 // window, clicking it as a user would and reading what is on screen.
 #include <windows.h>
 
+#include <vector>
+
 namespace e2e {
 
 // Polls cond until it holds (bounded: a window that never shows fails the
@@ -47,5 +49,28 @@ int InkIn(HWND window, RECT area, Test test) {
     ReleaseDC(nullptr, screen);
     return count;
 }
+
+// The window's client area as it is on screen now, read in one go (reading
+// pixel by pixel from the screen is slow under Wine).
+class ClientShot {
+public:
+    explicit ClientShot(HWND window);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The colour at a client point; black outside the area.
+    COLORREF Pixel(int x, int y) const;
+    template <class Test>
+    int InkIn(RECT area, Test test) const {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (test(Pixel(x, y))) ++count;
+        return count;
+    }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<DWORD> pixels_;  // 0x00RRGGBB, top row first
+};
 
 }  // namespace e2e

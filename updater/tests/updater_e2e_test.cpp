@@ -1,0 +1,555 @@
+// The updater end to end: the real updater.exe run under Wine against the
+// local test service, which offers installers and serves them. A recording
+// stand-in plays the offered installer (it logs its command line beside
+// itself); the whole road installs the browser with the real installer and
+// updates it with the real installer of this build.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "e2e_window.h"
+#include "language_table.h"
+
+namespace {
+
+using e2e::AwaitProcessWindow;
+using e2e::Bluish;
+using e2e::Click;
+using e2e::ClientSize;
+using e2e::ScreenPixel;
+using e2e::WaitUntil;
+
+const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
+const wchar_t kFolderName[] = L"Tirvo浏览器";
+const DWORD kRunTimeoutMs = 120000;
+
+// Where the updater's layout puts what the tests look at (client
+// coordinates, skins/updater/updater.xml.in).
+const POINT kBanner = {20, 100};
+const POINT kCloseButton = {564, 15};
+const POINT kUpdateButton = {290, 350};
+const RECT kHeadline = {20, 152, 560, 188};
+const RECT kVersionLeft = {10, 222, 290, 250};
+const RECT kVersionRight = {290, 222, 560, 250};
+const RECT kProgressLine = {40, 247, 540, 249};
+const RECT kProgressLabel = {100, 272, 480, 298};
+
+std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::wstring TempFile(const std::wstring& name) { return e2e::TempFolder() + L"\\" + name; }
+
+std::string TodayUtc(int daysBack = 0) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= ULONGLONG(daysBack) * 24 * 3600 * 10000000ULL;
+    now.dwLowDateTime = t.LowPart;
+    now.dwHighDateTime = t.HighPart;
+    SYSTEMTIME date;
+    FileTimeToSystemTime(&now, &date);
+    char text[16];
+    wsprintfA(text, "%04d%02d%02d", date.wYear, date.wMonth, date.wDay);
+    return text;
+}
+
+// Ink of a client rectangle as the screen shows it now.
+template <class Test>
+int InkIn(HWND window, RECT area, Test test) {
+    return e2e::ClientShot(window).InkIn(area, test);
+}
+
+bool IsDark(COLORREF c) { return GetRValue(c) < 120 && GetGValue(c) < 120; }
+bool IsWhite(COLORREF c) { return GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; }
+
+// The update-check answer offering version at address with digest md5.
+Json::Value OfferAnswer(const std::string& version, const std::string& url, const std::string& md5) {
+    Json::Value answer;
+    answer["json"]["code"] = "200";
+    answer["json"]["data"]["version"] = version;
+    answer["json"]["data"]["download_url"] = url;
+    answer["json"]["data"]["md5"] = md5;
+    return answer;
+}
+
+// A file the download port serves at "/" + folder + "/" + name.
+bool ServeFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+    CreateDirectoryW((e2e::ServiceStateDir() + L"\\files\\" + e2e::Utf16Of(folder)).c_str(), nullptr);
+    return e2e::PutDownloadFile(folder + "/" + name, bytes);
+}
+
+bool SetCheckAnswer(const Json::Value& answer) {
+    Json::Value scenario;
+    scenario["routes"]["PUT /product_url"] = answer;
+    return e2e::SetScenario(scenario);
+}
+
+// The recording stand-in: what the tests offer as the installer.
+std::string RecorderBytes() {
+    std::string bytes;
+    e2e::ReadFileBytes(e2e::BuildDir() + L"\\payload\\stand_ins\\setup.exe", bytes);
+    return bytes;
+}
+
+class UpdaterE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(e2e::ResetService());
+        Clean();
+    }
+    void TearDown() override {
+        if (process_) {
+            if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "the updater was still running";
+                TerminateProcess(process_, 1);
+                WaitForSingleObject(process_, 10000);
+            }
+            CloseHandle(process_);
+        }
+        Clean();
+    }
+    void Clean() {
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
+        for (const std::wstring& name : cleanup_) e2e::RemoveTree(TempFile(name));
+        e2e::RemoveTree(TempFile(L"Resource.zip"));
+    }
+    // A file of the temporary folder the test removes before and after.
+    std::wstring Scratch(const std::wstring& name) {
+        cleanup_.push_back(name);
+        e2e::RemoveTree(TempFile(name));
+        return TempFile(name);
+    }
+
+    std::wstring UpdaterCommand(const std::wstring& arguments, const std::wstring& program = L"") {
+        return L"\"" + (program.empty() ? e2e::ProgramPath(L"updater.exe") : program) + L"\" " + arguments;
+    }
+    void Start(const std::wstring& arguments, const std::wstring& program = L"") {
+        std::wstring line = UpdaterCommand(arguments, program);
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        pid_ = pi.dwProcessId;
+    }
+    DWORD Finish() {
+        e2e::RunResult run = e2e::WaitAndClose(process_, kRunTimeoutMs);
+        process_ = nullptr;
+        EXPECT_TRUE(run.finished);
+        return run.exitCode;
+    }
+    // The offer window with its skin on screen; null when none came.
+    HWND AwaitWindow(const std::wstring& title) {
+        HWND window = AwaitProcessWindow(pid_, L"UIMainFrame", title.c_str());
+        if (!window) return nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            SIZE now = ClientSize(window);
+            return now.cx == 580 && now.cy == 386 && Bluish(ScreenPixel(window, kBanner));
+        })) << "not shown at 580 x 386";
+        return window;
+    }
+    // Runs the updater to its end; true when it ended without ever showing
+    // a window.
+    bool RunsWithoutWindow(const std::wstring& arguments) {
+        Start(arguments);
+        bool sawWindow = false;
+        while (WaitForSingleObject(process_, 20) == WAIT_TIMEOUT) {
+            if (e2e::FindProcessWindow(pid_, L"UIMainFrame", nullptr, true)) {
+                sawWindow = true;
+                PostMessageW(e2e::FindProcessWindow(pid_, L"UIMainFrame", nullptr, true), WM_CLOSE, 0, 0);
+            }
+        }
+        EXPECT_EQ(0u, Finish());
+        return !sawWindow;
+    }
+
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+    std::vector<std::wstring> cleanup_;
+};
+
+const wchar_t kZhArgs[] = L"-lang=\"zh-CN\" -installDIR=\"C:\\updater-e2e\\Tirvo浏览器\"";
+
+// ---- the offer ----
+
+TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
+    std::string recorder = RecorderBytes();
+    ASSERT_FALSE(recorder.empty());
+    std::string md5 = e2e::SystemMd5Hex(recorder);
+    ASSERT_TRUE(ServeFile("dl", "setup_offer.exe", recorder));
+    const std::string url = Utf8(e2e::DownloadUrl("/dl/setup_offer.exe"));
+    const std::string httpsUrl = "https://localhost:" + std::to_string(e2e::DownloadPort()) + "/dl/setup_offer.exe";
+
+    enum Runs { kNoWindow, kWindowNothingRuns, kWindowInstallerRuns };
+    struct Case {
+        const char* what;
+        Json::Value answer;
+        Runs runs;
+        bool noContentLength = false;
+    };
+    Json::Value noAnswer, notJson, notOk, wrongMd5;
+    noAnswer["no_answer"] = true;
+    notJson["body"] = "<html>offline</html>";
+    notOk["json"]["code"] = "404";
+    notOk["json"]["data"] = OfferAnswer("9.0.0.0", url, md5)["json"]["data"];
+    std::string upper = md5;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    std::vector<Case> cases = {
+        {"no answer at all", noAnswer, kNoWindow},
+        {"an answer that is not JSON", notJson, kNoWindow},
+        {"code other than 200", notOk, kNoWindow},
+        {"the same version", OfferAnswer("1.5.1.1", url, md5), kNoWindow},
+        {"an older version", OfferAnswer("1.5.0.9", url, md5), kNoWindow},
+        {"an empty address", OfferAnswer("1.6.0.0", "", md5), kNoWindow},
+        {"an address without a path", OfferAnswer("1.6.0.0", "http://localhost", md5), kNoWindow},
+        {"a hostile file name", OfferAnswer("1.6.0.0", url.substr(0, url.rfind('/')) + "/..\\..\\evil.exe", md5),
+         kNoWindow},
+        {"1.10.0.0 is newer than 1.5.1.1", OfferAnswer("1.10.0.0", url, md5), kWindowInstallerRuns},
+        {"an upper-case digest never matches", OfferAnswer("1.6.0.0", url, upper), kWindowNothingRuns},
+        {"a digest of other bytes", OfferAnswer("1.6.0.0", url, e2e::SystemMd5Hex("other")), kWindowNothingRuns},
+        {"https with a port is fetched as plain HTTP from that port", OfferAnswer("1.6.0.0", httpsUrl, md5),
+         kWindowInstallerRuns},
+        {"no Content-Length", OfferAnswer("1.6.0.0", url, md5), kWindowInstallerRuns, true},
+    };
+    std::wstring installed = Scratch(L"setup_offer.exe");
+    std::wstring log = Scratch(L"setup_offer.exe.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(e2e::ResetService());
+        Json::Value scenario;
+        scenario["routes"]["PUT /product_url"] = c.answer;
+        if (c.noContentLength) scenario["downloads"]["/dl/setup_offer.exe"]["no_content_length"] = true;
+        ASSERT_TRUE(e2e::SetScenario(scenario));
+        e2e::RemoveTree(installed);
+        e2e::RemoveTree(log);
+
+        if (c.runs == kNoWindow) {
+            EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
+            EXPECT_EQ(1u, e2e::RequestsTo("PUT", "/product_url").size());
+            EXPECT_TRUE(e2e::RequestsTo("GET", "/dl/setup_offer.exe").empty());
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+        HWND window = AwaitWindow(L"Tirvo浏览器");
+        ASSERT_TRUE(window);
+        Click(window, kUpdateButton);
+        EXPECT_EQ(0u, Finish());
+        EXPECT_EQ(1u, e2e::RequestsTo("GET", "/dl/setup_offer.exe").size());
+        std::string lines;
+        if (c.runs == kWindowNothingRuns) {
+            EXPECT_FALSE(e2e::FileExists(log)) << "an installer that failed its check ran";
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return e2e::ReadFileBytes(log, lines) && !lines.empty(); }));
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(installed) +
+                                           "\" -updateDIR=\"C:\\updater-e2e\\Tirvo浏览器\" -lang=\"zh-CN\""},
+                  Lines(lines));
+    }
+}
+
+// The update check's request: what the service is asked, over verified TLS.
+TEST_F(UpdaterE2E, CheckAsksForTheLanguagesInstallerOverVerifiedTls) {
+    ASSERT_TRUE(RunsWithoutWindow(L"-lang=\"de\""));
+    std::vector<e2e::ServiceRequest> checks = e2e::RequestsTo("PUT", "/product_url");
+    ASSERT_EQ(1u, checks.size());
+    EXPECT_EQ("{\"lang\":\"de_DE\",\"product\":\"Tirvo\",\"sys\":\"win\",\"sys_type\":\"32\",\"version\":\"1.5.1.1\"}\n",
+              checks[0].body);
+
+    // A certificate from an authority the machine does not trust: no request
+    // reaches the service, and no window.
+    ASSERT_TRUE(e2e::ResetService());
+    Json::Value scenario = Json::Value(Json::objectValue);
+    scenario["tls"] = "untrusted_ca";
+    scenario["routes"]["PUT /product_url"] = OfferAnswer("9.0.0.0", Utf8(e2e::DownloadUrl("/x.exe")), "0");
+    ASSERT_TRUE(e2e::SetScenario(scenario));
+    EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
+    EXPECT_TRUE(e2e::RequestsTo("PUT", "/product_url").empty());
+}
+
+// ---- the daily rule ----
+
+TEST_F(UpdaterE2E, CancelTimeOfTodayMeansNoRequestAndClosingWritesIt) {
+    std::string recorder = RecorderBytes();
+    ASSERT_TRUE(e2e::PutDownloadFile("setup_daily.exe", recorder));
+    Scratch(L"setup_daily.exe");
+    ASSERT_TRUE(SetCheckAnswer(
+        OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/setup_daily.exe")), e2e::SystemMd5Hex(recorder))));
+
+    // Today's UTC date: the program ends before any request.
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", e2e::Utf16Of(TodayUtc())));
+    EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
+    EXPECT_TRUE(e2e::ReadRequestLog().empty());
+
+    // Yesterday's: the check runs and the offer shows; the close button
+    // writes today's date and ends the program.
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", e2e::Utf16Of(TodayUtc(1))));
+    ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+    HWND window = AwaitWindow(L"Tirvo浏览器");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(1u, e2e::RequestsTo("PUT", "/product_url").size());
+    Click(window, kCloseButton);
+    EXPECT_EQ(0u, Finish());
+    std::wstring written;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", written));
+    EXPECT_EQ(TodayUtc(), Utf8(written));
+    EXPECT_TRUE(e2e::RequestsTo("GET", "/setup_daily.exe").empty());
+
+    // The next start on the same day asks nothing.
+    ASSERT_TRUE(e2e::ClearRequestLog());
+    EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
+    EXPECT_TRUE(e2e::ReadRequestLog().empty());
+
+    // Without the product key closing writes nothing (the key is not made).
+    e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
+    ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+    window = AwaitWindow(L"Tirvo浏览器");
+    ASSERT_TRUE(window);
+    Click(window, kCloseButton);
+    EXPECT_EQ(0u, Finish());
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+}
+
+// ---- one updater at a time ----
+
+TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {
+    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/second.exe")), "0")));
+    ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+    HWND window = AwaitWindow(L"Tirvo浏览器");
+    ASSERT_TRUE(window);
+
+    e2e::RunResult second = e2e::RunProgram(UpdaterCommand(kZhArgs), kRunTimeoutMs);
+    EXPECT_TRUE(second.finished);
+    EXPECT_EQ(0u, second.exitCode);
+    EXPECT_EQ(1u, e2e::RequestsTo("PUT", "/product_url").size()) << "the second one asked too";
+
+    // A close from outside while only the offer shows ends the first one.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, Finish());
+}
+
+// ---- languages ----
+
+TEST_F(UpdaterE2E, EachLanguageShowsItsOwnLayout) {
+    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/lang.exe")), "0")));
+    std::set<std::vector<bool>> headlines;
+    for (int id = 0; id < kLanguageCount; ++id) {
+        const LanguageRecord& row = *GetLanguageRecord(id);
+        SCOPED_TRACE(Utf8(row.Column(kColLocaleCode)));
+        ASSERT_NO_FATAL_FAILURE(Start(L"-lang=\"" + std::wstring(row.Column(kColShortCode)) + L"\""));
+        HWND window = AwaitWindow(row.Column(kColDisplayName));
+        ASSERT_TRUE(window) << "no window titled " << Utf8(row.Column(kColDisplayName));
+        // The offered version sits beside its label: right of it, or left of
+        // it in the row written from right to left.
+        bool rtl = wcscmp(row.Column(kColShortCode), L"ar") == 0;
+        EXPECT_TRUE(WaitUntil([&] { return InkIn(window, rtl ? kVersionLeft : kVersionRight, Bluish) > 20; }))
+            << "version label";
+        e2e::ClientShot shot(window);
+        EXPECT_EQ(0, shot.InkIn(rtl ? kVersionRight : kVersionLeft, Bluish));
+        EXPECT_GT(shot.InkIn(rtl ? kVersionRight : kVersionLeft, IsDark), 20) << "version caption";
+        // The headline in the row's own words: its ink differs from every
+        // other row's.
+        std::vector<bool> ink;
+        for (int y = kHeadline.top; y < kHeadline.bottom; ++y)
+            for (int x = kHeadline.left; x < kHeadline.right; ++x) ink.push_back(IsWhite(shot.Pixel(x, y)));
+        EXPECT_TRUE(headlines.insert(ink).second) << "the same headline as another row";
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(0u, Finish());
+    }
+}
+
+// ---- cancelling ----
+
+TEST_F(UpdaterE2E, ClosingDuringTheDownloadEndsWithoutRunningAnything) {
+    std::string recorder = RecorderBytes();
+    Json::Value scenario;
+    scenario["routes"]["PUT /product_url"] =
+        OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/slow_setup.exe")), e2e::SystemMd5Hex(recorder));
+    // The download answers late: the window is closed while it waits.
+    Json::Value slow;
+    slow["delay"] = 3;
+    slow["body_b64"] = "";
+    scenario["routes"]["GET /slow_setup.exe"] = slow;
+    ASSERT_TRUE(e2e::SetScenario(scenario));
+    std::wstring log = Scratch(L"slow_setup.exe.log");
+    Scratch(L"slow_setup.exe");
+
+    ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+    HWND window = AwaitWindow(L"Tirvo浏览器");
+    ASSERT_TRUE(window);
+    Click(window, kUpdateButton);
+    ASSERT_TRUE(WaitUntil([&] { return !e2e::RequestsTo("GET", "/slow_setup.exe").empty(); }));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, Finish());
+    EXPECT_FALSE(e2e::FileExists(log));
+}
+
+// ---- the whole road ----
+
+// The command line of a running process, read from its process block.
+std::wstring ProcessCommandLine(HANDLE process) {
+    typedef LONG(WINAPI * QueryFn)(HANDLE, int, void*, ULONG, ULONG*);
+    QueryFn query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    struct BasicInfo { LONG exitStatus; BYTE* peb; ULONG_PTR affinity; LONG priority; ULONG_PTR pid, parent; } info;
+    if (!query || query(process, 0, &info, sizeof(info), nullptr) != 0) return L"";
+    BYTE* parameters = nullptr;
+    struct Text { USHORT length, maximum; wchar_t* buffer; } line;
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, info.peb + 0x10, &parameters, sizeof(parameters), &got) ||
+        !ReadProcessMemory(process, parameters + 0x40, &line, sizeof(line), &got))
+        return L"";
+    std::wstring text(line.length / sizeof(wchar_t), L'\0');
+    if (!ReadProcessMemory(process, line.buffer, &text[0], line.length, &got)) return L"";
+    return text;
+}
+
+// The command line of the first process running program; empty when none.
+std::wstring CommandLineOfRunning(const std::wstring& program) {
+    for (DWORD pid : e2e::ProcessesBelow(program.substr(0, program.rfind(L'\\')))) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        std::wstring line;
+        if (QueryFullProcessImageNameW(process, 0, path, &size) && _wcsicmp(path, program.c_str()) == 0)
+            line = ProcessCommandLine(process);
+        CloseHandle(process);
+        if (!line.empty()) return line;
+    }
+    return L"";
+}
+
+class UpdaterRoadE2E : public UpdaterE2E {
+protected:
+    void SetUp() override {
+        UpdaterE2E::SetUp();
+        CleanMachine();
+    }
+    void TearDown() override {
+        UpdaterE2E::TearDown();
+        CleanMachine();
+    }
+    std::wstring Folder() { return ShellFolder(CSIDL_COMMON_APPDATA) + L"\\" + kFolderName; }
+    void CleanMachine() {
+        EXPECT_TRUE(e2e::AwaitProgramsBelow(Folder()));
+        e2e::RemoveTree(Folder());
+        e2e::RemoveTree(ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk");
+        e2e::RemoveTree(ShellFolder(CSIDL_STARTMENU) + L"\\Tirvo浏览器");
+        e2e::RemoveTree(TempFile(L"uninstall.exe"));
+        e2e::RemoveTree(TempFile(L"browser.7z"));
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) e2e::DeleteRegTree(root, kBrowserEntry);
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
+    }
+};
+
+TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) {
+    // An installed browser, by the real installer.
+    e2e::RunResult install =
+        e2e::RunProgram(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall", kRunTimeoutMs);
+    ASSERT_TRUE(install.finished);
+    ASSERT_EQ(0u, install.exitCode);
+    const std::wstring folder = Folder();
+    ASSERT_TRUE(e2e::FileExists(folder + L"\\updater.exe"));
+    ASSERT_TRUE(e2e::AwaitProgramsBelow(folder));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\version.txt", "old\n"));
+    e2e::RemoveTree(folder + L"\\Tirvo_Browser.exe.log");
+    ASSERT_TRUE(e2e::ResetService());
+
+    // The service offers this build's installer.
+    std::string installer;
+    ASSERT_TRUE(e2e::ReadFileBytes(e2e::ProgramPath(L"Tirvo_win.exe"), installer));
+    ASSERT_TRUE(ServeFile("road", "Tirvo_win.exe", installer));
+    ASSERT_TRUE(SetCheckAnswer(
+        OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/road/Tirvo_win.exe")), e2e::SystemMd5Hex(installer))));
+    const std::wstring downloaded = Scratch(L"Tirvo_win.exe");
+
+    // The browser starts the installed updater.
+    ASSERT_NO_FATAL_FAILURE(
+        Start(L"-lang=\"zh-CN\" -installDIR=\"" + folder + L"\"", folder + L"\\updater.exe"));
+    HWND window = AwaitWindow(L"Tirvo浏览器");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(WaitUntil([&] { return InkIn(window, kVersionRight, Bluish) > 20; })) << "offered version";
+    Click(window, kUpdateButton);
+
+    // The bar, watched until the updater ends: it only grows, and reaches
+    // its end before the updater goes.
+    int widest = 0, shrinks = 0;
+    std::vector<int> fills;
+    bool closeRefused = false;
+    std::wstring installerLine;
+    const int barWidth = kProgressLine.right - kProgressLine.left;
+    // The bar's track replaces the offer first.
+    EXPECT_TRUE(WaitUntil([&] { return e2e::Greyish(ScreenPixel(window, {kProgressLine.right - 4, kProgressLine.top})) ||
+                                       WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }));
+    while (WaitForSingleObject(process_, 20) == WAIT_TIMEOUT) {
+        if (!IsWindowVisible(window)) continue;
+        e2e::ClientShot shot(window);
+        // Without a window manager a window the installer hides stays on
+        // screen for a while: only what shows the updater's own banner counts.
+        if (!Bluish(shot.Pixel(kBanner.x, kBanner.y))) continue;
+        int fill = shot.InkIn(kProgressLine, Bluish) / 2;
+        fills.push_back(fill);
+        if (fill < widest - 5) ++shrinks;
+        widest = std::max(widest, fill);
+        if (installerLine.empty()) installerLine = CommandLineOfRunning(downloaded);
+        if (!installerLine.empty() && !closeRefused) {
+            // While the installer runs, a close from outside is refused.
+            SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
+            closeRefused = IsWindow(window) && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+            EXPECT_TRUE(closeRefused) << "closed while the installer runs";
+        }
+    }
+    EXPECT_EQ(0u, Finish());
+    EXPECT_GE(widest, barWidth - 10) << "the bar did not reach its end";
+    std::string seen;
+    for (int f : fills) seen += std::to_string(f) + " ";
+    EXPECT_EQ(0, shrinks) << seen;
+
+    EXPECT_EQ(1u, e2e::RequestsTo("GET", "/road/Tirvo_win.exe").size());
+    EXPECT_EQ("\"" + Utf8(downloaded) + "\" -updateDIR=\"" + Utf8(folder) + "\" -lang=\"zh-CN\"", Utf8(installerLine));
+
+    // The installer updated the browser in place and restarted it.
+    std::string version;
+    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\version.txt", version));
+    EXPECT_EQ("1.5.1.1\n", version);
+    std::string browserLog;
+    EXPECT_TRUE(WaitUntil([&] { return e2e::ReadFileBytes(folder + L"\\Tirvo_Browser.exe.log", browserLog) &&
+                                       Lines(browserLog).size() >= 2; }));
+    std::vector<std::string> lines = Lines(browserLog);
+    std::string browser = "\"" + Utf8(folder) + "\\Tirvo_Browser.exe\"";
+    EXPECT_NE(lines.end(),
+              std::find(lines.begin(), lines.end(), browser + " --restore-last-session --Tirvo-restore-disable-warining"));
+    std::vector<e2e::ServiceRequest> posts = e2e::RequestsTo("POST", "/postdata");
+    ASSERT_EQ(1u, posts.size());
+    Json::Value record;
+    ASSERT_TRUE(posts[0].BodyJson(record));
+    EXPECT_EQ(1, record["upgrade"].asInt());
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\updater.exe"));
+    EXPECT_TRUE(e2e::AwaitProgramsBelow(folder));
+}
+
+}  // namespace

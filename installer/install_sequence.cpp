@@ -187,8 +187,6 @@ bool MakeInstallFolder(bool& folderIsNew) {
     return false;
 }
 
-bool ArchivePath(PathBuffer& out) { return JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", out); }
-
 // Before anything earlier is removed, the install folder must take a new file.
 bool InstallFolderWritable(bool& folderIsNew) {
     if (!MakeInstallFolder(folderIsNew)) return false;
@@ -234,7 +232,8 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
     bool unpacked = false;
-    if (ArchivePath(archive) && StagingFolderFor(folder, staging.path) && MakeStagingFolder(staging.path.c_str())) {
+    if (BrowserArchivePath(archive) && StagingFolderFor(folder, staging.path) &&
+        MakeStagingFolder(staging.path.c_str())) {
         int result = ExtractArchive(archive.c_str(), staging.path.c_str(), OnExtractProgress);
         if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
         unpacked = result == 0 && HasSequencePrograms(staging.path.c_str());
@@ -249,7 +248,7 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
 bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
-    if (ArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
+    if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
     if (PlaceStagedFolder(staging.path.c_str(), folder)) return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew) RemoveDirectoryW(folder);
@@ -297,6 +296,14 @@ bool RunSequenceSteps() {
 
 }  // namespace
 
+bool BrowserArchivePath(PathBuffer& out) { return JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", out); }
+
+void RemoveBrowserArchive() {
+    PathBuffer archive;
+    if (BrowserArchivePath(archive) && GetFileAttributesW(archive.c_str()) != INVALID_FILE_ATTRIBUTES)
+        DeleteFileForce(archive.c_str());
+}
+
 bool BuildBrowserExePath(PathBuffer& out) {
     return JoinPath(g_installer.InstallFolder.c_str(), L"Tirvo_Browser.exe", out);
 }
@@ -336,10 +343,7 @@ void OnExtractProgress(uint32_t done, uint32_t total) {
 
 bool RunInstallSequence() {
     bool installed = RunSequenceSteps();
-    // The archive copy is not left in the temporary folder, whatever the outcome.
-    PathBuffer archive;
-    if (ArchivePath(archive) && GetFileAttributesW(archive.c_str()) != INVALID_FILE_ATTRIBUTES)
-        DeleteFileForce(archive.c_str());
+    RemoveBrowserArchive();  // the install worker ends the process right after
     ReportInstallOutcome(installed);
     return installed;
 }

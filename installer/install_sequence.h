@@ -20,6 +20,12 @@ constexpr wchar_t kPublisherUrl[] = L"https://www.tirvo-browser.com/";
 // stops it with the earlier install as it was and no staging folder left.
 bool RunInstallSequence();
 
+// The browser archive's copy in the temporary folder: "browser.7z".
+bool BrowserArchivePath(PathBuffer& out);
+// Removes that copy when it is there: it is the whole payload and is left
+// behind on no road, installed, failed or cancelled.
+void RemoveBrowserArchive();
+
 // The browser program: install folder + "\Tirvo_Browser.exe".
 bool BuildBrowserExePath(PathBuffer& out);
 

@@ -649,6 +649,33 @@ TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
 }
 
+// A network installer's value that names no absolute folder would put the
+// browser below the temporary folder, the installer's current folder: such a
+// value counts as not given.
+TEST_F(InstallerE2E, NetInstallValueWithoutAnAbsoluteFolderIsIgnored) {
+    SetWindowsVersion(L"win7");
+    // What the relative folders would be: there, so that they would be used.
+    std::wstring relative = MakeFolder(TempFolder() + kFolderName);
+    std::wstring relativeSub = MakeFolder(TempFolder() + L"sub") + L"\\" + kFolderName;
+    CreateDirectoryW(relativeSub.c_str(), nullptr);
+    const wchar_t* arguments[] = {L"-silentInstall -netInstallDIR=\"\"", L"-silentInstall -netInstallDIR",
+                                  L"-silentInstall -netInstallDIR=\"sub\\\""};
+    for (const wchar_t* line : arguments) {
+        SCOPED_TRACE(Utf8(line));
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        std::wstring folder = DefaultFolder();
+        StageEarlierInstall(folder);
+        ASSERT_NO_FATAL_FAILURE(InstallWith(line));
+        ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover");  // no -netInstall
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        ExpectProgramsStarted(folder, "");
+        EXPECT_TRUE(e2e::TreeSnapshot(relative).empty());
+        EXPECT_TRUE(e2e::TreeSnapshot(relativeSub).empty());
+    }
+}
+
 TEST_F(InstallerE2E, TaskbarHandlingFollowsTheWindowsVersion) {
     struct Case { const wchar_t* version; int code; bool shortcut; bool pinHelper; } cases[] = {
         {L"winxp", 1, false, false}, {L"win2003", 2, false, false}, {L"vista", 3, false, false},
@@ -835,6 +862,7 @@ const POINT kChooseFolderButton = {535, 402};
 const POINT kCloseButton = {565, 15};
 const POINT kProgressBarStart = {60, 310};
 const POINT kProgressBarMiddle = {290, 310};
+const POINT kProgressBarEnd = {520, 310};
 const POINT kWarningYes = {179, 174};
 const POINT kWarningNo = {285, 174};
 const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
@@ -1036,13 +1064,19 @@ TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls
     Click(window, kInstallButton);
     ASSERT_TRUE(WaitUntil([&] { return GateReached(); })) << "the install did not start";
     EXPECT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; }));
-    EXPECT_TRUE(WaitUntil([&] { return Greyish(ScreenPixel(window, kProgressBarMiddle)); })) << "progress bar";
-    EXPECT_FALSE(Bluish(ScreenPixel(window, kProgressBarStart)));
+    // The browser is unpacked before anything earlier is removed: while the
+    // earlier uninstaller runs, the worker's progress has filled the bar
+    // through the window thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Bluish(ScreenPixel(window, kProgressBarStart)) && Bluish(ScreenPixel(window, kProgressBarMiddle)) &&
+               Bluish(ScreenPixel(window, kProgressBarEnd));
+    })) << "progress bar full";
     EXPECT_GT(InkIn(window, {220, 335, 360, 357}, [](COLORREF c) { return GetRValue(c) < 120; }), 20)
         << "progress text";
-    // The worker's progress message reaches the bar through the window thread.
+    // A value part of the way fills the bar in proportion.
     PostMessageW(window, kInstallProgressMessage, 37, 0);
-    EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, kProgressBarStart)); }));
+    EXPECT_TRUE(WaitUntil([&] { return Greyish(ScreenPixel(window, kProgressBarMiddle)); })) << "progress bar";
+    EXPECT_TRUE(Bluish(ScreenPixel(window, kProgressBarStart)));
     EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 310})));
     EXPECT_FALSE(Bluish(ScreenPixel(window, {300, 310})));
 
@@ -1083,6 +1117,7 @@ TEST_F(InstallerWindowE2E, WindowLicenceLinkOpensTheStatementPageAndCloseQuits) 
         EXPECT_NE(std::string::npos, line.find("/index.php?m=Home&c=index&a=statement&lang=zh_CN\"")) << line;
         Click(window, kCloseButton);
         EXPECT_EQ(0u, Finish());
+        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // closed: the payload copy goes too
     }
     // The prefix is shared: the system's handler comes back, or none stays.
     if (hadCommand) {
@@ -1160,6 +1195,7 @@ void ExpectEarlierInstallUntouched(const std::wstring& folder) {
     EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
     EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // the payload copy goes on every road
 }
 
 TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {

@@ -7,7 +7,7 @@
 #include "debug_log.h"
 #include "process_services.h"
 #include "progress_pipe_server.h"
-#include "update_download.h"
+#include "updater_offer.h"
 #include "updater_state.h"
 
 namespace {
@@ -47,8 +47,9 @@ bool BuildInstallerCommand(const wchar_t* installerPath, const wchar_t* installF
 }
 
 DWORD WINAPI UpdateWorker(void*) {
-    if (!DownloadOffer()) {
-        DebugLog(L"[Tirvo_updater]: the offered installer was not downloaded whole\n");
+    UpdateOutcome downloaded = DownloadOffer();
+    if (downloaded != UpdateOutcome::kDownloaded) {
+        DebugLog(L"[Tirvo_updater]: the offered installer was not downloaded: %d\n", int(downloaded));
         ExitProcess(0);
     }
     // The window asked to stop after the last chunk was in: it is gone.

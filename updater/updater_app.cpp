@@ -9,7 +9,7 @@
 #include "process_services.h"
 #include "shell_folder.h"
 #include "skin_package.h"
-#include "update_download.h"
+#include "updater_offer.h"
 #include "updater_state.h"
 #include "updater_window.h"
 #include "paint_manager.h"
@@ -73,7 +73,9 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     }
     SkinPackage::UseResourceFolder(instance, state.tempFolder.c_str());
 
-    if (!CheckForOffer(*state.language)) {
+    UpdateOutcome offered = CheckForOffer(*state.language);
+    if (offered != UpdateOutcome::kOffered) {
+        DebugLog(L"[Tirvo_updater]: nothing to offer: %d\n", int(offered));
         g_skin.Release();
         return 0;
     }

@@ -5,10 +5,12 @@
 // by posting kDownloadProgressMessage to it.
 #include <windows.h>
 
-#include <string>
+#include <atomic>
 
+#include "download_address.h"
 #include "fixed_string.h"
 #include "language_table.h"
+#include "update_check.h"
 
 // This build is the "_cn" edition: its registry names are those of
 // product_identity.h.
@@ -27,17 +29,13 @@ struct UpdaterState {
     PathBuffer tempFolder;                     // ends in "\"
 
     // The offer, from the update check's answer.
-    std::string offeredVersion;  // shown in the window
-    std::string expectedMd5;     // lower-case hex
-    std::string host;
-    int port = -1;               // 0 or less: the scheme's default
-    std::string path;            // from the host on, query included
-    std::string fileName;        // a plain file name: no folder part
-    PathBuffer installerPath;    // tempFolder followed by fileName
+    UpdateCheckAnswer offer;    // version (shown in the window), address, MD5
+    DownloadAddress address;    // where the installer comes from
+    PathBuffer installerPath;   // the temporary folder and the address's plain file name
 
-    HWND window = nullptr;              // set once the window exists
-    volatile LONG cancelDownload = 0;   // set by the window, read by the worker between chunks
-    volatile LONG phase = kPhaseOffer;  // written by the worker and the window
+    HWND window = nullptr;                   // set once the window exists
+    std::atomic<bool> cancelDownload{false}; // set by the window, read by the download before every read
+    volatile LONG phase = kPhaseOffer;       // written by the worker and the window
 };
 
 extern UpdaterState g_updater;

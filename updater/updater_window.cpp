@@ -1,5 +1,6 @@
 #include "updater_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cancel_time.h"
@@ -23,9 +24,8 @@ const wchar_t* CFrameWindowWnd::LayoutName() const { return Column(kColUpdaterLa
 void CFrameWindowWnd::SetVersionLabel() {
     SkinUI::CControlUI* label = Find(L"LabelUI_version");
     if (!label) return;
-    const std::string& version = g_updater.offeredVersion;
-    // A version text is plain ASCII digits and dots; anything else shows as it
-    // comes, byte by byte, and never longer than a path buffer.
+    const std::string& version = g_updater.offer.version;
+    // The check lets only digits and dots through as a version.
     std::wstring text(version.begin(), version.begin() + std::min<size_t>(version.size(), 259));
     label->SetText(text.c_str());
 }
@@ -50,7 +50,7 @@ void CFrameWindowWnd::OnUpdateClicked() {
     SetVisible(Find(L"ButtonUI_close"), false);
     SetVisible(Find(L"VerticalLayoutUI_Show"), false);
     SetVisible(Find(L"VerticalLayoutUI_Process"), true);
-    InterlockedExchange(&g_updater.cancelDownload, 0);
+    g_updater.cancelDownload = false;
     InterlockedExchange(&g_updater.phase, kPhaseDownloading);
     m_worker = CreateThread(nullptr, 0, UpdateWorker, nullptr, 0, &m_workerId);
     if (!m_worker) {
@@ -63,7 +63,7 @@ void CFrameWindowWnd::OnUpdateClicked() {
 
 void CFrameWindowWnd::WaitForWorker() {
     if (!m_worker) return;
-    InterlockedExchange(&g_updater.cancelDownload, 1);
+    g_updater.cancelDownload = true;
     if (WaitForSingleObject(m_worker, kWorkerStopWaitMs) != WAIT_OBJECT_0) {
         DebugLog(L"[Tirvo_updater]: the worker did not stop in time\n");
         return;

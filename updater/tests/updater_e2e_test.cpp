@@ -192,6 +192,8 @@ protected:
     std::vector<std::wstring> cleanup_;
 };
 
+const char kAnyMd5[] = "0123456789abcdef0123456789abcdef";
+
 const wchar_t kZhArgs[] = L"-lang=\"zh-CN\" -installDIR=\"C:\\updater-e2e\\Tirvo浏览器\"";
 
 // ---- the offer ----
@@ -202,7 +204,7 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
     std::string md5 = e2e::SystemMd5Hex(recorder);
     ASSERT_TRUE(ServeFile("dl", "setup_offer.exe", recorder));
     const std::string url = Utf8(e2e::DownloadUrl("/dl/setup_offer.exe"));
-    const std::string httpsUrl = "https://localhost:" + std::to_string(e2e::DownloadPort()) + "/dl/setup_offer.exe";
+    const std::string httpsUrl = "https://localhost:" + std::to_string(e2e::ServicePort()) + "/dl/setup_offer.exe";
 
     enum Runs { kNoWindow, kWindowNothingRuns, kWindowInstallerRuns };
     struct Case {
@@ -229,10 +231,10 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
         {"a hostile file name", OfferAnswer("1.6.0.0", url.substr(0, url.rfind('/')) + "/..\\..\\evil.exe", md5),
          kNoWindow},
         {"1.10.0.0 is newer than 1.5.1.1", OfferAnswer("1.10.0.0", url, md5), kWindowInstallerRuns},
-        {"an upper-case digest never matches", OfferAnswer("1.6.0.0", url, upper), kWindowNothingRuns},
+        {"a digest in upper case", OfferAnswer("1.6.0.0", url, upper), kWindowInstallerRuns},
+        {"a digest that is not 32 hex digits", OfferAnswer("1.6.0.0", url, md5.substr(1)), kNoWindow},
         {"a digest of other bytes", OfferAnswer("1.6.0.0", url, e2e::SystemMd5Hex("other")), kWindowNothingRuns},
-        {"https with a port is fetched as plain HTTP from that port", OfferAnswer("1.6.0.0", httpsUrl, md5),
-         kWindowInstallerRuns},
+        {"https with a port, fetched over verified TLS", OfferAnswer("1.6.0.0", httpsUrl, md5), kWindowInstallerRuns},
         {"no Content-Length", OfferAnswer("1.6.0.0", url, md5), kWindowInstallerRuns, true},
     };
     std::wstring installed = Scratch(L"setup_offer.exe");
@@ -284,7 +286,7 @@ TEST_F(UpdaterE2E, CheckAsksForTheLanguagesInstallerOverVerifiedTls) {
     ASSERT_TRUE(e2e::ResetService());
     Json::Value scenario = Json::Value(Json::objectValue);
     scenario["tls"] = "untrusted_ca";
-    scenario["routes"]["PUT /product_url"] = OfferAnswer("9.0.0.0", Utf8(e2e::DownloadUrl("/x.exe")), "0");
+    scenario["routes"]["PUT /product_url"] = OfferAnswer("9.0.0.0", Utf8(e2e::DownloadUrl("/x.exe")), kAnyMd5);
     ASSERT_TRUE(e2e::SetScenario(scenario));
     EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
     EXPECT_TRUE(e2e::RequestsTo("PUT", "/product_url").empty());
@@ -336,7 +338,7 @@ TEST_F(UpdaterE2E, CancelTimeOfTodayMeansNoRequestAndClosingWritesIt) {
 // ---- one updater at a time ----
 
 TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {
-    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/second.exe")), "0")));
+    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/second.exe")), kAnyMd5)));
     ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
     HWND window = AwaitWindow(L"Tirvo浏览器");
     ASSERT_TRUE(window);
@@ -354,7 +356,7 @@ TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {
 // ---- languages ----
 
 TEST_F(UpdaterE2E, EachLanguageShowsItsOwnLayout) {
-    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/lang.exe")), "0")));
+    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/lang.exe")), kAnyMd5)));
     std::set<std::vector<bool>> headlines;
     for (int id = 0; id < kLanguageCount; ++id) {
         const LanguageRecord& row = *GetLanguageRecord(id);

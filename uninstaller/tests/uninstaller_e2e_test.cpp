@@ -139,8 +139,9 @@ protected:
     // An install as the installer leaves it, by hand, for the language row.
     void LayOutInstall(const std::wstring& folder, const LanguageRecord& language) {
         ASSERT_TRUE(MakeFolders((folder + L"\\locales")));
-        for (const wchar_t* program : {L"Tirvo_Browser.exe", L"Tirvo_Desktop.exe", L"updater.exe"})
+        for (const wchar_t* program : {L"Tirvo_Browser.exe", L"Tirvo_Desktop.exe"})
             ASSERT_TRUE(CopyFileW(StandIn(program).c_str(), (folder + L"\\" + program).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"updater.exe").c_str(), (folder + L"\\updater.exe").c_str(), FALSE));
         ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
                               FALSE));
         UseRecordingSetup(folder);

@@ -19,6 +19,13 @@ void SetVisible(SkinUI::CControlUI* control, bool visible) {
 
 }  // namespace
 
+std::wstring UpdateProgressText(const LanguageRecord& language, unsigned value) {
+    std::wstring number = std::to_wstring(value) + L"%";
+    const wchar_t* update = language.Column(kColUpdateComplete);
+    if (wcscmp(language.Column(kColShortCode), L"ar") == 0) return number + update;
+    return std::wstring(update) + L" " + number;
+}
+
 const wchar_t* CFrameWindowWnd::LayoutName() const { return Column(kColUpdaterLayout); }
 
 void CFrameWindowWnd::SetVersionLabel() {
@@ -37,11 +44,7 @@ void CFrameWindowWnd::ShowProgress(unsigned value) {
     }
     SkinUI::CControlUI* label = Find(L"LabelUI_UpdateProcess");
     if (!label) return;
-    std::wstring number = std::to_wstring(value) + L"%";
-    std::wstring text = wcscmp(Column(kColShortCode), L"ar") == 0
-                            ? number + Column(kColUpdateComplete)
-                            : std::wstring(Column(kColUpdateComplete)) + L" " + number;
-    label->SetText(text.c_str());
+    label->SetText(UpdateProgressText(*g_updater.language, value).c_str());
 }
 
 void CFrameWindowWnd::OnUpdateClicked() {

@@ -1,7 +1,14 @@
 #pragma once
 // The updater's only window: the offer of a newer browser, then the progress
 // of its download (0-50) and of the installer's update (50-100).
+#include <string>
+
+#include "language_table.h"
 #include "skinned_window.h"
+
+// The text under the bar: the row's update text, a blank and the value with
+// "%"; the Arabic row reads the value and "%" first.
+std::wstring UpdateProgressText(const LanguageRecord& language, unsigned value);
 
 class CFrameWindowWnd : public CSkinnedWindowBase {
 public:

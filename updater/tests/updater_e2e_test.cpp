@@ -501,6 +501,7 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     // its end before the updater goes.
     int widest = 0, shrinks = 0;
     std::vector<int> fills;
+    bool labelShown = false;
     bool closeRefused = false;
     std::wstring installerLine;
     const int barWidth = kProgressLine.right - kProgressLine.left;
@@ -515,6 +516,7 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
         if (!Bluish(shot.Pixel(kBanner.x, kBanner.y))) continue;
         int fill = shot.InkIn(kProgressLine, Bluish) / 2;
         fills.push_back(fill);
+        if (shot.InkIn(kProgressLabel, IsDark) > 20) labelShown = true;
         if (fill < widest - 5) ++shrinks;
         widest = std::max(widest, fill);
         if (installerLine.empty()) installerLine = CommandLineOfRunning(downloaded);
@@ -527,6 +529,7 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     }
     EXPECT_EQ(0u, Finish());
     EXPECT_GE(widest, barWidth - 10) << "the bar did not reach its end";
+    EXPECT_TRUE(labelShown) << "the progress text";
     std::string seen;
     for (int f : fills) seen += std::to_string(f) + " ";
     EXPECT_EQ(0, shrinks) << seen;

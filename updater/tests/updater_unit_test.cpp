@@ -17,6 +17,7 @@
 #include "update_worker.h"
 #include "updater_app.h"
 #include "updater_state.h"
+#include "updater_window.h"
 
 namespace {
 
@@ -168,6 +169,17 @@ TEST(UpdaterSwitches, LanguageAndInstallFolder) {
     PathBuffer language, folder;
     EXPECT_TRUE(ReadLanguageAndFolder(switches, true, language, folder));
     EXPECT_TRUE(folder.empty());
+}
+
+TEST(UpdaterWindowText, ProgressTextFollowsTheRowsReadingOrder) {
+    struct Case { int language; unsigned value; const char* text; } cases[] = {
+        {g_langId_zh_CN, 0, "更新完成 0%"},
+        {g_langId_en_US, 50, "Update complete 50%"},
+        {g_langId_ar_SA, 75, "75%اكتمل التحديث"},
+        {g_langId_de_DE, 300, "Aktualisierung abgeschlossen 300%"},  // passed on as it came
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, Utf8(UpdateProgressText(*GetLanguageRecord(c.language), c.value)));
 }
 
 TEST(UpdaterDailyRule, DateIsEightDigits) {

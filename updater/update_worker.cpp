@@ -52,9 +52,10 @@ DWORD WINAPI UpdateWorker(void*) {
         DebugLog(L"[Tirvo_updater]: the offered installer was not downloaded: %d\n", int(downloaded));
         ExitProcess(0);
     }
-    // The window asked to stop after the last chunk was in: it is gone.
-    if (g_updater.cancelDownload) ExitProcess(0);
-    InterlockedExchange(&g_updater.phase, kPhaseInstalling);
+    // The window closed after the last chunk was in: it is gone.
+    if (g_updater.cancelDownload ||
+        InterlockedCompareExchange(&g_updater.phase, kPhaseInstalling, kPhaseDownloading) != kPhaseDownloading)
+        ExitProcess(0);
     // Ready before the installer's first report.
     if (!StartProgressPipe()) DebugLog(L"[Tirvo_updater]: no progress pipe: the bar stays at the download's end\n");
     RunInstaller();

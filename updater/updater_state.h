@@ -12,15 +12,12 @@
 #include "language_table.h"
 #include "update_check.h"
 
-// This build is the "_cn" edition: its registry names are those of
-// product_identity.h.
-constexpr bool IsInternationalEdition() { return false; }
-
 // What the worker is doing: the window lets the user cancel only a download.
 enum UpdatePhase : LONG {
     kPhaseOffer = 0,        // the window shows the offer; no worker yet
     kPhaseDownloading = 1,  // the worker downloads and checks the installer
     kPhaseInstalling = 2,   // the downloaded installer runs; the process ends with it
+    kPhaseCancelled = 3,    // the window closed during the download: no installer may start
 };
 
 struct UpdaterState {
@@ -35,7 +32,9 @@ struct UpdaterState {
 
     HWND window = nullptr;                   // set once the window exists
     std::atomic<bool> cancelDownload{false}; // set by the window, read by the download before every read
-    volatile LONG phase = kPhaseOffer;       // written by the worker and the window
+    // Moved on only by compare-and-swap: the window's close and the worker's
+    // start of the installer cannot both win.
+    volatile LONG phase = kPhaseOffer;
 };
 
 extern UpdaterState g_updater;

@@ -83,10 +83,13 @@ void CFrameWindowWnd::OnDestroyWindow() {
 }
 
 bool CFrameWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
-    // While the installer updates the browser only its end ends the updater:
-    // nothing can be cancelled then, and a window gone would leave the
-    // installer's reports unseen.
-    if (message == WM_CLOSE) return g_updater.phase == kPhaseInstalling;
+    if (message == WM_CLOSE) {
+        // A download may be stopped. Once the installer updates the browser
+        // only its end ends the updater: nothing can be cancelled then, and a
+        // window gone would leave the installer's reports unseen.
+        InterlockedCompareExchange(&g_updater.phase, kPhaseCancelled, kPhaseDownloading);
+        return g_updater.phase == kPhaseInstalling;
+    }
     if (message != kDownloadProgressMessage) return false;
     SkinUI::NotifyRecord record;
     record.type = L"download_progress";

@@ -22,12 +22,42 @@ void RelaxCertificateChecks(HINTERNET request) {
     WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags));
 }
 
+// Milliseconds left of a deadline counted from its creation (GetTickCount:
+// the difference stays right across the counter's wrap).
+class Deadline {
+public:
+    explicit Deadline(DWORD ms) : start_(GetTickCount()), limit_(ms) {}
+    DWORD Remaining() const {
+        DWORD spent = GetTickCount() - start_;
+        return spent >= limit_ ? 0 : limit_ - spent;
+    }
+
+private:
+    DWORD start_;
+    DWORD limit_;
+};
+
+// Lets the next blocking call wait no longer than what is left, and a
+// little more: a wait that runs out then always finds the deadline passed,
+// whatever the granularity of the two clocks. False when nothing is left.
+bool LimitWaits(HINTERNET request, const Deadline& deadline) {
+    const DWORD kGraceMs = 100;
+    DWORD left = deadline.Remaining();
+    if (left == 0) return false;
+    DWORD wait = left + kGraceMs;
+    WinHttpSetTimeouts(request, int(wait), int(wait), int(wait), int(wait));
+    // Where the system supports it this bounds all of the headers together.
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof(wait));
+    return true;
+}
+
 }  // namespace
 
 int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const char* body,
-                     char* reply, size_t replySize, const wchar_t* verb, int secure) {
+                     char* reply, size_t replySize, const wchar_t* verb, int secure, unsigned long deadlineMs) {
     if (!reply || replySize == 0) return -1;
     reply[0] = '\0';
+    const Deadline deadline(deadlineMs);
 
     HINTERNET session = WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0);
@@ -56,7 +86,8 @@ int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const c
 
     DWORD bodyLength = body ? static_cast<DWORD>(std::strlen(body)) : 0;
     size_t total = 0;
-    bool answered = WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+    bool answered = LimitWaits(request, deadline) &&
+                    WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                                        bodyLength ? const_cast<char*>(body) : WINHTTP_NO_REQUEST_DATA, bodyLength,
                                        bodyLength, 0) &&
                     WinHttpReceiveResponse(request, nullptr);
@@ -64,10 +95,21 @@ int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const c
         DebugLog(L"doRequestFetcher: request not answered (%lu)\n", GetLastError());
     } else {
         const size_t room = replySize - 1;
+        bool late = false;
         for (;;) {
             DWORD available = 0;
+            if (!LimitWaits(request, deadline)) {
+                late = true;
+                break;
+            }
             if (!WinHttpQueryDataAvailable(request, &available)) available = 0;
-            if (available == 0 || room == total) break;
+            if (available == 0) {
+                // The end of the body, or a wait that ran out (Wine ends a
+                // chunked body there without an error): told apart by the clock.
+                late = deadline.Remaining() == 0;
+                break;
+            }
+            if (room == total) break;
             size_t n = available < room - total ? available : room - total;
             std::memset(reply + total, 0, n + 1);
             DWORD read = 0;
@@ -78,6 +120,12 @@ int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const c
             }
             if (read == 0) break;
             total += read;
+        }
+        // An answer still arriving at the deadline is no answer: its start
+        // alone could read as a whole (a JSON text cut after a member).
+        if (late) {
+            DebugLog(L"doRequestFetcher: answer not complete within %lu ms\n", deadlineMs);
+            total = 0;
         }
     }
     reply[total] = '\0';

@@ -14,7 +14,11 @@ empty: the defaults below). Its form:
    "downloads": {"/path": {"file": "name in STATE/files", "no_content_length": true}}}
 An ANSWER: {"status": 200, "body": "text" | "body_b64": "..." | "body_size": N,
             "json": {...}, "headers": {"Name": "value"}, "delay": seconds,
-            "no_answer": true, "no_content_length": true, "match_body": "text"}
+            "no_answer": true, "no_content_length": true, "match_body": "text",
+            "trickle": seconds, "endless_chunked": seconds}
+"trickle" sends the body (with its Content-Length) one byte at a time, that
+many seconds apart; "endless_chunked" answers with a chunked body whose
+chunks keep coming, that many seconds apart, until the client goes away.
 A list of answers is served in turn (the last one repeats) unless entries carry
 "match_body": then the first entry whose text occurs in the request body (or
 that has none) answers. GET and HEAD requests that no route names are served
@@ -148,8 +152,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             return
+        if "endless_chunked" in answer:
+            return self.send_endless_chunks(float(answer["endless_chunked"]))
         self.send_body(int(answer.get("status", 200)), answer_body(answer),
-                       answer.get("headers") or {}, bool(answer.get("no_content_length")))
+                       answer.get("headers") or {}, bool(answer.get("no_content_length")),
+                       float(answer.get("trickle") or 0))
+
+    # A client that waits for the end of such a body waits for ever; the
+    # service stops when the client closes (the write then fails) or after
+    # an hour, whichever comes first.
+    def send_endless_chunks(self, interval):
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        end = time.monotonic() + 3600
+        while time.monotonic() < end:
+            self.wfile.write(b"10\r\n0123456789abcdef\r\n")
+            self.wfile.flush()
+            time.sleep(interval)
 
     def serve_file(self, state, scenario):
         path = self.path.split("?", 1)[0]
@@ -163,7 +185,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_body(200, data, {"Content-Type": "application/octet-stream"},
                        bool(spec.get("no_content_length")))
 
-    def send_body(self, status, data, headers, no_length):
+    def send_body(self, status, data, headers, no_length, trickle=0.0):
         self.send_response(status)
         for k, v in headers.items():
             self.send_header(k, v)
@@ -174,7 +196,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        if self.command != "HEAD":
+        if self.command != "HEAD" and trickle > 0:
+            self.wfile.flush()
+            for i in range(len(data)):
+                time.sleep(trickle)
+                self.wfile.write(data[i:i + 1])
+                self.wfile.flush()
+        elif self.command != "HEAD":
             self.wfile.write(data)
         self.wfile.flush()
 

@@ -329,7 +329,7 @@ TEST_F(DesktopHelperTest, EndlessAnswersDoNotKeepTheHelperRunning) {
         size_t requests;  // what the service sees before the helper gives up
     } cases[] = {
         // 200 bytes, one every two seconds: over six minutes.
-        {R"({"routes":{"POST /getpublickey":{"body_size":200,"trickle":2}}})", 1},
+        {R"({"routes":{"POST /getpublickey":{"body_size":200,"trickle":{"chunk":1,"pause":2}}}})", 1},
         {R"({"routes":{"POST /postdata":{"endless_chunked":1}}})", 2},
     };
     for (const auto& c : cases) {

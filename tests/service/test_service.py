@@ -11,14 +11,18 @@ Answers come from STATE/scenario.json, re-read on every request (absent or
 empty: the defaults below). Its form:
   {"tls": "trusted" | "untrusted_ca" | "wrong_host" | "expired",
    "routes": {"VERB /path": ANSWER or [ANSWER, ...]},
-   "downloads": {"/path": {"file": "name in STATE/files", "no_content_length": true}}}
+   "downloads": {"/path": {"file": "name in STATE/files", "no_content_length": true,
+                           "claim_length": N, "trickle": {"chunk": N, "pause": seconds}}}}
+A download's "claim_length" announces N bytes whatever the file holds (the
+connection closes after the file: a short body); "trickle" sends the body in
+chunks of N bytes with a pause before each one after the first.
 An ANSWER: {"status": 200, "body": "text" | "body_b64": "..." | "body_size": N,
             "json": {...}, "headers": {"Name": "value"}, "delay": seconds,
             "no_answer": true, "no_content_length": true, "match_body": "text",
-            "trickle": seconds, "endless_chunked": seconds}
-"trickle" sends the body (with its Content-Length) one byte at a time, that
-many seconds apart; "endless_chunked" answers with a chunked body whose
-chunks keep coming, that many seconds apart, until the client goes away.
+            "trickle": {"chunk": N, "pause": seconds}, "endless_chunked": seconds}
+"trickle" sends the body as a download's does; "endless_chunked" answers with
+a chunked body whose chunks keep coming, that many seconds apart, until the
+client goes away.
 A list of answers is served in turn (the last one repeats) unless entries carry
 "match_body": then the first entry whose text occurs in the request body (or
 that has none) answers. GET and HEAD requests that no route names are served
@@ -156,7 +160,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_endless_chunks(float(answer["endless_chunked"]))
         self.send_body(int(answer.get("status", 200)), answer_body(answer),
                        answer.get("headers") or {}, bool(answer.get("no_content_length")),
-                       float(answer.get("trickle") or 0))
+                       trickle=answer.get("trickle"))
 
     # A client that waits for the end of such a body waits for ever; the
     # service stops when the client closes (the write then fails) or after
@@ -183,27 +187,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(full, "rb") as f:
             data = f.read()
         self.send_body(200, data, {"Content-Type": "application/octet-stream"},
-                       bool(spec.get("no_content_length")))
+                       bool(spec.get("no_content_length")), spec.get("claim_length"), spec.get("trickle"))
 
-    def send_body(self, status, data, headers, no_length, trickle=0.0):
+    def send_body(self, status, data, headers, no_length, claim_length=None, trickle=None):
         self.send_response(status)
         for k, v in headers.items():
             self.send_header(k, v)
-        if no_length:
+        if no_length or claim_length is not None:
             # The end of the body is the end of the connection.
             self.send_header("Connection", "close")
             self.close_connection = True
-        else:
-            self.send_header("Content-Length", str(len(data)))
+        if not no_length:
+            self.send_header("Content-Length", str(len(data) if claim_length is None else int(claim_length)))
         self.end_headers()
-        if self.command != "HEAD" and trickle > 0:
-            self.wfile.flush()
-            for i in range(len(data)):
-                time.sleep(trickle)
-                self.wfile.write(data[i:i + 1])
+        if self.command == "HEAD":
+            return self.wfile.flush()
+        chunk = int((trickle or {}).get("chunk") or 0) or len(data) or 1
+        for start in range(0, len(data), chunk):
+            if start and trickle:
+                time.sleep(float(trickle.get("pause", 0)))
+            try:
+                self.wfile.write(data[start:start + chunk])
                 self.wfile.flush()
-        elif self.command != "HEAD":
-            self.wfile.write(data)
+            except OSError:
+                # The client went away (a cancelled download).
+                self.close_connection = True
+                return
         self.wfile.flush()
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = handle_any

@@ -135,7 +135,7 @@ TEST_F(HttpRequest, AnswersStillComingAtTheDeadlineGiveZero) {
         const char* name;
         const char* answer;
     } cases[] = {
-        {"body one byte every half second", R"({"json":{"code":"200","publickey":"trickled-key"},"trickle":0.5})"},
+        {"body one byte every half second", R"({"json":{"code":"200","publickey":"trickled-key"},"trickle":{"chunk":1,"pause":0.5}})"},
         {"endless chunked body", R"({"endless_chunked":0.2})"},
         {"headers after the deadline", R"({"json":{"code":"200"},"delay":8})"},
     };
@@ -157,7 +157,8 @@ TEST_F(HttpRequest, AnswersStillComingAtTheDeadlineGiveZero) {
 TEST_F(HttpRequest, SlowAnswerWithinTheDeadlineIsKept) {
     Json::Value answer(Json::objectValue);
     answer["body"] = "{\"code\":\"200\"}";
-    answer["trickle"] = 0.05;
+    answer["trickle"]["chunk"] = 1;
+    answer["trickle"]["pause"] = 0.05;
     Answer("POST /postdata", answer);
     std::vector<char> reply;
     reply.assign(1024, '#');

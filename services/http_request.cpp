@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <winhttp.h>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 
 #include "debug_log.h"
 
@@ -51,11 +54,9 @@ bool LimitWaits(HINTERNET request, const Deadline& deadline) {
     return true;
 }
 
-}  // namespace
-
-int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const char* body,
-                     char* reply, size_t replySize, const wchar_t* verb, int secure, unsigned long deadlineMs) {
-    if (!reply || replySize == 0) return -1;
+// The exchange itself, each wait bounded by what is left of the deadline.
+int Exchange(const wchar_t* host, int port, const wchar_t* path, const char* body, char* reply,
+             size_t replySize, const wchar_t* verb, int secure, DWORD deadlineMs) {
     reply[0] = '\0';
     const Deadline deadline(deadlineMs);
 
@@ -133,4 +134,76 @@ int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const c
     WinHttpCloseHandle(connection);
     WinHttpCloseHandle(session);
     return static_cast<int>(total);
+}
+
+// One exchange on a thread of its own, with copies of everything it reads
+// and a reply buffer of its own: a caller that stops waiting at the deadline
+// leaves it nothing to touch. The last of the two to let go frees it.
+struct DetachedExchange {
+    std::wstring host, path, verb;
+    std::string body;
+    bool hasBody = false;
+    int port = 0;
+    int secure = 0;
+    size_t replySize = 0;
+    DWORD deadlineMs = 0;
+    std::unique_ptr<char[]> reply;
+    int result = 0;
+    LONG holders = 2;
+};
+
+void LetGo(DetachedExchange* exchange) {
+    if (InterlockedDecrement(&exchange->holders) == 0) delete exchange;
+}
+
+DWORD WINAPI RunDetachedExchange(void* parameter) {
+    DetachedExchange* e = static_cast<DetachedExchange*>(parameter);
+    e->result = Exchange(e->host.c_str(), e->port, e->path.c_str(), e->hasBody ? e->body.c_str() : nullptr,
+                         e->reply.get(), e->replySize, e->verb.c_str(), e->secure, e->deadlineMs);
+    LetGo(e);
+    return 0;
+}
+
+}  // namespace
+
+int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const char* body,
+                     char* reply, size_t replySize, const wchar_t* verb, int secure, unsigned long deadlineMs) {
+    if (!reply || replySize == 0) return -1;
+    reply[0] = '\0';
+    // WinHTTP bounds each wait but not every phase under every system (Wine
+    // takes a header that trickles in byte by byte, however long it lasts),
+    // so the caller waits for the exchange no longer than the deadline.
+    DetachedExchange* e = new (std::nothrow) DetachedExchange;
+    if (!e) return -1;
+    e->reply.reset(new (std::nothrow) char[replySize]);
+    if (!e->reply) {
+        delete e;
+        return -1;
+    }
+    e->host = host ? host : L"";
+    e->path = path ? path : L"";
+    e->verb = verb ? verb : L"";
+    e->hasBody = body != nullptr;
+    if (body) e->body = body;
+    e->port = port;
+    e->secure = secure;
+    e->replySize = replySize;
+    e->deadlineMs = deadlineMs;
+    HANDLE thread = CreateThread(nullptr, 0, RunDetachedExchange, e, 0, nullptr);
+    if (!thread) {
+        delete e;
+        return -1;
+    }
+    const DWORD kJoinGraceMs = 500;  // the exchange's own end at the deadline comes first
+    bool ended = WaitForSingleObject(thread, deadlineMs + kJoinGraceMs) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    int result = 0;
+    if (ended) {
+        result = e->result;
+        if (result > 0) std::memcpy(reply, e->reply.get(), static_cast<size_t>(result) + 1);
+    } else {
+        DebugLog(L"doRequestFetcher: no answer within %lu ms; the exchange is left to end alone\n", deadlineMs);
+    }
+    LetGo(e);
+    return result;
 }

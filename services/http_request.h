@@ -31,8 +31,10 @@ constexpr unsigned long kRequestDeadlineMs = 20000;
 // HTTP status, is stored from reply[0], at most replySize - 1 bytes, always
 // followed by a zero byte. Result: bytes stored; 0 when the request cannot be
 // opened, sent or answered, or is not answered in full within deadlineMs
-// (what arrived by then is dropped); -1 when reply is null, replySize is 0,
-// or the session or connection cannot be opened.
+// (what arrived by then is dropped; the exchange runs on a thread of its own
+// that the caller stops waiting for); -1 when reply is null, replySize is 0,
+// memory or a thread for the exchange is lacking, or the session or
+// connection cannot be opened.
 int doRequestFetcher(const wchar_t* host, int port, const wchar_t* path, const char* body,
                      char* reply, size_t replySize, const wchar_t* verb, int secure,
                      unsigned long deadlineMs = kRequestDeadlineMs);

@@ -326,17 +326,20 @@ TEST_F(DesktopHelperTest, EndlessAnswersDoNotKeepTheHelperRunning) {
     SetInstallSource(L"Tirvo_win");
     const struct {
         const char* scenario;
+        const wchar_t* arguments;
         size_t requests;  // what the service sees before the helper gives up
     } cases[] = {
         // 200 bytes, one every two seconds: over six minutes.
-        {R"({"routes":{"POST /getpublickey":{"body_size":200,"trickle":{"chunk":1,"pause":2}}}})", 1},
-        {R"({"routes":{"POST /postdata":{"endless_chunked":1}}})", 2},
+        {R"({"routes":{"POST /getpublickey":{"body_size":200,"trickle":{"chunk":1,"pause":2}}}})", L"-handshake 3", 1},
+        {R"({"routes":{"POST /postdata":{"endless_chunked":1}}})", L"-handshake 3", 2},
+        // Headers of about a hundred bytes, one every two seconds.
+        {R"({"routes":{"POST /crash_report":{"json":{"code":"200"},"slow_headers":2}}})", L"-crashreport 3", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
         ASSERT_TRUE(e2e::SetScenario(std::string(c.scenario)));
         ASSERT_TRUE(e2e::ClearRequestLog());
-        RunHelper(L"-handshake 3");
+        RunHelper(c.arguments);
         EXPECT_EQ(c.requests, e2e::ReadRequestLog().size()) << DescribeLog();
     }
 }

@@ -114,6 +114,8 @@ class TestService(unittest.TestCase):
         set_scenario({"routes": {"POST /postdata": {"body": "abc", "trickle": {"chunk": 1, "pause": 0.05}}}})
         status, headers, body = request("POST", "/postdata", b"x")
         self.assertEqual((status, headers.get("Content-Length"), body), (200, "3", b"abc"))
+        set_scenario({"routes": {"POST /postdata": {"body": "abc", "slow_headers": 0.01}}})
+        self.assertEqual(request("POST", "/postdata", b"x")[2], b"abc")
         set_scenario({"routes": {"POST /postdata": {"endless_chunked": 0.01}}})
         conn = https()
         try:

@@ -138,6 +138,7 @@ TEST_F(HttpRequest, AnswersStillComingAtTheDeadlineGiveZero) {
         {"body one byte every half second", R"({"json":{"code":"200","publickey":"trickled-key"},"trickle":{"chunk":1,"pause":0.5}})"},
         {"endless chunked body", R"({"endless_chunked":0.2})"},
         {"headers after the deadline", R"({"json":{"code":"200"},"delay":8})"},
+        {"headers one byte every half second", R"({"json":{"code":"200"},"slow_headers":0.5})"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes":{"POST /getpublickey":)") + c.answer + "}}"));

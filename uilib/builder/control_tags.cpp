@@ -4,6 +4,9 @@
 #include "scroll_bar_ui.h"
 #include "vertical_layout_ui.h"
 #include "horizontal_layout_ui.h"
+#include "tile_layout_ui.h"
+#include "tab_layout_ui.h"
+#include "child_layout_ui.h"
 #include "label_ui.h"
 #include "text_ui.h"
 #include "button_ui.h"
@@ -30,6 +33,9 @@ const ControlTag kTags[] = {
     {L"Container", &Make<CContainerUI>},
     {L"VerticalLayout", &Make<CVerticalLayoutUI>},
     {L"HorizontalLayout", &Make<CHorizontalLayoutUI>},
+    {L"TileLayout", &Make<CTileLayoutUI>},
+    {L"TabLayout", &Make<CTabLayoutUI>},
+    {L"ChildLayout", &Make<CChildLayoutUI>},
     {L"ScrollBar", &Make<CScrollBarUI>},
     {L"Label", &Make<CLabelUI>},
     {L"Text", &Make<CTextUI>},

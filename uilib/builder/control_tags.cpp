@@ -14,6 +14,7 @@
 #include "check_box_ui.h"
 #include "progress_ui.h"
 #include "edit_ui.h"
+#include "gif_anim_ui.h"
 #include "list_element_ui.h"
 #include "combo_ui.h"
 #include <cwchar>
@@ -44,6 +45,7 @@ const ControlTag kTags[] = {
     {L"CheckBox", &Make<CCheckBoxUI>},
     {L"Progress", &Make<CProgressUI>},
     {L"Edit", &Make<CEditUI>},
+    {L"GifAnim", &Make<CGifAnimUI>},
     {L"ListLabelElement", &Make<CListLabelElementUI>},
     {L"Combo", &Make<CComboUI>},
 };

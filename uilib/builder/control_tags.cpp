@@ -17,6 +17,9 @@
 #include "gif_anim_ui.h"
 #include "list_element_ui.h"
 #include "combo_ui.h"
+#include "combo_box_ui.h"
+#include "slider_ui.h"
+#include "date_time_ui.h"
 #include <cwchar>
 
 namespace SkinUI {
@@ -48,6 +51,9 @@ const ControlTag kTags[] = {
     {L"GifAnim", &Make<CGifAnimUI>},
     {L"ListLabelElement", &Make<CListLabelElementUI>},
     {L"Combo", &Make<CComboUI>},
+    {L"ComboBox", &Make<CComboBoxUI>},
+    {L"Slider", &Make<CSliderUI>},
+    {L"DateTime", &Make<CDateTimeUI>},
 };
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "edit_ui.h"
 #include "gif_anim_ui.h"
 #include "list_element_ui.h"
+#include "list_container_element_ui.h"
+#include "list_header_ui.h"
+#include "list_ui.h"
 #include "combo_ui.h"
 #include "combo_box_ui.h"
 #include "slider_ui.h"
@@ -49,7 +52,12 @@ const ControlTag kTags[] = {
     {L"Progress", &Make<CProgressUI>},
     {L"Edit", &Make<CEditUI>},
     {L"GifAnim", &Make<CGifAnimUI>},
+    {L"List", &Make<CListUI>},
+    {L"ListHeader", &Make<CListHeaderUI>},
+    {L"ListHeaderItem", &Make<CListHeaderItemUI>},
+    {L"ListTextElement", &Make<CListTextElementUI>},
     {L"ListLabelElement", &Make<CListLabelElementUI>},
+    {L"ListContainerElement", &Make<CListContainerElementUI>},
     {L"Combo", &Make<CComboUI>},
     {L"ComboBox", &Make<CComboBoxUI>},
     {L"Slider", &Make<CSliderUI>},

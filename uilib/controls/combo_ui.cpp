@@ -382,6 +382,12 @@ void CComboUI::SetEnabled(bool enabled) {
     if (!IsEnabled()) m_uButtonState = 0;
 }
 
+void CComboUI::StepSelection(int from, bool forward) {
+    // Nothing selectable that way keeps the selection where it is.
+    const int next = FindSelectable(from, forward);
+    if (next >= 0) SelectItem(next);
+}
+
 void CComboUI::DoEvent(UIEvent& event) {
     if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
         if (m_pParent) m_pParent->DoEvent(event);
@@ -416,25 +422,25 @@ void CComboUI::DoEvent(UIEvent& event) {
             return;
         case VK_UP:
         case VK_PRIOR:
-            SelectItem(FindSelectable(m_iCurSel - 1, false));
+            StepSelection(m_iCurSel - 1, false);
             return;
         case VK_DOWN:
         case VK_NEXT:
-            SelectItem(FindSelectable(m_iCurSel + 1, true));
+            StepSelection(m_iCurSel + 1, true);
             return;
         case VK_HOME:
-            SelectItem(FindSelectable(0, false));
+            StepSelection(0, true);
             return;
         case VK_END:
-            SelectItem(FindSelectable(GetCount() - 1, true));
+            StepSelection(GetCount() - 1, false);
             return;
         default:
             break;
         }
         break;
     case EventScrollWheel:
-        if (event.wParam == 1) SelectItem(FindSelectable(m_iCurSel + 1, true));
-        else SelectItem(FindSelectable(m_iCurSel - 1, false));
+        if (event.wParam == 1) StepSelection(m_iCurSel + 1, true);
+        else StepSelection(m_iCurSel - 1, false);
         return;
     case EventMouseEnter:
         if (PtInRect(&m_rcItem, event.point)) {

@@ -182,3 +182,115 @@ void CListLabelElementUI::DrawItemText(HDC hdc, const RECT& rcItem) {
 }
 
 }  // namespace SkinUI
+
+namespace SkinUI {
+
+// The text element.
+
+CListTextElementUI::CListTextElementUI() {}
+
+CListTextElementUI::~CListTextElementUI() {
+    for (int i = 0; i < m_aTexts.GetSize(); ++i) delete static_cast<UiString*>(m_aTexts[i]);
+}
+
+const wchar_t* CListTextElementUI::GetClass() const { return L"ListTextElementUI"; }
+
+void* CListTextElementUI::GetInterface(const wchar_t* name) {
+    if (wcscmp(name, L"ListTextElement") == 0) return static_cast<CListTextElementUI*>(this);
+    return CListLabelElementUI::GetInterface(name);
+}
+
+UINT CListTextElementUI::GetControlFlags() const { return (IsEnabled() && m_nLinks > 0) ? 0x06 : 0x04; }
+
+void CListTextElementUI::SetOwner(CControlUI* owner) {
+    CListElementUI::SetOwner(owner);
+    m_pListOwner = owner ? static_cast<IListUI*>(owner->GetInterface(L"IList")) : nullptr;
+}
+
+const wchar_t* CListTextElementUI::GetText(int column) const {
+    UiString* text = static_cast<UiString*>(m_aTexts.GetAt(column));
+    return text ? text->GetData() : nullptr;
+}
+
+void CListTextElementUI::SetText(int column, const wchar_t* text) {
+    if (column < 0 || column >= kMaxListColumns) return;
+    while (m_aTexts.GetSize() <= column) m_aTexts.Add(new UiString);
+    *static_cast<UiString*>(m_aTexts[column]) = text;
+    InvalidateListItem(this);
+}
+
+void CListTextElementUI::DoEvent(UIEvent& event) {
+    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
+        if (m_pListOwner) m_pListOwner->DoEvent(event);
+        else CListLabelElementUI::DoEvent(event);
+        return;
+    }
+    if (event.type == EventSetCursor) {
+        for (int i = 0; i < m_nLinks; ++i) {
+            if (PtInRect(&m_rcLinks[i], event.point)) {
+                ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                return;
+            }
+        }
+    }
+    if (event.type == EventButtonUp && IsEnabled()) {
+        for (int i = 0; i < m_nLinks; ++i) {
+            if (PtInRect(&m_rcLinks[i], event.point)) {
+                if (m_pManager) m_pManager->SendNotification(this, L"link", WPARAM(i));
+                return;
+            }
+        }
+    }
+    if (m_nLinks > 0 && event.type == EventMouseMove) {
+        int hot = -1;
+        for (int i = 0; i < m_nLinks && hot < 0; ++i)
+            if (PtInRect(&m_rcLinks[i], event.point)) hot = i;
+        if (hot != m_nHoverLink) {
+            InvalidateListItem(this);
+            m_nHoverLink = hot;
+        }
+    }
+    if (m_nLinks > 0 && event.type == EventMouseLeave && m_nHoverLink != -1) {
+        InvalidateListItem(this);
+        m_nHoverLink = -1;
+    }
+    CListLabelElementUI::DoEvent(event);
+}
+
+SIZE CListTextElementUI::EstimateSize(SIZE) {
+    SIZE s = {m_cxFixed, m_cyFixed};
+    if (!m_pOwner) return s;
+    ListInfo* info = m_pOwner->GetListInfo();
+    if (s.cy == 0 && m_pManager)
+        s.cy = m_pManager->FontRecord(info->font)->tm.tmHeight + info->textPadding.top + info->textPadding.bottom + 8;
+    return s;
+}
+
+void CListTextElementUI::DrawItemText(HDC hdc, const RECT& rcItem) {
+    if (!m_pOwner) return;
+    ListInfo* info = m_pOwner->GetListInfo();
+    const DWORD color = ListItemTextColor(info, PaintState());
+    IListTextSourceUI* source = m_pListOwner ? m_pListOwner->GetTextSource() : nullptr;
+    m_nLinks = 0;
+    const int columns = info->columnCount < kMaxListColumns ? info->columnCount : kMaxListColumns;
+    for (int i = 0; i < columns; ++i) {
+        RECT rc = {info->columns[i].left + info->textPadding.left, rcItem.top + info->textPadding.top,
+                   info->columns[i].right - info->textPadding.right, rcItem.bottom - info->textPadding.bottom};
+        const wchar_t* text = source ? source->GetCellText(this, m_iIndex, i) : GetText(i);
+        if (!text) text = L"";
+        if (info->showHtml) {
+            int links = kMaxLinks - m_nLinks;
+            DrawMarkupText(hdc, m_pManager, rc, text, color, &m_rcLinks[m_nLinks], &m_sLinks[m_nLinks], links,
+                           DT_SINGLELINE | info->textStyle);
+            m_nLinks += links;
+        } else {
+            CRenderKit::DrawPlainText(hdc, m_pManager, rc, text, color, info->font, DT_SINGLELINE | info->textStyle);
+        }
+    }
+    for (int i = m_nLinks; i < kMaxLinks; ++i) {
+        m_rcLinks[i] = UiRect();
+        m_sLinks[i].Empty();
+    }
+}
+
+}  // namespace SkinUI

@@ -109,6 +109,16 @@ TEST_F(ComboTest, KeysWheelAndRemovalSelectTheNextSelectableItem) {
         EXPECT_EQ(combo->GetCurSel(), c.expected) << c.what;
         EXPECT_EQ(std::wstring(combo->GetText()), L"item " + std::to_wstring(c.expected)) << c.what;
     }
+    // Nothing selectable further on keeps the selection.
+    combo->GetItemAt(4)->SetEnabled(false);
+    ASSERT_TRUE(combo->SelectItem(2));
+    UIEvent end = key(VK_END);
+    combo->DoEvent(end);
+    EXPECT_EQ(combo->GetCurSel(), 2) << "end with the last items disabled";
+    UIEvent down = key(VK_DOWN);
+    combo->DoEvent(down);
+    EXPECT_EQ(combo->GetCurSel(), 2) << "down with nothing selectable below";
+    combo->GetItemAt(4)->SetEnabled(true);
     EXPECT_FALSE(combo->SelectItem(3)) << "a disabled item is refused";
     EXPECT_EQ(combo->GetCurSel(), -1);
     EXPECT_FALSE(combo->SelectItem(-5));

@@ -216,17 +216,10 @@ void CComboWnd::OnFinalMessage(HWND) {
 CComboUI::CComboUI() {}
 
 CComboUI::~CComboUI() {
-    if (m_pWindow) {
-        // The drop-down goes with the combo, and first gives the items back
-        // so that none is left bound to its manager.
-        CComboWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->HandBack(false);
-        window->DetachOwner();
-        HWND hwnd = window->GetWindowHandle();
-        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
-        else delete window;
-    }
+    // The drop-down goes with the combo, and first gives the items back so
+    // that none is left bound to its manager.
+    if (m_pWindow) m_pWindow->HandBack(false);
+    CloseOwnedWindow(m_pWindow);
 }
 
 const wchar_t* CComboUI::GetClass() const { return L"ComboUI"; }

@@ -548,10 +548,19 @@ void CComboUI::PaintText(HDC hdc) {
         item->DrawItemText(hdc, rc);
         return;
     }
-    UiRect saved = control->GetPos();
+    // Any other control is moved into the text rect for this paint only.
+    // Moved without its manager: a move invalidates, and invalidating while
+    // painting would repaint for ever.
+    CWindowManagerUI* pm = control->GetManager();
+    CControlUI* parent = control->GetParent();
+    const UiRect saved = control->GetPos();
+    control->SetManager(nullptr, parent, false);
     control->SetPos(rc);
+    control->SetManager(pm, parent, false);
     control->DoPaint(hdc, rc);
+    control->SetManager(nullptr, parent, false);
     control->SetPos(saved);
+    control->SetManager(pm, parent, false);
 }
 
 }  // namespace SkinUI

@@ -12,6 +12,7 @@
 #include "check_box_ui.h"
 #include "progress_ui.h"
 #include "edit_ui.h"
+#include "rich_edit_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -42,6 +43,7 @@ const TagEntry kTags[] = {
     {L"CheckBox", &Make<CCheckBoxUI>},
     {L"Progress", &Make<CProgressUI>},
     {L"Edit", &Make<CEditUI>},
+    {L"RichEdit", &Make<CRichEditUI>},
 };
 
 long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }

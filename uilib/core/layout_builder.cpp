@@ -13,6 +13,7 @@
 #include "progress_ui.h"
 #include "edit_ui.h"
 #include "rich_edit_ui.h"
+#include "active_x_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -44,6 +45,7 @@ const TagEntry kTags[] = {
     {L"Progress", &Make<CProgressUI>},
     {L"Edit", &Make<CEditUI>},
     {L"RichEdit", &Make<CRichEditUI>},
+    {L"ActiveX", &Make<CActiveXUI>},
 };
 
 long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }

@@ -156,6 +156,43 @@ LRESULT CActiveXUI::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     return result;
 }
 
+HRESULT CActiveXUI::ConnectEvents(IUnknown* source, REFIID events, IUnknown* sink, bool on, DWORD& cookie) {
+    if (!source) return S_FALSE;
+    IConnectionPointContainer* container = nullptr;
+    HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+    if (FAILED(hr) || !container) return FAILED(hr) ? hr : E_NOINTERFACE;
+    IConnectionPoint* point = nullptr;
+    hr = container->FindConnectionPoint(events, &point);
+    container->Release();
+    if (FAILED(hr) || !point) return FAILED(hr) ? hr : E_NOINTERFACE;
+    if (on) {
+        DWORD newCookie = 0;
+        hr = point->Advise(sink, &newCookie);
+        if (SUCCEEDED(hr)) cookie = newCookie;
+    } else {
+        hr = cookie ? point->Unadvise(cookie) : S_FALSE;
+        cookie = 0;
+    }
+    point->Release();
+    return hr;
+}
+
+HRESULT CActiveXUI::TranslateInHost(IUnknown* object, MSG* msg) const {
+    if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return S_FALSE;
+    if (!object) return E_NOTIMPL;
+    if (!m_hwndHost) return S_FALSE;
+    for (HWND window = ::GetFocus(); window; window = ::GetParent(window)) {
+        if (window != m_hwndHost) continue;
+        IOleInPlaceActiveObject* active = nullptr;
+        if (FAILED(object->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active))) || !active)
+            return S_FALSE;
+        HRESULT hr = active->TranslateAccelerator(msg);
+        active->Release();
+        return hr;
+    }
+    return S_FALSE;
+}
+
 bool CActiveXUI::CreateFromModule(IUnknown** object) {
     *object = nullptr;
     if (m_sModuleName.IsEmpty()) return false;
@@ -192,6 +229,7 @@ bool CActiveXUI::CreateFromModule(IUnknown** object) {
 bool CActiveXUI::DoCreateControl() {
     ReleaseControl();
     m_bCreated = true;
+    if (IsEqualCLSID(m_clsid, GUID_NULL)) return false;
     IUnknown* object = nullptr;
     if (!CreateFromModule(&object)) {
         if (FAILED(CoCreateInstance(m_clsid, nullptr, CLSCTX_ALL, IID_IOleControl, reinterpret_cast<void**>(&object))) ||

@@ -48,6 +48,14 @@ public:
     CActiveXCtrl* Site() const { return m_pControl; }
 
 protected:
+    // Connects (on) or disconnects the sink to the events iid of source;
+    // cookie holds the connection. Returns the last call's result.
+    static HRESULT ConnectEvents(IUnknown* source, REFIID events, IUnknown* sink, bool on, DWORD& cookie);
+    // Offers a key message to object's in-place active part while the
+    // keyboard focus is the host window or inside it: S_FALSE for other
+    // messages or elsewhere, E_NOTIMPL without an object.
+    HRESULT TranslateInHost(IUnknown* object, MSG* msg) const;
+
     CLSID m_clsid;
     UiString m_sModuleName;
     bool m_bCreated = false;

@@ -14,6 +14,8 @@
 #include "edit_ui.h"
 #include "rich_edit_ui.h"
 #include "active_x_ui.h"
+#include "web_browser_ui.h"
+#include "flash_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -46,6 +48,8 @@ const TagEntry kTags[] = {
     {L"Edit", &Make<CEditUI>},
     {L"RichEdit", &Make<CRichEditUI>},
     {L"ActiveX", &Make<CActiveXUI>},
+    {L"WebBrowser", &Make<CWebBrowserUI>},
+    {L"Flash", &Make<CFlashUI>},
 };
 
 long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }

@@ -6,64 +6,13 @@
 #include "active_x_ui.h"
 #include "active_x_site.h"
 #include "test_control.h"
+#include "control_record.h"
 
 using namespace SkinUI;
 using namespace enginetest;
+using namespace comtest;
 
 namespace {
-
-const wchar_t kModule[] = L"uitest_control.dll";
-
-std::wstring ClsidText(int kind) {
-    wchar_t text[64];
-    swprintf(text, 64, L"{6B1D0A10-5C1E-4E39-9A3B-0000000000%02X}", kind);
-    return text;
-}
-
-std::wstring Layout(const std::wstring& attributes) {
-    return L"<Window size=\"300,200\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
-           L"<ActiveX name=\"ax\" float=\"true\" pos=\"10,10,110,60\" " +
-           attributes + L"/><Button name=\"other\" float=\"true\" pos=\"200,10,290,40\"/></VerticalLayout></Window>";
-}
-
-std::wstring ControlAttributes(int kind) {
-    return std::wstring(L"modulename=\"") + kModule + L"\" clsid=\"" + ClsidText(kind) + L"\"";
-}
-
-// Reads the test control's record through its exports.
-class ControlRecord {
-public:
-    ControlRecord() {
-        wchar_t path[MAX_PATH];
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        wcscpy(wcsrchr(path, L'\\') + 1, kModule);
-        module_ = LoadLibraryW(path);
-        if (!module_) return;
-        log_ = reinterpret_cast<TestControlLogProc>(reinterpret_cast<void*>(GetProcAddress(module_, "TestControlLog")));
-        clear_ = reinterpret_cast<TestControlClearProc>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "TestControlClear")));
-        live_ = reinterpret_cast<TestControlLiveProc>(reinterpret_cast<void*>(GetProcAddress(module_, "TestControlLive")));
-        fire_ = reinterpret_cast<TestControlFireProc>(reinterpret_cast<void*>(GetProcAddress(module_, "TestControlFire")));
-        if (Loaded()) clear_();
-    }
-    ~ControlRecord() {
-        if (module_) FreeLibrary(module_);
-    }
-    bool Loaded() const { return module_ && log_ && clear_ && live_ && fire_; }
-    std::string Log() const { return log_(); }
-    bool Has(const std::string& line) const { return ("\n" + Log()).find("\n" + line + "\n") != std::string::npos; }
-    bool HasPrefix(const std::string& prefix) const { return ("\n" + Log()).find("\n" + prefix) != std::string::npos; }
-    void Clear() { clear_(); }
-    LONG Live() const { return live_(); }
-    HRESULT Fire(LONG dispid) const { return fire_(dispid); }
-
-private:
-    HMODULE module_ = nullptr;
-    TestControlLogProc log_ = nullptr;
-    TestControlClearProc clear_ = nullptr;
-    TestControlLiveProc live_ = nullptr;
-    TestControlFireProc fire_ = nullptr;
-};
 
 // A filter behind the control's: sees what the control left unhandled.
 struct LaterFilter : IMessageFilterUI {

@@ -193,6 +193,16 @@ HRESULT CActiveXUI::TranslateInHost(IUnknown* object, MSG* msg) const {
     return S_FALSE;
 }
 
+void CActiveXUI::HookAccelerator(ITranslateAccelerator* hook, bool on) {
+    if (on == m_bAcceleratorHooked || !m_pManager) return;
+    if (on) {
+        m_bAcceleratorHooked = m_pManager->AddAcceleratorFilter(hook);
+    } else {
+        m_pManager->RemoveAcceleratorFilter(hook);
+        m_bAcceleratorHooked = false;
+    }
+}
+
 bool CActiveXUI::CreateFromModule(IUnknown** object) {
     *object = nullptr;
     if (m_sModuleName.IsEmpty()) return false;

@@ -11,6 +11,7 @@
 namespace SkinUI {
 
 class CActiveXCtrl;
+class ITranslateAccelerator;
 
 class CActiveXUI : public CControlUI, public IMessageFilterUI {
     friend class CActiveXCtrl;
@@ -55,6 +56,8 @@ protected:
     // keyboard focus is the host window or inside it: S_FALSE for other
     // messages or elsewhere, E_NOTIMPL without an object.
     HRESULT TranslateInHost(IUnknown* object, MSG* msg) const;
+    // Joins (on) or leaves the manager's accelerator filters, once.
+    void HookAccelerator(ITranslateAccelerator* hook, bool on);
 
     CLSID m_clsid;
     UiString m_sModuleName;
@@ -68,6 +71,7 @@ private:
     bool CreateFromModule(IUnknown** object);
     HMODULE m_hModule = nullptr;
     bool m_bFilterAdded = false;
+    bool m_bAcceleratorHooked = false;
 };
 
 }  // namespace SkinUI

@@ -6,10 +6,12 @@ namespace SkinUI {
 namespace {
 
 const wchar_t kFlashClsid[] = L"{D27CDB6E-AE6D-11CF-96B8-444553540000}";
-const IID kIidShockwaveFlash = {0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-const IID kDiidShockwaveFlashEvents = {0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 }  // namespace
+
+extern const IID kIidShockwaveFlash = {0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+extern const IID kDiidShockwaveFlashEvents = {0xD27CDB6D, 0xAE6D, 0x11CF,
+                                              {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 CFlashUI::CFlashUI() {
     CLSID clsid = GUID_NULL;
@@ -30,17 +32,14 @@ bool CFlashUI::DoCreateControl() {
     if (!CActiveXUI::DoCreateControl()) return false;
     if (FAILED(GetControl(kIidShockwaveFlash, reinterpret_cast<void**>(&m_pFlash)))) m_pFlash = nullptr;
     RegisterEventHandler(true);
-    // Registered, unlike a bare host: the player sees its keys while it has
+    // Registered like the browser's: the player sees its keys while it has
     // the focus.
-    if (m_pManager && !m_bAcceleratorAdded)
-        m_bAcceleratorAdded = m_pManager->AddAcceleratorFilter(static_cast<ITranslateAccelerator*>(this));
+    HookAccelerator(this, true);
     return true;
 }
 
 void CFlashUI::ReleaseControl() {
-    if (m_bAcceleratorAdded && m_pManager)
-        m_pManager->RemoveAcceleratorFilter(static_cast<ITranslateAccelerator*>(this));
-    m_bAcceleratorAdded = false;
+    HookAccelerator(this, false);
     RegisterEventHandler(false);
     if (m_pFlash) {
         m_pFlash->Release();

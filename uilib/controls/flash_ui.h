@@ -8,6 +8,9 @@
 
 namespace SkinUI {
 
+extern const IID kIidShockwaveFlash;
+extern const IID kDiidShockwaveFlashEvents;
+
 class CFlashUI : public CActiveXUI, public IDispatch, public ITranslateAccelerator {
 public:
     CFlashUI();
@@ -39,7 +42,6 @@ private:
     IUnknown* m_pFlash = nullptr;
     LONG m_dwRef = 0;
     DWORD m_dwCookie = 0;
-    bool m_bAcceleratorAdded = false;
 };
 
 }  // namespace SkinUI

@@ -5,10 +5,6 @@
 
 namespace SkinUI {
 
-namespace {
-
-// Own copies of the identifiers: not every one is in the cross toolchain's
-// import libraries.
 const CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 const IID kIidWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
 const IID kDiidWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
@@ -17,6 +13,8 @@ const IID kIidCustomDoc = {0x3050F3F0, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 
 const IID kIidHtmlDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
 const IID kIidDocHostUIHandler = {0xBD3F23C0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 const GUID kCgidDocHostCommandHandler = {0xF38BC242, 0xB950, 0x11D1, {0x89, 0x18, 0x00, 0xC0, 0x4F, 0xC2, 0xC8, 0x36}};
+
+namespace {
 
 const DISPID kDispidStatusTextChange = 102;
 const DISPID kDispidCommandStateChange = 105;
@@ -61,8 +59,7 @@ void CWebBrowserUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 bool CWebBrowserUI::DoCreateControl() {
     if (!CActiveXUI::DoCreateControl()) return false;
-    if (m_pManager && !m_bAcceleratorAdded)
-        m_bAcceleratorAdded = m_pManager->AddAcceleratorFilter(static_cast<ITranslateAccelerator*>(this));
+    HookAccelerator(this, true);
     if (FAILED(GetControl(kIidWebBrowser2, reinterpret_cast<void**>(&m_pWebBrowser2)))) m_pWebBrowser2 = nullptr;
     if (m_bAutoNavi && !m_sHomePage.IsEmpty()) Navigate2(m_sHomePage);
     RegisterEventHandler(true);
@@ -71,9 +68,7 @@ bool CWebBrowserUI::DoCreateControl() {
 
 void CWebBrowserUI::ReleaseControl() {
     m_bCreated = false;
-    if (m_bAcceleratorAdded && m_pManager)
-        m_pManager->RemoveAcceleratorFilter(static_cast<ITranslateAccelerator*>(this));
-    m_bAcceleratorAdded = false;
+    HookAccelerator(this, false);
     RegisterEventHandler(false);
     if (m_pWebBrowser2) {
         m_pWebBrowser2->Release();

@@ -14,6 +14,17 @@
 
 namespace SkinUI {
 
+// Own copies of the identifiers the browser is reached through: not every
+// one is in the cross toolchain's import libraries.
+extern const CLSID kClsidWebBrowser;
+extern const IID kIidWebBrowser2;
+extern const IID kDiidWebBrowserEvents2;
+extern const IID kIidDownloadManager;
+extern const IID kIidCustomDoc;
+extern const IID kIidHtmlDocument2;
+extern const IID kIidDocHostUIHandler;
+extern const GUID kCgidDocHostCommandHandler;
+
 class CWebBrowserUI : public CActiveXUI,
                       public IDocHostUIHandler,
                       public IServiceProvider,
@@ -93,7 +104,6 @@ private:
     LONG m_dwRef = 0;
     UiString m_sHomePage;
     bool m_bAutoNavi = false;
-    bool m_bAcceleratorAdded = false;
 };
 
 }  // namespace SkinUI

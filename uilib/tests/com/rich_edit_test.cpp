@@ -232,9 +232,8 @@ TEST_F(RichEditTest, TallTextShowsTheVerticalBarAndShortTextHidesItAgain) {
     edit->SetText(L"short");
     window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
     window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
-    const bool visible = edit->GetVerticalScrollBar() && edit->GetVerticalScrollBar()->IsVisible();
-    const bool disabledStays = edit->GetVerticalScrollBar() && edit->GetVerticalScrollBar()->GetScrollRange() == 0;
-    EXPECT_TRUE(!visible || disabledStays);
+    ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);
+    EXPECT_FALSE(edit->GetVerticalScrollBar()->IsVisible());
 }
 
 TEST_F(RichEditTest, RightButtonFocusesBeforeTheEngineSeesIt) {

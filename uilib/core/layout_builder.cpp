@@ -16,6 +16,8 @@
 #include "active_x_ui.h"
 #include "web_browser_ui.h"
 #include "flash_ui.h"
+#include "combo_ui.h"
+#include "list_element_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -50,6 +52,8 @@ const TagEntry kTags[] = {
     {L"ActiveX", &Make<CActiveXUI>},
     {L"WebBrowser", &Make<CWebBrowserUI>},
     {L"Flash", &Make<CFlashUI>},
+    {L"ListLabelElement", &Make<CListLabelElementUI>},
+    {L"Combo", &Make<CComboUI>},
 };
 
 long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }

@@ -122,9 +122,13 @@ TEST_F(ActiveXTest, WheelAndCursorPointsAreTakenInWindowCoordinates) {
     SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
     EXPECT_TRUE(record.HasPrefix("OnWindowMessage:0x020a")) << record.Log();
 
+    // The cursor is shared with every later test on the display: put back.
+    POINT before;
+    GetCursorPos(&before);
     record.Clear();
     SetCursorPos(screen.x, screen.y);
     SendMessageW(Hwnd(), WM_SETCURSOR, WPARAM(Hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SetCursorPos(before.x, before.y);
     EXPECT_TRUE(record.HasPrefix("OnWindowMessage:0x0020")) << record.Log();
 }
 

@@ -245,6 +245,40 @@ TEST_F(RichEditTest, RightButtonFocusesBeforeTheEngineSeesIt) {
     EXPECT_TRUE(edit->IsFocused());
 }
 
+TEST_F(RichEditTest, EngineCallbacksResizeAndHideBarsAsAsked) {
+    Open(L"vscrollbar=\"true\"");
+    CTxtWinHost* host = edit->Host();
+    RECT client;
+    host->GetControlRect(&client);
+    EXPECT_EQ(UiRect(client), UiRect(10, 10, 210, 110));
+
+    // A resize request keeps the corner; the control still hears of it.
+    REQRESIZE request = {};
+    request.rc = {0, 0, 150, 40};
+    EXPECT_EQ(host->TxNotify(EN_REQUESTRESIZE, &request), S_OK);
+    host->GetControlRect(&client);
+    EXPECT_EQ(UiRect(client), UiRect(10, 10, 160, 50));
+    EXPECT_EQ(host->Extent().cx, MulDiv(150, 2540, GetDeviceCaps(window->pm.PaintDc(), LOGPIXELSX)));
+
+    // A range no taller than the text area hides the bar; a taller one
+    // shows it with the difference as its range.
+    CScrollBarUI* bar = edit->GetVerticalScrollBar();
+    if (!bar) {
+        edit->EnableScrollBar(true, false);
+        bar = edit->GetVerticalScrollBar();
+    }
+    ASSERT_NE(bar, nullptr);
+    host->TxSetScrollRange(SB_VERT, 0, 100, TRUE);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetScrollRange(), 60);
+    host->TxSetScrollRange(SB_VERT, 0, 40, TRUE);
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_TRUE(host->TxShowScrollBar(7, TRUE)) << "unknown bars are ignored";
+
+    EXPECT_FALSE(host->DoSetCursor(nullptr, {5, 5})) << "outside the text";
+    EXPECT_TRUE(host->DoSetCursor(nullptr, {20, 20}));
+}
+
 TEST_F(RichEditTest, HostAnswersOnlyItsOwnInterfaces) {
     Open(L"");
     void* out = reinterpret_cast<void*>(1);

@@ -87,6 +87,12 @@ TEST_F(ActiveXTest, WindowlessControlIsActivatedInTheWindowAndDrawn) {
     EXPECT_EQ(canvas.Rgb(20, 20), 0x0080FFu) << Hex(canvas.Rgb(20, 20));
     EXPECT_EQ(canvas.Rgb(109, 59), 0x0080FFu);
     EXPECT_EQ(canvas.Rgb(111, 61), 0xFFFFFFu);
+
+    // A new place reaches the object in window coordinates.
+    record.Clear();
+    host->SetPos({20, 30, 80, 70});
+    EXPECT_TRUE(record.Has("SetObjectRects:20,30,80,70")) << record.Log();
+    EXPECT_TRUE(record.HasPrefix("SetExtent:1 ")) << record.Log();
 }
 
 TEST_F(ActiveXTest, WindowlessControlGetsMouseOnlyWhereItIsHitOrWhileCapturing) {

@@ -1,60 +1,14 @@
 #include "layout_builder.h"
 #include "paint_manager.h"
+#include "control_tags.h"
 #include "control_ui.h"
 #include "container_ui.h"
-#include "vertical_layout_ui.h"
-#include "horizontal_layout_ui.h"
-#include "scroll_bar_ui.h"
-#include "label_ui.h"
-#include "text_ui.h"
-#include "button_ui.h"
-#include "option_ui.h"
-#include "check_box_ui.h"
-#include "progress_ui.h"
-#include "edit_ui.h"
-#include "rich_edit_ui.h"
-#include "active_x_ui.h"
-#include "web_browser_ui.h"
-#include "flash_ui.h"
-#include "combo_ui.h"
-#include "list_element_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
 namespace SkinUI {
 
 namespace {
-
-struct TagEntry {
-    const wchar_t* tag;
-    CControlUI* (*create)();
-};
-
-template <class T>
-CControlUI* Make() {
-    return new T;
-}
-
-const TagEntry kTags[] = {
-    {L"Control", &Make<CControlUI>},
-    {L"Container", &Make<CContainerUI>},
-    {L"VerticalLayout", &Make<CVerticalLayoutUI>},
-    {L"HorizontalLayout", &Make<CHorizontalLayoutUI>},
-    {L"ScrollBar", &Make<CScrollBarUI>},
-    {L"Label", &Make<CLabelUI>},
-    {L"Text", &Make<CTextUI>},
-    {L"Button", &Make<CButtonUI>},
-    {L"Option", &Make<COptionUI>},
-    {L"CheckBox", &Make<CCheckBoxUI>},
-    {L"Progress", &Make<CProgressUI>},
-    {L"Edit", &Make<CEditUI>},
-    {L"RichEdit", &Make<CRichEditUI>},
-    {L"ActiveX", &Make<CActiveXUI>},
-    {L"WebBrowser", &Make<CWebBrowserUI>},
-    {L"Flash", &Make<CFlashUI>},
-    {L"ListLabelElement", &Make<CListLabelElementUI>},
-    {L"Combo", &Make<CComboUI>},
-};
 
 long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }
 
@@ -64,12 +18,7 @@ CLayoutBuilder::CLayoutBuilder() {}
 
 CLayoutBuilder::~CLayoutBuilder() { m_xml.Release(); }
 
-CControlUI* CLayoutBuilder::CreateKnownControl(const wchar_t* tag) {
-    const size_t length = wcslen(tag);
-    for (const TagEntry& entry : kTags)
-        if (wcslen(entry.tag) == length && wcscmp(entry.tag, tag) == 0) return entry.create();
-    return nullptr;
-}
+CControlUI* CLayoutBuilder::CreateKnownControl(const wchar_t* tag) { return CreateControlForTag(tag); }
 
 CControlUI* CLayoutBuilder::CreateFromXml(const wchar_t* source, const wchar_t* type, ILayoutFactoryCallback* callback,
                                           CWindowManagerUI* manager, CControlUI* parent) {
@@ -253,7 +202,14 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
                 control = reinterpret_cast<PluginFactoryProc>((*plugins)[i])(tag);
         }
         if (!control && m_pCallback) control = m_pCallback->CreateControl(tag);
-        if (!control) continue;
+        if (!control) {
+            // A skin author must learn why part of a layout is missing.
+            UiString report = L"SkinUI: layout tag nobody creates, skipped with its children: ";
+            report += tag;
+            report += L"\n";
+            OutputDebugStringW(report);
+            continue;
+        }
 
         if (node.HasChildren()) ParseElements(node, control, manager);
 

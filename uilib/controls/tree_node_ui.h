@@ -42,6 +42,8 @@ public:
     CTreeNodeUI* GetParentNode() const { return m_pParentNode; }
     void SetTreeView(CTreeViewUI* view) { m_pTreeView = view; }
     CTreeViewUI* GetTreeView() const { return m_pTreeView; }
+    // The getters answer whether the button shows, so false also while the
+    // row itself is hidden.
     void SetVisibleFolderBtn(bool visible) { m_pFolderButton->SetVisible(visible); }
     bool GetVisibleFolderBtn() const { return m_pFolderButton->IsVisible(); }
     void SetVisibleCheckBtn(bool visible) { m_pCheckBox->SetVisible(visible); }

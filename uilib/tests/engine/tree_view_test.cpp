@@ -359,7 +359,9 @@ TEST_F(TreeViewTest, RemovingANodeTakesItsWholeSubtree) {
     N(L"a")->AddChildNode(MakeNode(L"a3"));
     N(L"a1x")->AddChildNode(MakeNode(L"a1x1"));
     N(L"a1x")->AddChildNode(MakeNode(L"a1x2"));
-    ASSERT_EQ(Rows(false), "a a1 a1x a1x1 a1x2 a1y a2 a3 b b1");
+    N(L"b")->AddChildNode(MakeNode(L"b2"));
+    N(L"b")->AddChildNode(MakeNode(L"b3"));
+    ASSERT_EQ(Rows(false), "a a1 a1x a1x1 a1x2 a1y a2 a3 b b1 b2 b3");
     ASSERT_TRUE(view->SelectItem(view->GetItemIndex(N(L"a2"))));
     struct Case {
         const char* what;
@@ -370,10 +372,10 @@ TEST_F(TreeViewTest, RemovingANodeTakesItsWholeSubtree) {
     };
     const Case cases[] = {
         {"a node's Remove takes the child with its three-level subtree",
-         [](TreeViewTest& t) { return t.N(L"a")->Remove(t.N(L"a1")); }, "a a2 a3 b b1", L"a", 2},
+         [](TreeViewTest& t) { return t.N(L"a")->Remove(t.N(L"a1")); }, "a a2 a3 b b1 b2 b3", L"a", 2},
         {"RemoveAt on a leaf's row removes the leaf",
-         [](TreeViewTest& t) { return t.view->RemoveAt(t.view->GetItemIndex(t.N(L"a3"))); }, "a a2 b b1", L"a", 1},
-        {"the view's Remove of a top node with children",
+         [](TreeViewTest& t) { return t.view->RemoveAt(t.view->GetItemIndex(t.N(L"a3"))); }, "a a2 b b1 b2 b3", L"a", 1},
+        {"the view's Remove of a top node with three children",
          [](TreeViewTest& t) { return t.view->Remove(t.N(L"b")); }, "a a2", L"a", 1},
         {"the view's Remove of a child leaves its parent without it",
          [](TreeViewTest& t) { return t.view->Remove(t.N(L"a2")); }, "a", L"a", 0},
@@ -391,7 +393,7 @@ TEST_F(TreeViewTest, RemovingANodeTakesItsWholeSubtree) {
         }
     }
     EXPECT_EQ(view->GetCurSel(), 0) << "the selected row went; the one before it took the selection";
-    for (const wchar_t* gone : {L"a1", L"a1x", L"a1x1", L"a1x2", L"a1y", L"a3", L"b", L"b1", L"a2"})
+    for (const wchar_t* gone : {L"a1", L"a1x", L"a1x1", L"a1x2", L"a1y", L"a3", L"b", L"b1", L"b2", L"b3", L"a2"})
         EXPECT_EQ(window->Find(gone), nullptr) << Narrow(gone);
     // The last node leaves an empty view that takes new nodes.
     EXPECT_TRUE(view->Remove(N(L"a")));

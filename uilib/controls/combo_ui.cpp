@@ -216,17 +216,10 @@ void CComboWnd::OnFinalMessage(HWND) {
 CComboUI::CComboUI() {}
 
 CComboUI::~CComboUI() {
-    if (m_pWindow) {
-        // The drop-down goes with the combo, and first gives the items back
-        // so that none is left bound to its manager.
-        CComboWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->HandBack(false);
-        window->DetachOwner();
-        HWND hwnd = window->GetWindowHandle();
-        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
-        else delete window;
-    }
+    // The drop-down goes with the combo, and first gives the items back so
+    // that none is left bound to its manager.
+    if (m_pWindow) m_pWindow->HandBack(false);
+    CloseOwnedWindow(m_pWindow);
 }
 
 const wchar_t* CComboUI::GetClass() const { return L"ComboUI"; }
@@ -555,10 +548,19 @@ void CComboUI::PaintText(HDC hdc) {
         item->DrawItemText(hdc, rc);
         return;
     }
-    UiRect saved = control->GetPos();
+    // Any other control is moved into the text rect for this paint only.
+    // Moved without its manager: a move invalidates, and invalidating while
+    // painting would repaint for ever.
+    CWindowManagerUI* pm = control->GetManager();
+    CControlUI* parent = control->GetParent();
+    const UiRect saved = control->GetPos();
+    control->SetManager(nullptr, parent, false);
     control->SetPos(rc);
+    control->SetManager(pm, parent, false);
     control->DoPaint(hdc, rc);
+    control->SetManager(nullptr, parent, false);
     control->SetPos(saved);
+    control->SetManager(pm, parent, false);
 }
 
 }  // namespace SkinUI

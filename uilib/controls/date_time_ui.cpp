@@ -113,15 +113,8 @@ CDateTimeUI::CDateTimeUI() {
 }
 
 CDateTimeUI::~CDateTimeUI() {
-    if (m_pWindow) {
-        // The picker never outlives its control.
-        CDateTimeWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->DetachOwner();
-        HWND hwnd = window->GetWindowHandle();
-        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
-        else delete window;
-    }
+    // The picker never outlives its control.
+    CloseOwnedWindow(m_pWindow);
 }
 
 const wchar_t* CDateTimeUI::GetClass() const { return L"DateTimeUI"; }

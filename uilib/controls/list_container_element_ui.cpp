@@ -15,18 +15,9 @@ void* CListContainerElementUI::GetInterface(const wchar_t* name) {
 
 UINT CListContainerElementUI::GetControlFlags() const { return 0x04; }
 
-void CListContainerElementUI::SetOwner(CControlUI* owner) {
-    m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
-}
+void CListContainerElementUI::SetOwner(CControlUI* owner) { m_item.SetOwner(owner); }
 
-bool CListContainerElementUI::Select(bool select) {
-    if (!IsEnabled()) return false;
-    if (select == m_bSelected) return true;
-    m_bSelected = select;
-    if (select && m_pOwner) m_pOwner->SelectItem(m_iIndex);
-    InvalidateListItem(this);
-    return true;
-}
+bool CListContainerElementUI::Select(bool select) { return m_item.Select(this, select); }
 
 bool CListContainerElementUI::Activate() {
     if (!CContainerUI::Activate()) return false;
@@ -36,27 +27,18 @@ bool CListContainerElementUI::Activate() {
 
 void CListContainerElementUI::SetVisible(bool visible) {
     CContainerUI::SetVisible(visible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner) m_pOwner->SelectItem(-1);
-    }
+    m_item.AfterVisibilityChange(this);
 }
 
 void CListContainerElementUI::SetEnabled(bool enabled) {
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled()) m_uButtonState = 0;
+    m_item.AfterEnabledChange(this);
 }
 
-UINT CListContainerElementUI::PaintState() const {
-    UINT state = m_uButtonState & StateHot;
-    if (m_bSelected) state |= StateSelected;
-    if (!IsEnabled()) state |= StateDisabled;
-    return state;
-}
 
 void CListContainerElementUI::SetPos(RECT rc) {
     CHorizontalLayoutUI::SetPos(rc);
-    if (!m_pOwner) return;
+    if (!m_item.owner) return;
     // Only a list (not a combo) has columns to follow: the row's parent is
     // the list's body, whose parent is the list.
     CControlUI* owner = m_pParent ? m_pParent->GetParent() : nullptr;
@@ -79,48 +61,12 @@ void CListContainerElementUI::SetPos(RECT rc) {
 
 void CListContainerElementUI::DoEvent(UIEvent& event) {
     if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pOwner) m_pOwner->DoEvent(event);
+        if (m_item.owner) m_item.owner->DoEvent(event);
         else CHorizontalLayoutUI::DoEvent(event);
         return;
     }
+    if (m_item.HandleRowEvent(this, event)) return;
     switch (event.type) {
-    case EventDoubleClick:
-        if (IsEnabled()) {
-            Activate();
-            InvalidateListItem(this);
-        }
-        return;
-    case EventKeyDown:
-        if (event.keyChar == VK_RETURN && IsEnabled()) {
-            Activate();
-            InvalidateListItem(this);
-            return;
-        }
-        break;
-    case EventMouseMove:
-        return;
-    case EventMouseLeave:
-        if (m_uButtonState & StateHot) {
-            m_uButtonState &= ~StateHot;
-            InvalidateListItem(this);
-        }
-        return;
-    case EventMouseEnter:
-        if (IsEnabled()) {
-            m_uButtonState |= StateHot;
-            InvalidateListItem(this);
-        }
-        return;
-    case EventButtonDown:
-    case EventRightButtonDown:
-        if (IsEnabled()) {
-            Select(true);
-            InvalidateListItem(this);
-        }
-        return;
-    case EventButtonUp:
-        if (IsEnabled() && m_pManager) m_pManager->SendNotification(this, L"itemclick");
-        return;
     case EventContextMenu:
         if (IsContextMenuUsed()) {
             if (m_pManager) m_pManager->SendNotification(this, L"menu", event.wParam, event.lParam);
@@ -133,7 +79,7 @@ void CListContainerElementUI::DoEvent(UIEvent& event) {
     default:
         break;
     }
-    if (m_pOwner) m_pOwner->DoEvent(event);
+    if (m_item.owner) m_item.owner->DoEvent(event);
     else CControlUI::DoEvent(event);
 }
 
@@ -149,8 +95,8 @@ void CListContainerElementUI::DoPaint(HDC hdc, const RECT& paint) {
 }
 
 void CListContainerElementUI::DrawItemBk(HDC hdc, const RECT&) {
-    if (!m_pOwner) return;
-    DrawListItemBk(this, hdc, m_pOwner->GetListInfo(), m_iIndex, PaintState(), m_sBkImage);
+    if (!m_item.owner) return;
+    DrawListItemBk(this, hdc, m_item.owner->GetListInfo(), m_item.index, m_item.PaintState(this), m_sBkImage);
 }
 
 }  // namespace SkinUI

@@ -19,26 +19,21 @@ public:
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
     void DoPaint(HDC hdc, const RECT& paint) override;
 
-    int GetIndex() const override { return m_iIndex; }
-    void SetIndex(int index) override { m_iIndex = index; }
-    IListOwnerUI* GetOwner() override { return m_pOwner; }
+    int GetIndex() const override { return m_item.index; }
+    void SetIndex(int index) override { m_item.index = index; }
+    IListOwnerUI* GetOwner() override { return m_item.owner; }
     void SetOwner(CControlUI* owner) override;
-    bool IsSelected() const override { return m_bSelected; }
+    bool IsSelected() const override { return m_item.selected; }
     bool Select(bool select = true) override;
     bool IsExpanded() const override { return false; }
     bool Expand(bool) override { return false; }
     void DrawItemText(HDC, const RECT&) override {}
     virtual void DrawItemBk(HDC hdc, const RECT& rcItem);
 
-    UINT GetButtonState() const { return m_uButtonState; }
+    UINT GetButtonState() const { return m_item.buttonState; }
 
 private:
-    UINT PaintState() const;
-
-    int m_iIndex = -1;
-    bool m_bSelected = false;
-    UINT m_uButtonState = 0;
-    IListOwnerUI* m_pOwner = nullptr;
+    ListItemCore m_item;
 };
 
 }  // namespace SkinUI

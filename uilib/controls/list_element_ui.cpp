@@ -19,18 +19,9 @@ void* CListElementUI::GetInterface(const wchar_t* name) {
 
 UINT CListElementUI::GetControlFlags() const { return 0x04; }
 
-void CListElementUI::SetOwner(CControlUI* owner) {
-    m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
-}
+void CListElementUI::SetOwner(CControlUI* owner) { m_item.SetOwner(owner); }
 
-bool CListElementUI::Select(bool select) {
-    if (!IsEnabled()) return false;
-    if (select == m_bSelected) return true;
-    m_bSelected = select;
-    if (select && m_pOwner) m_pOwner->SelectItem(m_iIndex);
-    InvalidateListItem(this);
-    return true;
-}
+bool CListElementUI::Select(bool select) { return m_item.Select(this, select); }
 
 bool CListElementUI::Activate() {
     if (!CControlUI::Activate()) return false;
@@ -40,41 +31,26 @@ bool CListElementUI::Activate() {
 
 void CListElementUI::SetVisible(bool visible) {
     CControlUI::SetVisible(visible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner) m_pOwner->SelectItem(-1);
-    }
+    m_item.AfterVisibilityChange(this);
 }
 
 void CListElementUI::SetEnabled(bool enabled) {
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled()) m_uButtonState = 0;
+    m_item.AfterEnabledChange(this);
 }
 
-UINT CListElementUI::PaintState() const {
-    UINT state = m_uButtonState & StateHot;
-    if (m_bSelected) state |= StateSelected;
-    if (!IsEnabled()) state |= StateDisabled;
-    return state;
-}
 
 bool CListElementUI::PassOnWhenMouseDisabled(UIEvent& event) {
     if (IsMouseEnabled() || !IsMouseEventType(event.type)) return false;
-    if (m_pOwner) m_pOwner->DoEvent(event);
+    if (m_item.owner) m_item.owner->DoEvent(event);
     else CListElementUI::DoEvent(event);
     return true;
 }
 
 void CListElementUI::DoEvent(UIEvent& event) {
     if (PassOnWhenMouseDisabled(event)) return;
-    if (event.type == EventDoubleClick || (event.type == EventKeyDown && event.keyChar == VK_RETURN)) {
-        if (IsEnabled()) {
-            Activate();
-            InvalidateListItem(this);
-        }
-        return;
-    }
-    if (m_pOwner) m_pOwner->DoEvent(event);
+    if ((event.type == EventDoubleClick || event.type == EventKeyDown) && m_item.HandleRowEvent(this, event)) return;
+    if (m_item.owner) m_item.owner->DoEvent(event);
     else CControlUI::DoEvent(event);
 }
 
@@ -95,41 +71,14 @@ void* CListLabelElementUI::GetInterface(const wchar_t* name) {
 
 void CListLabelElementUI::DoEvent(UIEvent& event) {
     if (PassOnWhenMouseDisabled(event)) return;
-    switch (event.type) {
-    case EventMouseMove:
-        return;
-    case EventMouseLeave:
-        if (m_uButtonState & StateHot) {
-            m_uButtonState &= ~StateHot;
-            InvalidateListItem(this);
-        }
-        return;
-    case EventMouseEnter:
-        if (IsEnabled()) {
-            m_uButtonState |= StateHot;
-            InvalidateListItem(this);
-        }
-        return;
-    case EventButtonDown:
-    case EventRightButtonDown:
-        if (IsEnabled()) {
-            Select(true);
-            InvalidateListItem(this);
-        }
-        return;
-    case EventButtonUp:
-        if (IsEnabled() && m_pManager) m_pManager->SendNotification(this, L"itemclick");
-        return;
-    default:
-        break;
-    }
+    if (event.type != EventDoubleClick && event.type != EventKeyDown && m_item.HandleRowEvent(this, event)) return;
     CListElementUI::DoEvent(event);
 }
 
 SIZE CListLabelElementUI::EstimateSize(SIZE available) {
     SIZE none = {0, 0};
-    if (!m_pOwner) return none;
-    ListInfo* info = m_pOwner->GetListInfo();
+    if (!m_item.owner) return none;
+    ListInfo* info = m_item.owner->GetListInfo();
     SIZE s = {m_cxFixed, m_cyFixed};
     const int textHeight = m_pManager ? m_pManager->FontRecord(info->font)->tm.tmHeight : 0;
     if (s.cy == 0) s.cy = textHeight + info->textPadding.top + info->textPadding.bottom + 8;
@@ -159,14 +108,14 @@ void CListLabelElementUI::DoPaint(HDC hdc, const RECT& paint) {
 }
 
 void CListLabelElementUI::DrawItemBk(HDC hdc, const RECT&) {
-    if (!m_pOwner) return;
-    DrawListItemBk(this, hdc, m_pOwner->GetListInfo(), m_iIndex, PaintState(), m_sBkImage);
+    if (!m_item.owner) return;
+    DrawListItemBk(this, hdc, m_item.owner->GetListInfo(), m_item.index, m_item.PaintState(this), m_sBkImage);
 }
 
 void CListLabelElementUI::DrawItemText(HDC hdc, const RECT& rcItem) {
-    if (m_sText.IsEmpty() || !m_pOwner) return;
-    ListInfo* info = m_pOwner->GetListInfo();
-    const DWORD color = ListItemTextColor(info, PaintState());
+    if (m_sText.IsEmpty() || !m_item.owner) return;
+    ListInfo* info = m_item.owner->GetListInfo();
+    const DWORD color = ListItemTextColor(info, m_item.PaintState(this));
     RECT rc = rcItem;
     rc.left += info->textPadding.left;
     rc.right -= info->textPadding.right;
@@ -259,24 +208,24 @@ void CListTextElementUI::DoEvent(UIEvent& event) {
 
 SIZE CListTextElementUI::EstimateSize(SIZE) {
     SIZE s = {m_cxFixed, m_cyFixed};
-    if (!m_pOwner) return s;
-    ListInfo* info = m_pOwner->GetListInfo();
+    if (!m_item.owner) return s;
+    ListInfo* info = m_item.owner->GetListInfo();
     if (s.cy == 0 && m_pManager)
         s.cy = m_pManager->FontRecord(info->font)->tm.tmHeight + info->textPadding.top + info->textPadding.bottom + 8;
     return s;
 }
 
 void CListTextElementUI::DrawItemText(HDC hdc, const RECT& rcItem) {
-    if (!m_pOwner) return;
-    ListInfo* info = m_pOwner->GetListInfo();
-    const DWORD color = ListItemTextColor(info, PaintState());
+    if (!m_item.owner) return;
+    ListInfo* info = m_item.owner->GetListInfo();
+    const DWORD color = ListItemTextColor(info, m_item.PaintState(this));
     IListTextSourceUI* source = m_pListOwner ? m_pListOwner->GetTextSource() : nullptr;
     m_nLinks = 0;
     const int columns = info->columnCount < kMaxListColumns ? info->columnCount : kMaxListColumns;
     for (int i = 0; i < columns; ++i) {
         RECT rc = {info->columns[i].left + info->textPadding.left, rcItem.top + info->textPadding.top,
                    info->columns[i].right - info->textPadding.right, rcItem.bottom - info->textPadding.bottom};
-        const wchar_t* text = source ? source->GetCellText(this, m_iIndex, i) : GetText(i);
+        const wchar_t* text = source ? source->GetCellText(this, m_item.index, i) : GetText(i);
         if (!text) text = L"";
         if (info->showHtml) {
             int links = kMaxLinks - m_nLinks;

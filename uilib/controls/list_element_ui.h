@@ -20,29 +20,24 @@ public:
     void DoEvent(UIEvent& event) override;
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
 
-    int GetIndex() const override { return m_iIndex; }
-    void SetIndex(int index) override { m_iIndex = index; }
-    IListOwnerUI* GetOwner() override { return m_pOwner; }
+    int GetIndex() const override { return m_item.index; }
+    void SetIndex(int index) override { m_item.index = index; }
+    IListOwnerUI* GetOwner() override { return m_item.owner; }
     void SetOwner(CControlUI* owner) override;
-    bool IsSelected() const override { return m_bSelected; }
+    bool IsSelected() const override { return m_item.selected; }
     bool Select(bool select = true) override;
     bool IsExpanded() const override { return false; }
     bool Expand(bool) override { return false; }
     void DrawItemText(HDC, const RECT&) override {}
 
-    UINT GetButtonState() const { return m_uButtonState; }
+    UINT GetButtonState() const { return m_item.buttonState; }
 
 protected:
-    // The state bits the item paints with (hot, selected, disabled).
-    UINT PaintState() const;
     // With mouse input off, mouse events go to the owner (or the element
     // base); true when the event was passed on.
     bool PassOnWhenMouseDisabled(UIEvent& event);
 
-    int m_iIndex = -1;
-    bool m_bSelected = false;
-    UINT m_uButtonState = 0;
-    IListOwnerUI* m_pOwner = nullptr;
+    ListItemCore m_item;
 };
 
 class CListLabelElementUI : public CListElementUI {

@@ -19,13 +19,9 @@ IListItemUI* AsListItem(CControlUI* control) {
 
 void CListBodyUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
-    rc = m_rcItem;
     const bool vbar = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
-    bool hbar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
-    RECT inner = {rc.left + m_rcInset.left, rc.top + m_rcInset.top, rc.right - m_rcInset.right,
-                  rc.bottom - m_rcInset.bottom};
-    if (vbar) inner.right -= m_pVerticalScrollBar->GetFixedWidth();
-    if (hbar) inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
+    const bool hbar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
+    UiRect inner = InnerRect();
 
     SIZE available = {inner.right - inner.left, inner.bottom - inner.top};
     if (hbar) available.cx += m_pHorizontalScrollBar->GetScrollRange();

@@ -35,10 +35,7 @@ void CTileLayoutUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     const bool vbar = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
     const bool hbar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
-    RECT inner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
-                  m_rcItem.bottom - m_rcInset.bottom};
-    if (vbar) inner.right -= m_pVerticalScrollBar->GetFixedWidth();
-    if (hbar) inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
+    const UiRect inner = InnerRect();
     if (m_items.IsEmpty()) {
         ProcessScrollBar(inner, 0, 0);
         return;

@@ -268,6 +268,20 @@ TEST_F(ComboTest, ClickingAnItemSelectsItAndCloses) {
     EXPECT_EQ(combo->GetItemAt(2)->GetPos(), UiRect(0, 0, 0, 0)) << "items take no room in the combo";
 }
 
+TEST_F(ComboTest, PopupItemsUseTheOwnersFonts) {
+    layout = ComboLayout(2, L"itemfont=\"0\"");
+    layout.insert(layout.find(L"<VerticalLayout"), L"<Font name=\"Arial\" size=\"30\"/>");
+    window.reset(new TestWindow(layout.c_str()));
+    ASSERT_TRUE(window->Open(300, 200));
+    combo = static_cast<CComboUI*>(window->Find(L"c"));
+    OpenPopup();
+    CWindowManagerUI* popup = combo->GetDropWindow()->Manager();
+    EXPECT_EQ(popup->FontAt(0), window->pm.FontAt(0));
+    EXPECT_EQ(popup->FontRecord(0)->size, 30);
+    EXPECT_EQ(popup->FontAt(5), window->pm.DefaultFontRecord()->font);
+    Key(VK_RETURN);
+}
+
 TEST_F(ComboTest, FocusElsewhereClosesThePopup) {
     Open(3);
     OpenPopup();

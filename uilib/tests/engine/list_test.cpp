@@ -267,3 +267,74 @@ TEST(ListElements, AlternateRowsTakeNoSharedBackgroundButAllTakeTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListHeader, SeparatorBandsTakeFourPixelsOutward) {
+    struct Case {
+        int sepWidth;
+        UiRect band;
+        UiRect hit;
+    };
+    const Case cases[] = {
+        {4, {96, 0, 100, 30}, {92, 0, 100, 30}},
+        {-4, {50, 0, 54, 30}, {50, 0, 58, 30}},
+    };
+    for (const Case& c : cases) {
+        CListHeaderItemUI item;
+        item.SetSepWidth(c.sepWidth);
+        item.SetPos({50, 0, 100, 30});
+        EXPECT_EQ(item.GetThumbRect(), c.band) << c.sepWidth;
+        EXPECT_EQ(item.GetHitThumbRect(), c.hit) << c.sepWidth;
+        EXPECT_EQ(item.GetControlFlags(), UINT(ControlFlagSetCursor));
+    }
+    CListHeaderItemUI still;
+    still.SetSepWidth(0);
+    EXPECT_EQ(still.GetControlFlags(), 0u);
+}
+
+TEST(ListHeader, FortyColumnsKeepThirtyTwoColumnRects) {
+    std::wstring text = L"<Window><List name=\"l\"><ListHeader>";
+    for (int i = 0; i < 40; ++i) text += L"<ListHeaderItem width=\"20\"/>";
+    text += L"</ListHeader></List></Window>";
+    OfflineTree tree(text.c_str());
+    ASSERT_NE(tree.root, nullptr);
+    Canvas canvas(1000, 100);
+    tree.Paint(canvas);
+    const ListInfo* info = static_cast<CListUI*>(tree.root)->GetListInfo();
+    EXPECT_EQ(info->columnCount, kMaxListColumns);
+    EXPECT_EQ(info->columns[31].left, 31 * 20);
+}
+
+TEST(ListHeader, ScaleModeGivesEachColumnItsShareOfTheWidth) {
+    OfflineTree tree(
+        L"<Window><List name=\"l\"><ListHeader scaleheader=\"true\">"
+        L"<ListHeaderItem scale=\"25\"/><ListHeaderItem scale=\"75\"/></ListHeader></List></Window>");
+    ASSERT_NE(tree.root, nullptr);
+    Canvas canvas(200, 100);
+    tree.Paint(canvas);
+    const ListInfo* info = static_cast<CListUI*>(tree.root)->GetListInfo();
+    EXPECT_EQ(info->columns[0].right - info->columns[0].left, 50);
+    EXPECT_EQ(info->columns[1].right - info->columns[1].left, 150);
+}
+
+TEST(ListHeader, HorizontalScrollMovesColumnsWithTheRows) {
+    OfflineTree tree(
+        L"<Window><List name=\"l\" hscrollbar=\"true\"><ListHeader height=\"20\">"
+        L"<ListHeaderItem width=\"150\"/><ListHeaderItem width=\"150\"/></ListHeader>"
+        L"<ListLabelElement name=\"r\" height=\"20\"/></List></Window>");
+    ASSERT_NE(tree.root, nullptr);
+    CListUI* list = static_cast<CListUI*>(tree.root);
+    Canvas canvas(200, 100);
+    tree.Paint(canvas);
+    ASSERT_TRUE(list->GetHorizontalScrollBar()->IsVisible());
+    EXPECT_EQ(list->GetItemAt(0)->GetPos().GetWidth(), 300) << "rows as wide as the header";
+    const int column1 = list->GetListInfo()->columns[1].left;
+    const int row = list->GetItemAt(0)->GetPos().left;
+    list->SetScrollPos(UiSize(30, 0));
+    EXPECT_EQ(list->GetListInfo()->columns[1].left, column1 - 30);
+    EXPECT_EQ(list->GetHeader()->GetItemAt(1)->GetPos().left, column1 - 30);
+    EXPECT_EQ(list->GetItemAt(0)->GetPos().left, row - 30);
+}
+
+}  // namespace

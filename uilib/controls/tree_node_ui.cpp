@@ -173,8 +173,19 @@ bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
 
 bool CTreeNodeUI::Remove(CControlUI* control) {
     if (CTreeNodeUI* child = AsTreeNode(control)) return RemoveNode(child);
+    if (!control || control == m_pHoriz) return false;
     // Controls added as ordinary children leave the same way.
     return CListContainerElementUI::Remove(control);
+}
+
+bool CTreeNodeUI::RemoveAt(int index) { return Remove(GetItemAt(index)); }
+
+void CTreeNodeUI::RemoveAll() {
+    while (IsHasChild()) {
+        if (!RemoveNode(GetChildNode(0))) break;
+    }
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (GetItemAt(i) != m_pHoriz) CListContainerElementUI::Remove(GetItemAt(i));
 }
 
 namespace {

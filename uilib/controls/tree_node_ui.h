@@ -28,11 +28,14 @@ public:
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
     bool Select(bool select = true) override;
 
-    // A tree node goes among the child nodes; any other control is an
-    // ordinary child of the row container.
+    // A tree node goes among the child nodes; Add makes any other control
+    // an ordinary child of the node's container, AddAt takes nodes only.
+    // The node's own row never leaves: its buttons live in it.
     bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
     bool Remove(CControlUI* control) override;
+    bool RemoveAt(int index) override;
+    void RemoveAll() override;
 
     UiString GetItemText() const { return m_pItemButton->GetText(); }
     bool IsHasChild() const { return !m_aChildNodes.IsEmpty(); }

@@ -182,8 +182,19 @@ TEST_F(TreeViewTest, BuilderPlacesOtherControlsInNodesAndDropsNodesWithoutAView)
     EXPECT_EQ(window->Find(L"lost"), nullptr) << "a top node outside a tree view is not kept";
     EXPECT_EQ(window->Find(L"lostchild"), nullptr);
     EXPECT_EQ(window->Find(L"after"), nullptr) << "the call ends there";
-    // The plain container side of a node gives its ordinary children back.
-    EXPECT_TRUE(node->Remove(window->Find(L"extra")));
+    // The plain container side of a node gives its ordinary children back,
+    // never the row that holds its buttons.
+    EXPECT_EQ(node->GetCount(), 2);
+    EXPECT_FALSE(node->Remove(node->GetRow()));
+    EXPECT_FALSE(node->RemoveAt(0));
+    node->RemoveAll();
+    window->Pump();
+    Paint();
+    EXPECT_EQ(node->GetCount(), 1);
+    EXPECT_EQ(node->GetItemAt(0), node->GetRow());
+    EXPECT_EQ(node->GetCountChild(), 0);
+    EXPECT_EQ(Rows(false), "n");
+    EXPECT_EQ(window->Find(L"extra"), nullptr);
 }
 
 TEST_F(TreeViewTest, FolderClicksAndDoubleClicksKeepEachSubtreesState) {

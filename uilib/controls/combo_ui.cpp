@@ -382,11 +382,7 @@ void CComboUI::StepSelection(int from, bool forward) {
 }
 
 void CComboUI::DoEvent(UIEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CContainerUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     switch (event.type) {
     case EventSetFocus:
     case EventKillFocus:

@@ -146,11 +146,7 @@ SIZE CListHeaderItemUI::EstimateSize(SIZE available) {
 }
 
 void CListHeaderItemUI::DoEvent(UIEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CContainerUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     switch (event.type) {
     case EventSetFocus:
     case EventKillFocus:

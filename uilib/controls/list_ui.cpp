@@ -178,11 +178,7 @@ void CListUI::SetPos(RECT rc) {
 }
 
 void CListUI::DoEvent(UIEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CVerticalLayoutUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     // Moves to the next selectable row in a direction; nothing selectable
     // there keeps the selection.
     auto step = [&](int from, bool forward) {

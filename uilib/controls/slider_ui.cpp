@@ -64,11 +64,7 @@ int CSliderUI::ValueAtPoint(POINT pt) const {
 }
 
 void CSliderUI::DoEvent(UIEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CLabelUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     const int minimum = GetMinimum(), maximum = GetMaximum();
     switch (event.type) {
     case EventButtonDown:

@@ -3,6 +3,7 @@
 // subtree keeps its own state, check clicks that propagate down and up,
 // and adding, inserting and removing nodes with their subtrees.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include "engine_fixture.h"
 #include "tree_view_ui.h"
@@ -197,8 +198,19 @@ TEST_F(TreeViewTest, BuilderPlacesOtherControlsInNodesAndDropsNodesWithoutAView)
     EXPECT_EQ(window->Find(L"extra"), nullptr);
 }
 
+// Counts what reaches a node's own notification chain.
+struct NodeListener {
+    std::vector<std::string> seen;
+    bool OnNotify(void* param) {
+        seen.push_back(Narrow(static_cast<NotifyRecord*>(param)->type.GetData()));
+        return true;
+    }
+};
+
 TEST_F(TreeViewTest, FolderClicksAndDoubleClicksKeepEachSubtreesState) {
     Open();
+    NodeListener listener;
+    N(L"b")->OnNotify += MakeDelegate(&listener, &NodeListener::OnNotify);
     struct Step {
         const char* what;
         const wchar_t* node;
@@ -227,6 +239,12 @@ TEST_F(TreeViewTest, FolderClicksAndDoubleClicksKeepEachSubtreesState) {
             EXPECT_EQ(PixelOf(node->GetFolderButton()), before ? kCollapsedRgb : kExpandedRgb) << s.what;
         }
     }
+    // The view's handler leaves the node's other notifications to the
+    // listeners after it.
+    const std::vector<std::string> expected = {"itemclick", "itemactivate", "itemdbclick"};
+    for (const std::string& type : expected)
+        EXPECT_NE(std::find(listener.seen.begin(), listener.seen.end(), type), listener.seen.end()) << type;
+
     // Opening a node under a closed ancestor shows nothing until it opens.
     ClickOn(N(L"a")->GetFolderButton());
     ASSERT_EQ(Rows(), "a b");
@@ -262,6 +280,11 @@ TEST_F(TreeViewTest, CheckClicksPropagateDownAndUp) {
             << s.what;
     }
 }
+
+// A node class under another class name: not a tree node to the view.
+struct OtherNode : CTreeNodeUI {
+    const wchar_t* GetClass() const override { return L"OtherNodeUI"; }
+};
 
 // Builds a node for code-driven cases.
 CTreeNodeUI* MakeNode(const wchar_t* name) {
@@ -337,12 +360,15 @@ TEST_F(TreeViewTest, RefusedInsertionsChangeNothing) {
     CTreeNodeUI* loose = MakeNode(L"loose");
     CTreeNodeUI* other = MakeNode(L"other");
     CLabelUI label;
+    OtherNode impostor;
     struct Case {
         const char* what;
         std::function<bool()> act;
     };
     const Case cases[] = {
         {"no node", [&] { return view->AddAt(nullptr, N(L"a")); }},
+        {"a class not named as a tree node", [&] { return view->Add(&impostor); }},
+        {"the same, as a child node", [&] { return N(L"a")->AddChildNode(&impostor); }},
         {"no anchor", [&] { return view->AddAt(loose, static_cast<CTreeNodeUI*>(nullptr)); }},
         {"an anchor that is no row", [&] { return view->AddAt(loose, other); }},
         {"a node that is already a row", [&] { return view->Add(N(L"a2")); }},

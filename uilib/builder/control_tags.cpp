@@ -27,6 +27,7 @@
 #include "combo_box_ui.h"
 #include "slider_ui.h"
 #include "date_time_ui.h"
+#include "tree_view_ui.h"
 #include <cwchar>
 
 namespace SkinUI {
@@ -70,6 +71,10 @@ const ControlTag kTags[] = {
     {L"ComboBox", &Make<CComboBoxUI>},
     {L"Slider", &Make<CSliderUI>},
     {L"DateTime", &Make<CDateTimeUI>},
+    {L"TreeView", &Make<CTreeViewUI>},
+    // The builder places tree nodes by their own rules; the tag still
+    // creates the class for callers that ask by name.
+    {L"TreeNode", &Make<CTreeNodeUI>},
 };
 
 }  // namespace

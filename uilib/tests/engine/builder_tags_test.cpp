@@ -28,6 +28,7 @@
 #include "combo_box_ui.h"
 #include "slider_ui.h"
 #include "date_time_ui.h"
+#include "tree_view_ui.h"
 
 using namespace SkinUI;
 using namespace enginetest;
@@ -48,6 +49,9 @@ struct TagCase {
     // The interface name the class answers with itself, when not its tag
     // (the check box is an option, the combo box a combo).
     const wchar_t* interfaceName = nullptr;
+    // The tag of the element the tested one must stand in (a tree node in
+    // a tree view); the tested control is then found by its name.
+    const wchar_t* outer = nullptr;
 };
 
 const TagCase kCases[] = {
@@ -102,12 +106,21 @@ const TagCase kCases[] = {
      [](CControlUI* c) { return As<CComboBoxUI>(c)->GetArrowImage() == L"arrow.png"; }, L"Combo"},
     {L"Slider", false, L"step=\"5\"", L"", [](CControlUI* c) { return As<CSliderUI>(c)->GetChangeStep() == 5; }},
     {L"DateTime", false, L"font=\"1\"", L"", [](CControlUI* c) { return As<CLabelUI>(c)->GetFont() == 1; }},
+    {L"TreeView", true, L"visiblecheckbtn=\"true\"", L"<TreeNode/>",
+     [](CControlUI* c) { return As<CTreeViewUI>(c)->GetVisibleCheckBtn() && As<CTreeViewUI>(c)->GetCount() == 1; }},
+    {L"TreeNode", true, L"text=\"leaf\"", L"<TreeNode/>",
+     [](CControlUI* c) {
+         return As<CTreeNodeUI>(c)->GetItemText() == L"leaf" && As<CTreeNodeUI>(c)->GetCountChild() == 1;
+     },
+     nullptr, L"TreeView"},
 };
 
 TEST(BuilderTags, EveryTagCreatesItsClassWithItsAttributes) {
     for (const TagCase& c : kCases) {
         const std::string tag = Narrow(c.tag);
-        std::wstring layout = L"<Window><";
+        std::wstring layout = L"<Window>";
+        if (c.outer) layout += std::wstring(L"<") + c.outer + L">";
+        layout += L"<";
         layout += c.tag;
         layout += L" name=\"it\" ";
         layout += c.attributes;
@@ -115,9 +128,11 @@ TEST(BuilderTags, EveryTagCreatesItsClassWithItsAttributes) {
         layout += c.children;
         layout += L"</";
         layout += c.tag;
-        layout += L"></Window>";
+        layout += L">";
+        if (c.outer) layout += std::wstring(L"</") + c.outer + L">";
+        layout += L"</Window>";
         OfflineTree tree(layout.c_str());
-        CControlUI* control = tree.root;
+        CControlUI* control = c.outer ? tree.Find(L"it") : tree.root;
         ASSERT_NE(control, nullptr) << tag;
         EXPECT_EQ(std::wstring(control->GetClass()), std::wstring(c.tag) + L"UI") << tag;
         EXPECT_EQ(control->GetInterface(c.interfaceName ? c.interfaceName : c.tag), static_cast<void*>(control)) << tag;

@@ -14,6 +14,10 @@
 #include "check_box_ui.h"
 #include "progress_ui.h"
 #include "edit_ui.h"
+#include "rich_edit_ui.h"
+#include "active_x_ui.h"
+#include "web_browser_ui.h"
+#include "flash_ui.h"
 #include "gif_anim_ui.h"
 #include "list_element_ui.h"
 #include "list_container_element_ui.h"
@@ -23,6 +27,7 @@
 #include "combo_box_ui.h"
 #include "slider_ui.h"
 #include "date_time_ui.h"
+#include "tree_view_ui.h"
 #include <cwchar>
 
 namespace SkinUI {
@@ -51,6 +56,10 @@ const ControlTag kTags[] = {
     {L"CheckBox", &Make<CCheckBoxUI>},
     {L"Progress", &Make<CProgressUI>},
     {L"Edit", &Make<CEditUI>},
+    {L"RichEdit", &Make<CRichEditUI>},
+    {L"ActiveX", &Make<CActiveXUI>},
+    {L"WebBrowser", &Make<CWebBrowserUI>},
+    {L"Flash", &Make<CFlashUI>},
     {L"GifAnim", &Make<CGifAnimUI>},
     {L"List", &Make<CListUI>},
     {L"ListHeader", &Make<CListHeaderUI>},
@@ -62,6 +71,10 @@ const ControlTag kTags[] = {
     {L"ComboBox", &Make<CComboBoxUI>},
     {L"Slider", &Make<CSliderUI>},
     {L"DateTime", &Make<CDateTimeUI>},
+    {L"TreeView", &Make<CTreeViewUI>},
+    // The builder places tree nodes by their own rules; the tag still
+    // creates the class for callers that ask by name.
+    {L"TreeNode", &Make<CTreeNodeUI>},
 };
 
 }  // namespace

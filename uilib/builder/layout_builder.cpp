@@ -3,6 +3,7 @@
 #include "control_tags.h"
 #include "control_ui.h"
 #include "container_ui.h"
+#include "tree_view_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -184,6 +185,38 @@ __attribute__((noinline)) void CLayoutBuilder::IncludeLayout(CXmlNode& node, CCo
     }
 }
 
+// A tree node joins its parent node, or the tree view when it is a top
+// node, with its own attributes applied before its children are read (so
+// that "defaultexpand" already decides whether they are shown). False when
+// a top node has no tree view to go to.
+bool CLayoutBuilder::ParseTreeNode(CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager) {
+    CTreeNodeUI* parentNode = parent ? static_cast<CTreeNodeUI*>(parent->GetInterface(L"TreeNode")) : nullptr;
+    CTreeNodeUI* treeNode = new CTreeNodeUI;
+    if (parentNode && !parentNode->AddChildNode(treeNode)) {
+        delete treeNode;
+        return true;
+    }
+    // A node that joined a live view already has its manager and its
+    // parent in the list: only a detached node is bound for the moment.
+    const bool bind = manager && !treeNode->GetManager();
+    if (bind) treeNode->SetManager(manager, nullptr, false);
+    if (manager) {
+        const wchar_t* defaults = manager->ClassDefaults(L"TreeNode");
+        if (defaults) treeNode->ApplyAttributeList(defaults);
+    }
+    for (int i = 0; i < node.AttributeCount(); ++i) treeNode->SetAttribute(node.AttributeName(i), node.AttributeValue(i));
+    if (bind) treeNode->SetManager(nullptr, nullptr, false);
+    if (node.HasChildren()) ParseElements(node, treeNode, manager);
+    if (parentNode) return true;
+    CTreeViewUI* view = parent ? static_cast<CTreeViewUI*>(parent->GetInterface(L"TreeView")) : nullptr;
+    if (!view || !view->Add(treeNode)) {
+        // The node takes its child nodes, which are in no view yet, with it.
+        delete treeNode;
+        return view != nullptr;
+    }
+    return true;
+}
+
 CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CWindowManagerUI* manager) {
     IContainerUI* container = nullptr;
     bool containerFetched = false;
@@ -193,6 +226,10 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
         if (wcscmp(tag, L"Image") == 0 || wcscmp(tag, L"Font") == 0 || wcscmp(tag, L"Default") == 0) continue;
         if (wcscmp(tag, L"Include") == 0) {
             IncludeLayout(node, parent, manager);
+            continue;
+        }
+        if (wcscmp(tag, L"TreeNode") == 0) {
+            if (!ParseTreeNode(node, parent, manager)) return nullptr;
             continue;
         }
         CControlUI* control = CreateKnownControl(tag);

@@ -16,6 +16,10 @@
 #include "option_ui.h"
 #include "progress_ui.h"
 #include "edit_ui.h"
+#include "rich_edit_ui.h"
+#include "active_x_ui.h"
+#include "web_browser_ui.h"
+#include "flash_ui.h"
 #include "gif_anim_ui.h"
 #include "list_ui.h"
 #include "list_header_ui.h"
@@ -24,6 +28,7 @@
 #include "combo_box_ui.h"
 #include "slider_ui.h"
 #include "date_time_ui.h"
+#include "tree_view_ui.h"
 
 using namespace SkinUI;
 using namespace enginetest;
@@ -44,6 +49,9 @@ struct TagCase {
     // The interface name the class answers with itself, when not its tag
     // (the check box is an option, the combo box a combo).
     const wchar_t* interfaceName = nullptr;
+    // The tag of the element the tested one must stand in (a tree node in
+    // a tree view); the tested control is then found by its name.
+    const wchar_t* outer = nullptr;
 };
 
 const TagCase kCases[] = {
@@ -73,6 +81,13 @@ const TagCase kCases[] = {
      L"Option"},
     {L"Progress", false, L"value=\"40\"", L"", [](CControlUI* c) { return As<CProgressUI>(c)->GetValue() == 40; }},
     {L"Edit", false, L"maxchar=\"7\"", L"", [](CControlUI* c) { return As<CEditUI>(c)->GetMaxChar() == 7; }},
+    {L"RichEdit", true, L"maxchar=\"9\"", L"", [](CControlUI* c) { return As<CRichEditUI>(c)->GetMaxChar() == 9; }},
+    {L"ActiveX", false, L"modulename=\"a.dll\"", L"",
+     [](CControlUI* c) { return As<CActiveXUI>(c)->GetModuleName() == L"a.dll"; }},
+    {L"WebBrowser", false, L"homepage=\"about:blank\"", L"",
+     [](CControlUI* c) { return As<CWebBrowserUI>(c)->GetHomePage() == L"about:blank"; }},
+    {L"Flash", false, L"modulename=\"f.dll\"", L"",
+     [](CControlUI* c) { return As<CActiveXUI>(c)->GetModuleName() == L"f.dll"; }},
     {L"GifAnim", false, L"bkimage=\"a.gif\"", L"",
      [](CControlUI* c) { return As<CGifAnimUI>(c)->GetImageName() == L"a.gif"; }},
     {L"List", true, L"scrollselect=\"true\"", L"<ListLabelElement/>",
@@ -91,12 +106,21 @@ const TagCase kCases[] = {
      [](CControlUI* c) { return As<CComboBoxUI>(c)->GetArrowImage() == L"arrow.png"; }, L"Combo"},
     {L"Slider", false, L"step=\"5\"", L"", [](CControlUI* c) { return As<CSliderUI>(c)->GetChangeStep() == 5; }},
     {L"DateTime", false, L"font=\"1\"", L"", [](CControlUI* c) { return As<CLabelUI>(c)->GetFont() == 1; }},
+    {L"TreeView", true, L"visiblecheckbtn=\"true\"", L"<TreeNode/>",
+     [](CControlUI* c) { return As<CTreeViewUI>(c)->GetVisibleCheckBtn() && As<CTreeViewUI>(c)->GetCount() == 1; }},
+    {L"TreeNode", true, L"text=\"leaf\"", L"<TreeNode/>",
+     [](CControlUI* c) {
+         return As<CTreeNodeUI>(c)->GetItemText() == L"leaf" && As<CTreeNodeUI>(c)->GetCountChild() == 1;
+     },
+     nullptr, L"TreeView"},
 };
 
 TEST(BuilderTags, EveryTagCreatesItsClassWithItsAttributes) {
     for (const TagCase& c : kCases) {
         const std::string tag = Narrow(c.tag);
-        std::wstring layout = L"<Window><";
+        std::wstring layout = L"<Window>";
+        if (c.outer) layout += std::wstring(L"<") + c.outer + L">";
+        layout += L"<";
         layout += c.tag;
         layout += L" name=\"it\" ";
         layout += c.attributes;
@@ -104,9 +128,11 @@ TEST(BuilderTags, EveryTagCreatesItsClassWithItsAttributes) {
         layout += c.children;
         layout += L"</";
         layout += c.tag;
-        layout += L"></Window>";
+        layout += L">";
+        if (c.outer) layout += std::wstring(L"</") + c.outer + L">";
+        layout += L"</Window>";
         OfflineTree tree(layout.c_str());
-        CControlUI* control = tree.root;
+        CControlUI* control = c.outer ? tree.Find(L"it") : tree.root;
         ASSERT_NE(control, nullptr) << tag;
         EXPECT_EQ(std::wstring(control->GetClass()), std::wstring(c.tag) + L"UI") << tag;
         EXPECT_EQ(control->GetInterface(c.interfaceName ? c.interfaceName : c.tag), static_cast<void*>(control)) << tag;

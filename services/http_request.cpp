@@ -115,8 +115,11 @@ int Exchange(const wchar_t* host, int port, const wchar_t* path, const char* bod
             std::memset(reply + total, 0, n + 1);
             DWORD read = 0;
             if (!WinHttpReadData(request, reply + total, static_cast<DWORD>(n), &read)) {
-                // A broken read would only repeat: keep what arrived so far.
+                // A broken read would only repeat: keep what arrived so far,
+                // unless the read was still waiting at the deadline (Wine
+                // fails it with a time-out there instead of reporting no data).
                 DebugLog(L"doRequestFetcher: WinHttpReadData failed (%lu)\n", GetLastError());
+                late = deadline.Remaining() == 0;
                 break;
             }
             if (read == 0) break;

@@ -59,10 +59,9 @@ public:
 
     // 0, an operating-system error code, or a decoder code.
     int open(const wchar_t* path) {
-        char* ansi = ArchivePathToAnsi(path);
-        if (!ansi) return ERROR_INVALID_NAME;
-        WRes wres = InFile_Open(&file_.file, ansi);
-        std::free(ansi);
+        // By its wide path: the temporary folder may hold characters outside
+        // the ANSI code page (a user name in another script).
+        WRes wres = InFile_OpenW(&file_.file, path);
         if (wres != 0) return static_cast<int>(wres);
         fileOpen_ = true;
         FileInStream_CreateVTable(&file_);
@@ -368,19 +367,6 @@ bool IsSafeEntryName(const wchar_t* name) {
             part = p + 1;
         }
     }
-}
-
-char* ArchivePathToAnsi(const wchar_t* path) {
-    if (!path) return nullptr;
-    int size = WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return nullptr;
-    char* ansi = static_cast<char*>(std::malloc(size_t(size)));
-    if (!ansi) return nullptr;
-    if (WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, size, nullptr, nullptr) <= 0) {
-        std::free(ansi);
-        return nullptr;
-    }
-    return ansi;
 }
 
 int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count) {

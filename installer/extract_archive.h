@@ -49,10 +49,6 @@ int TerminateProcessByPath(const wchar_t* path);
 // written, 1 otherwise.
 int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count);
 
-// The path in the ANSI code page; a new allocation released with free(), or
-// null when the path cannot be converted.
-char* ArchivePathToAnsi(const wchar_t* path);
-
 // True when an entry name stays below the destination folder: not empty, not
 // absolute, no drive or stream ":" and no part made of dots and blanks only
 // (".", "..", "...", ".. "), as the system drops a part's trailing dots and

@@ -435,6 +435,25 @@ TEST_F(InstallerE2E, FirstSilentInstall) {
     EXPECT_EQ(4, record["params"]["win_ver"].asInt());
 }
 
+// A user name in a script outside the ANSI code page (Thai on a Chinese
+// system) puts the temporary folder, and the payload written there, out of
+// reach of narrow paths.
+TEST_F(InstallerE2E, TempFolderOutsideTheCodePageInstallsAllTheSame) {
+    SetWindowsVersion(L"win7");
+    std::wstring temp = MakeFolder(TempFolder() + L"ผู้ใช้ทดสอบ");
+    {
+        e2e::EnvironmentGuard tmp(L"TMP", temp);
+        e2e::EnvironmentGuard tempVariable(L"TEMP", temp);
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    }
+    std::wstring folder = DefaultFolder();
+    ExpectPayloadIn(folder);
+    ExpectProgramsStarted(folder, "");
+    ExpectRegistered(folder);
+    EXPECT_TRUE(e2e::FileExists(temp + L"\\Resource.zip"));  // the installer really worked there
+    EXPECT_FALSE(e2e::FileExists(temp + L"\\browser.7z"));
+}
+
 TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
     SetWindowsVersion(L"win7");
     std::wstring folder = DefaultFolder();

@@ -17,3 +17,33 @@ function(tirvo_add_program name)
   target_link_options(${name} PRIVATE -municode -mwindows)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
 endfunction()
+
+# tirvo_delay_load(TARGET AFTER ourlib... DLLS dll...)
+#   The program loads each named system DLL (ole32, winhttp, ...) only when it
+#   first calls into it, not at start: for short-lived programs whose roads
+#   use few of the services' libraries. A delay-import library is made from
+#   the toolchain's import library and linked after our libraries named in
+#   AFTER and ahead of the import libraries that the services name.
+find_program(TIRVO_NM NAMES i686-w64-mingw32-nm REQUIRED)
+find_program(TIRVO_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+function(tirvo_delay_load target)
+  cmake_parse_arguments(T "" "" "AFTER;DLLS" ${ARGN})
+  set(scripts)
+  set(libs)
+  foreach(dll ${T_DLLS})
+    set(dir ${CMAKE_BINARY_DIR}/delayimp)
+    if(NOT TARGET delayimp_${dll})
+      find_library(TIRVO_IMPORT_${dll} NAMES lib${dll}.a REQUIRED)
+      add_custom_command(OUTPUT ${dir}/lib${dll}_delay.a ${dir}/${dll}_stubs.ld
+        COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-delay-import.sh ${TIRVO_NM} ${TIRVO_DLLTOOL}
+                ${TIRVO_IMPORT_${dll}} ${dll} ${dir}
+        DEPENDS ${TIRVO_IMPORT_${dll}} ${CMAKE_SOURCE_DIR}/cmake/make-delay-import.sh
+        VERBATIM)
+      add_custom_target(delayimp_${dll} DEPENDS ${dir}/lib${dll}_delay.a ${dir}/${dll}_stubs.ld)
+    endif()
+    add_dependencies(${target} delayimp_${dll})
+    list(APPEND scripts ${dir}/${dll}_stubs.ld)
+    list(APPEND libs ${dir}/lib${dll}_delay.a)
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${T_AFTER} ${scripts} ${libs})
+endfunction()

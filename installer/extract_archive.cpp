@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "debug_log.h"
@@ -250,10 +251,20 @@ const int kExtractStopped = -1;
 const unsigned kMaxWorkers = 8;
 const size_t kDecodeMemoryBudget = size_t(112) << 20;
 
+// The processors this process may run on: a process limited to some of the
+// machine's (an affinity set by whoever started it) gets no more threads
+// than it can run at once.
 unsigned ProcessorCount() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
-    return info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1u;
+    unsigned count = info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1u;
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned allowed = 0;
+        for (; process; process &= process - 1) ++allowed;
+        count = std::min(count, allowed);
+    }
+    return count;
 }
 
 // One block's files with data, in archive order.
@@ -267,8 +278,11 @@ struct BlockFiles {
 // them meets.
 class BlockUnpacker {
 public:
-    BlockUnpacker(const CSzArEx& db, const wchar_t* archivePath, const wchar_t* folder, CreatedItems& created)
-        : db_(db), archivePath_(archivePath), folder_(folder), created_(created) {}
+    // replaced: the entries a later entry of the same path replaces; they
+    // are decoded and checked but not written.
+    BlockUnpacker(const CSzArEx& db, const wchar_t* archivePath, const wchar_t* folder, CreatedItems& created,
+                  const std::vector<bool>& replaced)
+        : db_(db), archivePath_(archivePath), folder_(folder), created_(created), replaced_(replaced) {}
 
     // Plans the blocks: 0, or SZ_ERROR_UNSUPPORTED for a block shape the
     // decoder refuses (before anything is written).
@@ -285,7 +299,7 @@ public:
                 }
                 slot[folder] = int(blocks_.size());
                 blocks_.push_back(BlockFiles{folder, {}});
-                windowBytes_ = std::max(windowBytes_, FolderDecoder::MemoryNeeded(db_, folder));
+                windowBytes_ = std::max(windowBytes_, FolderDecoder::WindowNeeded(db_, folder));
             }
             blocks_[size_t(slot[folder])].files.push_back(i);
         }
@@ -305,7 +319,8 @@ public:
         report(done);
         if (blocks_.empty()) return 0;
         unsigned workers = std::min<unsigned>({ProcessorCount(), kMaxWorkers, unsigned(blocks_.size())});
-        if (windowBytes_ > 0) workers = std::min<unsigned>(workers, std::max<size_t>(1, kDecodeMemoryBudget / windowBytes_));
+        workers = std::min<unsigned>(
+            workers, std::max<size_t>(1, kDecodeMemoryBudget / FolderDecoder::MemoryFor(windowBytes_)));
         {
             std::lock_guard<std::mutex> guard(lock_);
             running_ = workers;
@@ -345,14 +360,17 @@ public:
     }
 
 private:
+    // One worker: one window, the largest any block needs, for every block
+    // it takes, so its memory does not change with the payload.
     void Work() {
         FolderDecoder decoder;
         NameBuffer names;
+        if (!decoder.Reserve(windowBytes_)) Fail(SZ_ERROR_MEM);
         for (;;) {
             size_t next = next_.fetch_add(1);
             if (next >= blocks_.size() || stop_.load()) break;
             int result = UnpackBlock(blocks_[next], decoder, names);
-            decoder.Close();
+            decoder.End();
             if (result != 0) {
                 Fail(result);
                 break;
@@ -386,14 +404,17 @@ private:
         size_t folderLen = wcslen(folder_);
         for (size_t k = 0; k < block.files.size(); ++k) {
             UInt32 i = block.files[k];
-            PathBuffer path;
             int result = 0;
-            if (!EntryPath(db_, i, folder_, names, path, result)) return result;
-            MakeEntryFolders(path, folderLen, nullptr);
-            // Recorded before writing: a half-written file is removed too.
-            created_.addFile(path.c_str());
-            HANDLE file = CreateEntryFile(path.c_str());
-            if (file == INVALID_HANDLE_VALUE) return kExtractWriteFailed;
+            HANDLE file = INVALID_HANDLE_VALUE;
+            if (!replaced_[i]) {
+                PathBuffer path;
+                if (!EntryPath(db_, i, folder_, names, path, result)) return result;
+                MakeEntryFolders(path, folderLen, nullptr);
+                // Recorded before writing: a half-written file is removed too.
+                created_.addFile(path.c_str());
+                file = CreateEntryFile(path.c_str());
+                if (file == INVALID_HANDLE_VALUE) return kExtractWriteFailed;
+            }
             UInt64 left = SzArEx_GetFileSize(&db_, i);
             UInt32 crc = CRC_INIT_VAL;
             result = 0;
@@ -409,12 +430,12 @@ private:
                 }
                 size_t take = left < have ? size_t(left) : have;
                 crc = CrcUpdate(crc, data, take);
-                if (!WriteAll(file, data, take)) result = kExtractWriteFailed;
+                if (file != INVALID_HANDLE_VALUE && !WriteAll(file, data, take)) result = kExtractWriteFailed;
                 data += take;
                 have -= take;
                 left -= take;
             }
-            CloseHandle(file);
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
             if (result != 0) return result;
             if (SzBitWithVals_Check(&db_.CRCs, i) && CRC_GET_DIGEST(crc) != db_.CRCs.Vals[i]) return SZ_ERROR_CRC;
             // The block's last file counts once the block is checked whole.
@@ -435,6 +456,7 @@ private:
     const wchar_t* archivePath_;
     const wchar_t* folder_;
     CreatedItems& created_;
+    const std::vector<bool>& replaced_;
     std::vector<BlockFiles> blocks_;
     size_t windowBytes_ = 0;
 
@@ -455,11 +477,25 @@ int ExtractEntries(OpenedArchive& archive, const wchar_t* archivePath, const wch
     CSzArEx& db = archive.db();
     NameBuffer names;
     int result = 0;
+    // Where two file entries name one path, the later one is written, as when
+    // entries were written one after the other: decided here, not by which
+    // worker comes last.
+    std::vector<bool> replaced(db.NumFiles, false);
+    std::unordered_map<std::wstring, UInt32> lastOfPath;
     for (UInt32 i = 0; i < db.NumFiles; ++i) {
         PathBuffer path;
         if (!EntryPath(db, i, folder, names, path, result)) return result;
+        if (SzArEx_IsDir(&db, i)) continue;
+        MakeEntryFolders(path, 0, nullptr);
+        std::wstring key(path.c_str());
+        CharUpperBuffW(&key[0], DWORD(key.size()));
+        auto found = lastOfPath.emplace(key, i);
+        if (!found.second) {
+            replaced[found.first->second] = true;
+            found.first->second = i;
+        }
     }
-    BlockUnpacker unpacker(db, archivePath, folder, created);
+    BlockUnpacker unpacker(db, archivePath, folder, created, replaced);
     result = unpacker.Plan();
     if (result != 0) return result;
 
@@ -473,9 +509,10 @@ int ExtractEntries(OpenedArchive& archive, const wchar_t* archivePath, const wch
             if (!MakeFolder(path.c_str(), created)) return kExtractWriteFailed;
             ++done;
         } else if (db.FileToFolder[i] == UInt32(-1)) {
+            ++done;
+            if (replaced[i]) continue;
             created.addFile(path.c_str());
             if (WriteWholeFile(path.c_str(), nullptr, 0) != WriteOutcome::kWritten) return kExtractWriteFailed;
-            ++done;
         }
     }
     return unpacker.Run(done, db.NumFiles, callback);

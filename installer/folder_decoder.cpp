@@ -92,18 +92,38 @@ bool FolderDecoder::Supports(const CSzArEx& db, UInt32 folderIndex) {
            CoderOutSize(db, folderIndex) == size;
 }
 
-size_t FolderDecoder::MemoryNeeded(const CSzArEx& db, UInt32 folderIndex) {
+size_t FolderDecoder::WindowNeeded(const CSzArEx& db, UInt32 folderIndex) {
     CSzFolder folder;
     const Byte* props = nullptr;
     if (!ReadFolder(db, folderIndex, folder, props)) return 0;
     UInt64 dictionary = DictionarySize(folder.Coders[0], props);
     UInt64 out = CoderOutSize(db, folderIndex);
     if (dictionary > out) dictionary = out;  // no match reaches before the block's start
-    return size_t(dictionary) + kInSize + kStageSize;
+    return dictionary == UInt64(size_t(dictionary)) ? size_t(dictionary) : size_t(-1);
+}
+
+size_t FolderDecoder::MemoryFor(size_t window) {
+    size_t buffers = kInSize + kStageSize;
+    return window > size_t(-1) - buffers ? size_t(-1) : window + buffers;
+}
+
+bool FolderDecoder::Reserve(size_t window) {
+    if (!in_) in_ = static_cast<Byte*>(std::malloc(kInSize));
+    if (!stage_) stage_ = static_cast<Byte*>(std::malloc(kStageSize));
+    if (window > dicCapacity_) {
+        std::free(dic_);
+        dic_ = static_cast<Byte*>(std::malloc(window));
+        dicCapacity_ = dic_ ? window : 0;
+    }
+    if (!in_ || !stage_ || (window && !dic_)) return false;
+    std::memset(in_, 0, kInSize);
+    std::memset(stage_, 0, kStageSize);
+    if (dic_) std::memset(dic_, 0, dicCapacity_);
+    return true;
 }
 
 SRes FolderDecoder::Start(const CSzArEx& db, const wchar_t* archivePath, UInt32 folderIndex) {
-    Close();
+    End();
     CSzFolder folder;
     const Byte* props = nullptr;
     if (!Supports(db, folderIndex) || !ReadFolder(db, folderIndex, folder, props)) return SZ_ERROR_UNSUPPORTED;
@@ -115,22 +135,22 @@ SRes FolderDecoder::Start(const CSzArEx& db, const wchar_t* archivePath, UInt32 
     coderLeft_ = CoderOutSize(db, folderIndex);
     started_ = true;
 
-    UInt64 dictionary = DictionarySize(coder, props);
-    if (dictionary > coderLeft_) dictionary = coderLeft_;
-    if (dictionary != UInt64(size_t(dictionary))) return SZ_ERROR_MEM;
-    in_ = static_cast<Byte*>(std::malloc(kInSize));
-    if (!in_) return SZ_ERROR_MEM;
-    if (filtered_) {
-        stage_ = static_cast<Byte*>(std::malloc(kStageSize));
-        if (!stage_) return SZ_ERROR_MEM;
-    }
+    size_t window = WindowNeeded(db, folderIndex);
+    if (window == size_t(-1)) return SZ_ERROR_MEM;
+    if (!in_) in_ = static_cast<Byte*>(std::malloc(kInSize));
+    if (!stage_) stage_ = static_cast<Byte*>(std::malloc(kStageSize));
+    if (!in_ || !stage_) return SZ_ERROR_MEM;
     const Byte* coderProps = props + coder.PropsOffset;
     if (method_ != Method::kCopy) {
         // The window is ours, as 7zDec.c does with its whole-block buffer:
         // only the coefficient tables come from the SDK's allocator.
-        dicSize_ = dictionary ? size_t(dictionary) : 1;
-        dic_ = static_cast<Byte*>(std::malloc(dicSize_));
-        if (!dic_) return SZ_ERROR_MEM;
+        dicSize_ = window ? window : 1;
+        if (dicSize_ > dicCapacity_) {
+            std::free(dic_);
+            dic_ = static_cast<Byte*>(std::malloc(dicSize_));
+            dicCapacity_ = dic_ ? dicSize_ : 0;
+            if (!dic_) return SZ_ERROR_MEM;
+        }
         SRes res;
         if (method_ == Method::kLzma2) {
             Lzma2Dec_CONSTRUCT(&lzma2_);
@@ -165,16 +185,12 @@ SRes FolderDecoder::Start(const CSzArEx& db, const wchar_t* archivePath, UInt32 
     return SZ_OK;
 }
 
-void FolderDecoder::Close() {
+void FolderDecoder::End() {
     if (probsAllocated_) {
         if (method_ == Method::kLzma2) Lzma2Dec_FreeProbs(&lzma2_, &kLzmaAllocator);
         else LzmaDec_FreeProbs(&lzma_, &kLzmaAllocator);
     }
     probsAllocated_ = false;
-    std::free(dic_);
-    std::free(in_);
-    std::free(stage_);
-    dic_ = in_ = stage_ = nullptr;
     dicSize_ = 0;
     inPos_ = inLen_ = 0;
     stageLen_ = stageGiven_ = 0;
@@ -183,6 +199,15 @@ void FolderDecoder::Close() {
     started_ = false;
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
+}
+
+void FolderDecoder::Close() {
+    End();
+    std::free(dic_);
+    std::free(in_);
+    std::free(stage_);
+    dic_ = in_ = stage_ = nullptr;
+    dicCapacity_ = 0;
 }
 
 // Reads the next packed bytes once the buffer is used up.

@@ -31,13 +31,23 @@ public:
     // True for the block shapes above.
     static bool Supports(const CSzArEx& db, UInt32 folderIndex);
 
-    // The bytes Start allocates for a supported block: its dictionary (never
-    // more than the block's unpacked size) and the buffers.
-    static size_t MemoryNeeded(const CSzArEx& db, UInt32 folderIndex);
+    // The window a supported block needs: its dictionary, never more than
+    // the block's unpacked size.
+    static size_t WindowNeeded(const CSzArEx& db, UInt32 folderIndex);
 
-    // Opens the archive anew and gets ready to decode the block. SZ_OK,
-    // SZ_ERROR_UNSUPPORTED for another shape, SZ_ERROR_MEM, or SZ_ERROR_READ
-    // when the archive cannot be opened or read at the block.
+    // All a decoder with a window of that size holds: the window and the
+    // buffers.
+    static size_t MemoryFor(size_t window);
+
+    // Allocates the window and the buffers once and touches every page, so a
+    // decoder holds the same memory from its first block to its last. False
+    // when the memory is not there.
+    bool Reserve(size_t window);
+
+    // Opens the archive anew and gets ready to decode the block, in the
+    // reserved window when it is large enough (else in one of its own).
+    // SZ_OK, SZ_ERROR_UNSUPPORTED for another shape, SZ_ERROR_MEM, or
+    // SZ_ERROR_READ when the archive cannot be opened or read at the block.
     SRes Start(const CSzArEx& db, const wchar_t* archivePath, UInt32 folderIndex);
 
     // The next final bytes of the block, in order: data stays valid until the
@@ -50,7 +60,10 @@ public:
     // keeps one, matches; else SZ_ERROR_DATA or SZ_ERROR_CRC.
     SRes Finish();
 
-    // Frees the window and closes the archive; Start may follow again.
+    // Ends the block: closes the archive, keeps the window for the next one.
+    void End();
+
+    // Ends the block and frees the window and the buffers.
     void Close();
 
 private:
@@ -75,7 +88,8 @@ private:
     size_t inPos_ = 0, inLen_ = 0;
 
     Byte* dic_ = nullptr;
-    size_t dicSize_ = 0;
+    size_t dicCapacity_ = 0;  // the window allocated
+    size_t dicSize_ = 0;      // the part of it this block uses
     UInt64 coderLeft_ = 0;  // the coder's bytes still to come
 
     Byte* stage_ = nullptr;  // the filter's staging buffer

@@ -115,6 +115,18 @@ TEST_F(ExtractArchiveTest, EveryBlockShapeUnpacksByteForByte) {
     EXPECT_TRUE(FolderExists(scratch_ / L"multi.7z\\empty_folder"));
 }
 
+// Two entries of one path in blocks decoded side by side: the later one is
+// what stays, whichever worker ends last.
+TEST_F(ExtractArchiveTest, LaterEntryOfOnePathWins) {
+    std::wstring to = dest();
+    ASSERT_EQ(0, ExtractArchive(Archive(L"duplicate.7z").c_str(), to.c_str(), RecordProgress));
+    EXPECT_EQ(std::vector<std::wstring>{L"dup1.txt"}, Tree(to));
+    std::string second;
+    for (int i = 0; i < 1000; ++i) second += "second\n";
+    EXPECT_TRUE(ReadFileBytes(to + L"\\dup1.txt") == second);
+    EXPECT_EQ(2u, g_calls.size());
+}
+
 // Block shapes beyond copy, LZMA, LZMA2 and the x86 filter are refused
 // whole, before anything is written.
 TEST_F(ExtractArchiveTest, OtherBlockShapesAreRefusedUntouched) {

@@ -15,6 +15,8 @@ multi.7z         the payload packer's archive of OUTPUT_FOLDER/source/multi with
                  small block limit: six solid LZMA2 + BCJ blocks of similar size
 multi_lzma.7z    the same with LZMA in place of LZMA2
 multi_bad.7z     multi.7z with a block in the middle damaged
+duplicate.7z     two one-file blocks whose entries name one path ("dup1.txt"),
+                 the later holding "second"
 expected/NAME    what "7zz x" unpacks from NAME.7z (multi, big), for comparison
 tree_copy.7z     tree.7z's files stored uncompressed
 blocks.7z        one block per file (not solid), three files
@@ -169,6 +171,12 @@ def main():
     for name in ("multi", "big"):
         subprocess.run(["7zz", "x", "-bd", "-bso0", "-bsp0", "-o" + os.path.join(out, "expected", name),
                         os.path.join(out, name + ".7z")], check=True)
+
+    dup = os.path.join(out, "dup")
+    write(os.path.join(dup, "dup1.txt"), b"first\n" * 1000)
+    write(os.path.join(dup, "dup2.txt"), b"second\n" * 1000)
+    pack(os.path.join(out, "duplicate.7z"), dup, ["dup1.txt", "dup2.txt"], ["-ms=off", "-m0=LZMA2", "-mhc=off"])
+    patch_name(os.path.join(out, "duplicate.7z"), "dup2.txt", "dup1.txt")
 
     write_empty_archive(os.path.join(out, "empty.7z"))
     pack_unnamed(os.path.join(out, "unnamed.7z"), b"data without a name\n" * 100)

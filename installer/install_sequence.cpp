@@ -204,9 +204,10 @@ bool HasSequencePrograms(const wchar_t* staging) {
     const wchar_t* programs[] = {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe",
                                  g_installer.osCode == 7 ? L"Tirvopin.exe" : nullptr};
     for (const wchar_t* program : programs) {
-        PathBuffer path;
         if (!program) continue;
-        DWORD attributes = JoinPath(staging, program, path) ? GetFileAttributesW(path.c_str()) : INVALID_FILE_ATTRIBUTES;
+        PathBuffer path;
+        DWORD attributes = INVALID_FILE_ATTRIBUTES;
+        if (JoinPath(staging, program, path)) attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             DebugLog(L"[Tirvo_setup]: the browser archive has no %s\n", program);
             return false;

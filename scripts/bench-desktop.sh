@@ -22,7 +22,7 @@ done
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     bash "$SCRIPTS/make-prefix.sh" >/dev/null
 fi
-wineserver -p
+wineserver -p 2>/dev/null || true  # one server for every run (already there when another run left it)
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 out="$BUILD_DIR/wine/bench-desktop.out"
 

@@ -303,6 +303,11 @@ public:
             }
             blocks_[size_t(slot[folder])].files.push_back(i);
         }
+        // The largest blocks first: the last ones to start are the quickest,
+        // so the workers end close together.
+        std::stable_sort(blocks_.begin(), blocks_.end(), [&](const BlockFiles& a, const BlockFiles& b) {
+            return SzAr_GetFolderUnpackSize(&db_.db, a.folder) > SzAr_GetFolderUnpackSize(&db_.db, b.folder);
+        });
         return 0;
     }
 
@@ -312,34 +317,34 @@ public:
     // file is written and checked. 0 or the first error.
     int Run(uint32_t done, uint32_t total, ExtractProgressCallback callback) {
         done_ = done;
-        uint32_t reported = 0;
-        auto report = [&](uint32_t upTo) {
-            while (callback && reported < upTo) callback(++reported, total);
-        };
-        report(done);
+        callback_ = callback;
+        total_ = total;
+        Report(done);
         if (blocks_.empty()) return 0;
         unsigned workers = std::min<unsigned>({ProcessorCount(), kMaxWorkers, unsigned(blocks_.size())});
         workers = std::min<unsigned>(
             workers, std::max<size_t>(1, kDecodeMemoryBudget / FolderDecoder::MemoryFor(windowBytes_)));
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            running_ = workers;
-        }
         std::vector<std::thread> threads;
-        for (unsigned w = 0; w < workers; ++w) {
-            try {
-                threads.emplace_back(&BlockUnpacker::Work, this);
-            } catch (...) {
-                // Fewer threads than wished still finish the work.
+        if (workers > 1) {
+            {
                 std::lock_guard<std::mutex> guard(lock_);
-                --running_;
+                running_ = workers;
+            }
+            for (unsigned w = 0; w < workers; ++w) {
+                try {
+                    threads.emplace_back(&BlockUnpacker::Work, this);
+                } catch (...) {
+                    // Fewer threads than wished still finish the work.
+                    std::lock_guard<std::mutex> guard(lock_);
+                    --running_;
+                }
             }
         }
         if (threads.empty()) {
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                running_ = 1;
-            }
+            // One processor: this thread decodes, with nothing to hand over,
+            // and reports as it goes.
+            inline_ = true;
+            running_ = 1;
             Work();
         }
         for (;;) {
@@ -347,15 +352,15 @@ public:
             bool end;
             {
                 std::unique_lock<std::mutex> guard(lock_);
-                changed_.wait(guard, [&] { return done_ > reported || running_ == 0 || error_ != 0; });
+                changed_.wait(guard, [&] { return done_ > reported_ || running_ == 0 || error_ != 0; });
                 now = done_;
                 end = running_ == 0 || error_ != 0;
             }
             if (end) break;
-            report(now);
+            Report(now);
         }
         for (std::thread& t : threads) t.join();
-        if (error_ == 0) report(done_);
+        if (error_ == 0) Report(done_);
         return error_;
     }
 
@@ -389,9 +394,19 @@ private:
     }
 
     void Finished(uint32_t entries) {
-        std::lock_guard<std::mutex> guard(lock_);
-        done_ += entries;
-        changed_.notify_all();
+        uint32_t now;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ += entries;
+            now = done_;
+            changed_.notify_all();
+        }
+        if (inline_) Report(now);
+    }
+
+    // The calling thread only.
+    void Report(uint32_t upTo) {
+        while (callback_ && reported_ < upTo) callback_(++reported_, total_);
     }
 
     // The block's files in order, each written as its bytes come; a chunk
@@ -464,6 +479,10 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::condition_variable changed_;
+    ExtractProgressCallback callback_ = nullptr;
+    uint32_t total_ = 0;
+    uint32_t reported_ = 0;  // the calling thread's
+    bool inline_ = false;    // Work runs on the calling thread
     uint32_t done_ = 0;     // entries finished, under lock_
     int error_ = 0;         // the first error, under lock_
     unsigned running_ = 0;  // workers still running, under lock_

@@ -11,7 +11,8 @@
 #   - a whole silent install (Tirvo_win.exe carrying the payload), timed as a
 #     process with /usr/bin/time (wall time and the largest resident size);
 #   - the packed size against the same payload in one solid block.
-# BENCH_ONE_CORE=1 runs everything once more pinned to one core (taskset).
+# BENCH_CORES="0 0-3" runs everything once more for each processor list given,
+# pinned to it (taskset -c), for the figures of a machine with fewer cores.
 # Usage: BUILD_DIR=... bash scripts/bench-extract.sh   (after a build)
 set -euo pipefail
 SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
@@ -126,7 +127,7 @@ run_payloads() {
                 echo "the installer's payload step failed with $rc" >&2
                 exit 1
             fi
-            read -r ms peak cores < <(tr -d '\r' <"$BENCH/ours.out" | tail -n1)
+            read -r ms peak cores _ < <(tr -d '\r' <"$BENCH/ours.out" | tail -n1)
             ours+=("$ms")
             peaks+=("$peak")
         done
@@ -186,10 +187,8 @@ for s, size, solid, sz, ours, peak, cores in rows:
         s + "x", int(size) / 1e6, (int(size) / int(solid) - 1) * 100, float(sz), float(ours),
         float(ours) / float(sz), int(peak) / 2**20, secs, int(kib) / 1024))
 peaks = [int(r[5]) for r in rows]
-cores = int(rows[0][6])
-target = 0.4 if cores >= 4 else 1.0
-print("cores seen by the installer: %d; targets: ratio <= %.1f, archive <= +3 %%, peak <= 160 MiB, "
-      "peaks within 10 %% of each other (spread here %.1f %%)" % (cores, target, (max(peaks) / min(peaks) - 1) * 100))
+print("targets: ratio <= 0.4 on 4 or more cores and <= 1.0 on one, archive <= +3 %%, peak <= 160 MiB, "
+      "peaks within 10 %% of each other (spread here %.1f %%)" % ((max(peaks) / min(peaks) - 1) * 100))
 PY
 }
 
@@ -197,9 +196,9 @@ rm -f "$BENCH/rows.txt" "$BENCH/installs.txt"
 run_payloads ""
 run_installs ""
 report "cores: $(nproc)"
-if [ "${BENCH_ONE_CORE:-0}" = 1 ]; then
+for cpus in ${BENCH_CORES:-}; do
     rm -f "$BENCH/rows.txt" "$BENCH/installs.txt"
-    run_payloads "taskset -c 0"
-    run_installs "taskset -c 0"
-    report "pinned to one core (taskset -c 0)"
-fi
+    run_payloads "taskset -c $cpus"
+    run_installs "taskset -c $cpus"
+    report "pinned to processors $cpus (taskset)"
+done

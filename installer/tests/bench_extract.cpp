@@ -3,7 +3,8 @@
 //   bench_extract step ARCHIVE FOLDER
 //       the installer's payload step, as the install sequence takes it: the
 //       archive unpacked into a staging folder beside FOLDER, then put in
-//       place; prints "<milliseconds> <peak working set in bytes> <cores>"
+//       place; prints "<milliseconds> <peak working set in bytes> <cores>
+//       <milliseconds until unpacked into the staging folder>"
 //       and exits with ExtractArchive's result (2 when placing fails).
 //   bench_extract installer INSTALLER PAYLOAD OUT
 //       writes a copy of the installer carrying PAYLOAD as its browser
@@ -28,7 +29,9 @@ int PayloadStep(const wchar_t* archive, const wchar_t* folder) {
     QueryPerformanceCounter(&start);
     PathBuffer staging;
     if (!StagingFolderFor(folder, staging) || !MakeStagingFolder(staging.c_str())) return 2;
+    LARGE_INTEGER unpacked;
     int result = ExtractArchive(archive, staging.c_str(), nullptr);
+    QueryPerformanceCounter(&unpacked);
     if (result == 0) {
         KillRunningArchiveExes(archive, folder);
         if (!PlaceStagedFolder(staging.c_str(), folder)) result = 2;
@@ -41,8 +44,9 @@ int PayloadStep(const wchar_t* archive, const wchar_t* folder) {
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     SYSTEM_INFO info;
     GetSystemInfo(&info);
-    std::printf("%.1f %lu %lu\n", ms, static_cast<unsigned long>(memory.PeakWorkingSetSize),
-                static_cast<unsigned long>(info.dwNumberOfProcessors));
+    double unpackMs = double(unpacked.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+    std::printf("%.1f %lu %lu %.1f\n", ms, static_cast<unsigned long>(memory.PeakWorkingSetSize),
+                static_cast<unsigned long>(info.dwNumberOfProcessors), unpackMs);
     return result;
 }
 

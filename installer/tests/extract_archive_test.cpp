@@ -76,6 +76,20 @@ protected:
     }
 };
 
+// The threads of this process, from a snapshot; -1 when none can be taken.
+int ThreadCount() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
 // Every file as "7zz x" unpacks it (or as it was packed, where both are
 // the same), every folder and empty file; progress counts every entry once,
 // in order, and reaches (n, n) only when all is written.
@@ -127,6 +141,41 @@ TEST_F(ExtractArchiveTest, LaterEntryOfOnePathWins) {
     EXPECT_EQ(2u, g_calls.size());
 }
 
+// Limited to one processor, the extraction decodes on the calling thread:
+// the same files, the same progress, the same clean failure.
+TEST_F(ExtractArchiveTest, OneProcessorGivesTheSameResults) {
+    DWORD_PTR process = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    DWORD_PTR one = process & (~process + 1);  // the lowest processor allowed
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), one));
+    std::wstring to = scratch_ / L"one";
+    CreateDirectoryW(to.c_str(), nullptr);
+    int good = ExtractArchive(Archive(L"multi.7z").c_str(), to.c_str(), RecordProgress);
+    std::vector<std::pair<uint32_t, uint32_t>> calls = g_calls;
+    g_calls.clear();
+    std::wstring bad = dest();
+    int threads = ThreadCount();
+    int damaged = ExtractArchive(Archive(L"multi_bad.7z").c_str(), bad.c_str(), RecordProgress);
+    int threadsAfter = ThreadCount();
+    SetProcessAffinityMask(GetCurrentProcess(), process);
+
+    ASSERT_EQ(0, good);
+    std::wstring expected = TestArchives() + L"expected\\multi";
+    ASSERT_EQ(Tree(expected), Tree(to));
+    for (const std::wstring& item : Tree(expected)) {
+        if (item.compare(0, 2, L"D:") == 0) continue;
+        EXPECT_TRUE(ReadFileBytes(expected + L"\\" + item) == ReadFileBytes(to + L"\\" + item));
+    }
+    uint32_t n = uint32_t(Tree(expected).size());
+    ASSERT_EQ(n, calls.size());
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(std::make_pair(i + 1, n), calls[i]);
+
+    EXPECT_TRUE(damaged == SZ_ERROR_DATA || damaged == SZ_ERROR_CRC) << damaged;
+    EXPECT_EQ(threads, threadsAfter);
+    EXPECT_TRUE(Tree(bad).empty());
+    for (size_t i = 0; i < g_calls.size(); ++i) EXPECT_EQ(uint32_t(i + 1), g_calls[i].first);
+}
+
 // Block shapes beyond copy, LZMA, LZMA2 and the x86 filter are refused
 // whole, before anything is written.
 TEST_F(ExtractArchiveTest, OtherBlockShapesAreRefusedUntouched) {
@@ -168,20 +217,6 @@ TEST_F(ExtractArchiveTest, NotAnArchiveGivesTheDecoderCode) {
     ASSERT_TRUE(WriteFileBytes(bogus, std::string(4096, 'x')));
     EXPECT_EQ(SZ_ERROR_NO_ARCHIVE, ExtractArchive(bogus.c_str(), to.c_str(), RecordProgress));
     EXPECT_TRUE(Tree(to).empty());
-}
-
-// The threads of this process, from a snapshot; -1 when none can be taken.
-int ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    int count = 0;
-    THREADENTRY32 entry;
-    entry.dwSize = sizeof(entry);
-    for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    }
-    CloseHandle(snapshot);
-    return count;
 }
 
 TEST_F(ExtractArchiveTest, DamagedBlockFailsAndRemovesWhatWasAlreadyWritten) {

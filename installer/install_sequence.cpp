@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "com_apartment.h"
 #include "command_line_switches.h"
 #include "debug_log.h"
 #include "extract_archive.h"
@@ -146,6 +147,8 @@ bool PinToTaskbar(const wchar_t* browser) {
             DebugLog(L"[Tirvo_setup]: the pin helper did not start\n");
         return true;
     }
+    // The verb is carried out by a shell extension: it needs COM on this worker.
+    ComApartment com;
     HINSTANCE result = ShellExecuteW(nullptr, L"taskbarpin", link.c_str(), nullptr, nullptr, SW_HIDE);
     if (reinterpret_cast<INT_PTR>(result) <= 32) DebugLog(L"[Tirvo_setup]: taskbarpin gave %d\n", int(INT_PTR(result)));
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);

@@ -180,12 +180,15 @@ void CContainerUI::SetFloatPos(int index) {
     child->SetPos(r);
 }
 
+bool CContainerUI::PassOnWhenMouseDisabled(UIEvent& event) {
+    if (m_bMouseEnabled || !IsMouseEventType(event.type)) return false;
+    if (m_pParent) m_pParent->DoEvent(event);
+    else CControlUI::DoEvent(event);
+    return true;
+}
+
 void CContainerUI::DoEvent(UIEvent& event) {
-    if (!m_bMouseEnabled && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CControlUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     if (event.type == EventSetFocus) {
         m_bFocused = true;
         return;
@@ -481,6 +484,10 @@ void CContainerUI::DoPaint(HDC hdc, const RECT& paint) {
     ClipScope clip;
     ClipScope::ClipToRect(hdc, rcPaint, clip);
     CControlUI::DoPaint(hdc, paint);
+    PaintItems(hdc, paint, rcPaint);
+}
+
+void CContainerUI::PaintItems(HDC hdc, const RECT& paint, const RECT& rcPaint) {
     if (!m_items.IsEmpty()) {
         UiRect inner = InnerRect();
         RECT temp;

@@ -3,7 +3,7 @@
 // leave the browser. Confirming opens the second window.
 #include "skinned_window.h"
 
-class CFrameWindowWnd : public SkinUI::CSkinnedWindowBase {
+class CFrameWindowWnd : public CSkinnedWindowBase {
 public:
     void Notify(SkinUI::NotifyRecord& msg) override;
 

@@ -6,7 +6,7 @@
 #include "process_kill.h"
 #include "third_window.h"
 #include "uninstall_statistics.h"
-#include "uninstaller_app.h"
+#include "uninstaller_skin.h"
 #include "uninstaller_state.h"
 
 namespace {
@@ -31,8 +31,8 @@ void CSecondWindowWnd::OnChoice(const wchar_t* option, int buttonTextColumn, boo
         for (const wchar_t* other : {L"OptionUI_Run", L"OptionUI_Update"})
             if (SkinUI::COptionUI* choice = FindOption(other)) choice->SetSelected(false);
     }
-    for (const wchar_t* control : kDataControls) SetVisible(Find(control), removal);
-    SetText(Find(L"ButtonUI_Uninstall"), g_uninstaller.language->Column(buttonTextColumn));
+    for (const wchar_t* control : kDataControls) SetControlVisible(control, removal);
+    SetControlText(L"ButtonUI_Uninstall", g_uninstaller.language->Column(buttonTextColumn));
 }
 
 void CSecondWindowWnd::OnUninstallClicked() {
@@ -79,5 +79,5 @@ void CSecondWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 }
 
 bool CreateSecondWindow() {
-    return SkinUI::CreateSkinnedWindow(new CSecondWindowWnd(), g_uninstaller.language->Column(kColUninstallerTitle));
+    return CreateSkinnedWindow(new CSecondWindowWnd(), g_uninstaller.language->Column(kColUninstallerTitle));
 }

@@ -4,7 +4,7 @@
 // third window, which runs the choice.
 #include "skinned_window.h"
 
-class CSecondWindowWnd : public SkinUI::CSkinnedWindowBase {
+class CSecondWindowWnd : public CSkinnedWindowBase {
 public:
     void Notify(SkinUI::NotifyRecord& msg) override;
 

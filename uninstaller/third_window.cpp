@@ -6,7 +6,7 @@
 #include "paint_manager.h"
 #include "progress_ui.h"
 #include "removal_sequence.h"
-#include "uninstaller_app.h"
+#include "uninstaller_skin.h"
 #include "uninstaller_state.h"
 
 namespace {
@@ -42,10 +42,10 @@ void CThirdWindowWnd::SetModeText() {
     case kModeRepair: column = kColRepairing; break;
     default: return;
     }
-    SetText(Find(L"TextUI_Static"), Column(column));
+    SetControlText(L"TextUI_Static", Column(column));
     // A removal stopped half-way would leave the browser broken with its
     // uninstall entry still there: it cannot be closed while it runs.
-    if (g_uninstaller.UninstallMode == kModeUninstall) SetVisible(Find(L"ButtonUI_Close"), false);
+    if (g_uninstaller.UninstallMode == kModeUninstall) SetControlVisible(L"ButtonUI_Close", false);
 }
 
 // Gone while a repair or upgrade runs (closed from outside): the hidden
@@ -85,19 +85,17 @@ void CThirdWindowWnd::ShowProgress(int percent) {
     // A download that reached its end is not yet a repair or an upgrade: that
     // text waits until the checked installer runs.
     if (percent == 100 && g_uninstaller.UninstallMode == kModeUninstall)
-        SetText(Find(L"TextUI_Static"), Column(kColUninstalledOk));
+        SetControlText(L"TextUI_Static", Column(CompletionColumn(kModeUninstall)));
 }
 
 void CThirdWindowWnd::ShowRepairEnd(RepairEnd end) {
-    SkinUI::CControlUI* text = Find(L"TextUI_Static");
-    SkinUI::CControlUI* bar = Find(L"ProgressUI_Process");
     if (end == RepairEnd::kInstallerStarted) {
         ShowProgress(100);
-        if (int column = CompletionColumn(g_uninstaller.UninstallMode)) SetText(text, Column(column));
+        if (int column = CompletionColumn(g_uninstaller.UninstallMode)) SetControlText(L"TextUI_Static", Column(column));
         return;
     }
-    SetText(text, Column(RepairEndTextColumn(end)));
-    SetVisible(bar, false);
+    SetControlText(L"TextUI_Static", Column(RepairEndTextColumn(end)));
+    SetControlVisible(L"ProgressUI_Process", false);
 }
 
 void CThirdWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
@@ -110,7 +108,7 @@ void CThirdWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 
 bool CreateThirdWindow() {
     CThirdWindowWnd* window = new CThirdWindowWnd();
-    if (!SkinUI::CreateSkinnedWindow(window, Column(kColUninstallerTitle))) return false;
+    if (!CreateSkinnedWindow(window, Column(kColUninstallerTitle))) return false;
     g_thirdWindow = window->GetWindowHandle();
     switch (g_uninstaller.UninstallMode) {
     case kModeUninstall:

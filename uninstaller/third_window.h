@@ -8,7 +8,7 @@
 #include "skinned_window.h"
 #include "repair_upgrade.h"
 
-class CThirdWindowWnd : public SkinUI::CSkinnedWindowBase {
+class CThirdWindowWnd : public CSkinnedWindowBase {
 public:
     void Notify(SkinUI::NotifyRecord& msg) override;
     // "TextUI_Static" says what the chosen mode does.

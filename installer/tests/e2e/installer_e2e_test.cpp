@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "e2e_windows.h"
 #include "json_wire_writer.h"
 
 namespace {
@@ -794,97 +795,16 @@ const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
 const wchar_t kGateEvent[] = L"TirvoInstallerE2EGate";
 const UINT kInstallProgressMessage = WM_APP + 0x101;
 
-// Polls cond until it holds (bounded: a window that never shows fails the
-// test instead of hanging it).
-template <class Cond>
-bool WaitUntil(Cond cond) {
-    for (int i = 0; i < 600; ++i) {
-        if (cond()) return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-struct WindowQuery {
-    DWORD pid;
-    const wchar_t* className;
-    const wchar_t* title;  // null: any
-    bool visibleOnly;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
-    WindowQuery* q = reinterpret_cast<WindowQuery*>(arg);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != q->pid) return TRUE;
-    wchar_t text[256] = {};
-    GetClassNameW(window, text, 256);
-    if (wcscmp(text, q->className) != 0) return TRUE;
-    if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
-    if (q->title) {
-        GetWindowTextW(window, text, 256);
-        if (wcscmp(text, q->title) != 0) return TRUE;
-    }
-    q->found = window;
-    return FALSE;
-}
-
-HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
-    WindowQuery q = {pid, className, title, visibleOnly, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
-    return q.found;
-}
-
-HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true) {
-    HWND found = nullptr;
-    WaitUntil([&] { return (found = FindProcessWindow(pid, className, title, visibleOnly)) != nullptr; });
-    return found;
-}
-
-SIZE ClientSize(HWND window) {
-    RECT rc = {};
-    GetClientRect(window, &rc);
-    return SIZE{rc.right, rc.bottom};
-}
-
-// A click as the window sees it: the pointer arrives, goes down and up.
-void Click(HWND window, POINT at) {
-    LPARAM pos = MAKELPARAM(at.x, at.y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, pos);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pos);
-    PostMessageW(window, WM_LBUTTONUP, 0, pos);
-}
-
-// The colour on screen at a client point of window.
-COLORREF ScreenPixel(HWND window, POINT at) {
-    ClientToScreen(window, &at);
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
-    return c;
-}
-
-bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }
-bool Whitish(COLORREF c) { return GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; }
-bool Greyish(COLORREF c) {
-    return GetRValue(c) > 190 && GetRValue(c) < 245 && GetBValue(c) > 200 && GetBValue(c) < 250 &&
-           GetBValue(c) < GetRValue(c) + 40;
-}
-
-// Pixels in a client rectangle that match test: the ink of a text or a shape.
-template <class Test>
-int InkIn(HWND window, RECT area, Test test) {
-    POINT origin = {area.left, area.top};
-    ClientToScreen(window, &origin);
-    HDC screen = GetDC(nullptr);
-    int count = 0;
-    for (int y = 0; y < area.bottom - area.top; ++y)
-        for (int x = 0; x < area.right - area.left; ++x)
-            if (test(GetPixel(screen, origin.x + x, origin.y + y))) ++count;
-    ReleaseDC(nullptr, screen);
-    return count;
-}
+using e2e::AwaitProcessWindow;
+using e2e::Bluish;
+using e2e::Click;
+using e2e::ClientSize;
+using e2e::FindProcessWindow;
+using e2e::Greyish;
+using e2e::InkIn;
+using e2e::ScreenPixel;
+using e2e::WaitUntil;
+using e2e::Whitish;
 
 class InstallerWindowE2E : public InstallerE2E {
 protected:

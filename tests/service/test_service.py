@@ -11,7 +11,11 @@ Answers come from STATE/scenario.json, re-read on every request (absent or
 empty: the defaults below). Its form:
   {"tls": "trusted" | "untrusted_ca" | "wrong_host" | "expired",
    "routes": {"VERB /path": ANSWER or [ANSWER, ...]},
-   "downloads": {"/path": {"file": "name in STATE/files", "no_content_length": true}}}
+   "downloads": {"/path": {"file": "name in STATE/files", "no_content_length": true,
+                           "claim_length": N, "trickle": {"chunk": N, "pause": seconds}}}}
+A download's "claim_length" announces N bytes whatever the file holds (the
+connection closes after the file: a short body); "trickle" sends the body in
+chunks of N bytes with a pause before each one after the first.
 An ANSWER: {"status": 200, "body": "text" | "body_b64": "..." | "body_size": N,
             "json": {...}, "headers": {"Name": "value"}, "delay": seconds,
             "no_answer": true, "no_content_length": true, "match_body": "text"}
@@ -161,21 +165,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(full, "rb") as f:
             data = f.read()
         self.send_body(200, data, {"Content-Type": "application/octet-stream"},
-                       bool(spec.get("no_content_length")))
+                       bool(spec.get("no_content_length")), spec.get("claim_length"), spec.get("trickle"))
 
-    def send_body(self, status, data, headers, no_length):
+    def send_body(self, status, data, headers, no_length, claim_length=None, trickle=None):
         self.send_response(status)
         for k, v in headers.items():
             self.send_header(k, v)
-        if no_length:
+        if no_length or claim_length is not None:
             # The end of the body is the end of the connection.
             self.send_header("Connection", "close")
             self.close_connection = True
-        else:
-            self.send_header("Content-Length", str(len(data)))
+        if not no_length:
+            self.send_header("Content-Length", str(len(data) if claim_length is None else int(claim_length)))
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(data)
+        if self.command == "HEAD":
+            return self.wfile.flush()
+        chunk = int((trickle or {}).get("chunk") or 0) or len(data) or 1
+        for start in range(0, len(data), chunk):
+            if start and trickle:
+                time.sleep(float(trickle.get("pause", 0)))
+            try:
+                self.wfile.write(data[start:start + chunk])
+                self.wfile.flush()
+            except OSError:
+                # The client went away (a cancelled download).
+                self.close_connection = True
+                return
         self.wfile.flush()
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = handle_any

@@ -125,6 +125,23 @@ class TestService(unittest.TestCase):
         self.assertEqual(request("GET", "/../certs/ca.key", plain=True)[0], 404)
         self.assertEqual([r["server"] for r in read_log()], ["http"] * 4)
 
+    def test_downloads_trickle_or_claim_more_than_they_send(self):
+        data = bytes(range(256)) * 4
+        with open(os.path.join(STATE, "files", "setup.exe"), "wb") as f:
+            f.write(data)
+        set_scenario({"downloads": {"/setup.exe": {"trickle": {"chunk": 100, "pause": 0.01}}}})
+        status, headers, body = request("GET", "/setup.exe", plain=True)
+        self.assertEqual((status, headers.get("Content-Length"), body), (200, str(len(data)), data))
+        set_scenario({"downloads": {"/setup.exe": {"claim_length": 5000}}})
+        conn = http.client.HTTPConnection("localhost", PORT + 1, timeout=60)
+        conn.request("GET", "/setup.exe")
+        response = conn.getresponse()
+        self.assertEqual(response.getheader("Content-Length"), "5000")
+        with self.assertRaises(http.client.IncompleteRead) as cut:
+            response.read()
+        self.assertEqual(cut.exception.partial, data)
+        conn.close()
+
     def test_certificate_modes(self):
         request("POST", "/postdata")  # trusted: verifies against the test authority
         for mode in ("untrusted_ca", "wrong_host", "expired"):

@@ -249,6 +249,21 @@ std::wstring DownloadUrl(const std::string& path) {
     return L"http://localhost:" + std::to_wstring(DownloadPort()) + Utf16Of(slash + path);
 }
 
+std::wstring SecureDownloadUrl(const std::string& path) {
+    std::string slash = !path.empty() && path[0] == '/' ? "" : "/";
+    return L"https://localhost:" + std::to_wstring(ServicePort()) + Utf16Of(slash + path);
+}
+
+Json::Value UpdateOfferAnswer(const std::string& version, const std::string& downloadUrl, const std::string& md5) {
+    Json::Value answer(Json::objectValue);
+    Json::Value& json = answer["json"];
+    json["code"] = "200";
+    json["data"]["download_url"] = downloadUrl;
+    json["data"]["md5"] = md5;
+    json["data"]["version"] = version;
+    return answer;
+}
+
 std::string ServiceRequest::Header(const char* name) const {
     for (const auto& header : headers)
         if (_stricmp(header.first.c_str(), name) == 0) return header.second;

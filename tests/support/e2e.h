@@ -121,6 +121,11 @@ std::vector<ServiceRequest> ReadRequestLog();
 std::vector<ServiceRequest> RequestsTo(const char* verb, const char* path);
 // A file the download port serves at "/" + name.
 bool PutDownloadFile(const std::string& name, const std::string& bytes);
+// The same file over HTTPS: https://localhost:ServicePort()/path.
+std::wstring SecureDownloadUrl(const std::string& path);
+// The PUT "/product_url" answer that offers an installer (a route ANSWER for
+// SetScenario): {"code":"200","data":{"download_url","md5","version"}}.
+Json::Value UpdateOfferAnswer(const std::string& version, const std::string& downloadUrl, const std::string& md5);
 
 // --- Processes ----------------------------------------------------------------
 // Processes whose program lies below folder.

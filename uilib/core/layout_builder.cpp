@@ -12,6 +12,8 @@
 #include "check_box_ui.h"
 #include "progress_ui.h"
 #include "edit_ui.h"
+#include "combo_ui.h"
+#include "list_element_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -42,6 +44,8 @@ const TagEntry kTags[] = {
     {L"CheckBox", &Make<CCheckBoxUI>},
     {L"Progress", &Make<CProgressUI>},
     {L"Edit", &Make<CEditUI>},
+    {L"ListLabelElement", &Make<CListLabelElementUI>},
+    {L"Combo", &Make<CComboUI>},
 };
 
 long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }

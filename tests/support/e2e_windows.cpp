@@ -69,7 +69,7 @@ COLORREF ScreenPixel(HWND window, POINT at) {
 HANDLE OpenWindowProcess(HWND window) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    return pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid) : nullptr;
+    return pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE, pid) : nullptr;
 }
 
 int TextWidth(const wchar_t* text, int size, bool bold) {

@@ -683,7 +683,7 @@ protected:
         return shown ? found : nullptr;
     }
     HWND AwaitFirst() { return AwaitWindow(kFirstSize, POINT{20, 100}); }
-    HWND AwaitSecond() { return AwaitWindow(kSecondSize, POINT{20, 30}); }
+    HWND AwaitSecond() { return AwaitWindow(kSecondSize, POINT{480, 50}); }
     HWND AwaitThird() { return AwaitWindow(kThirdSize, POINT{20, 100}); }
 
     // Through the first window to the second.
@@ -914,34 +914,67 @@ TEST_F(UninstallerWindowE2E, WindowCloseOnEachWindowRemovesNothing) {
     }
 }
 
-// A drag moves the window only with the left button alone.
+void SendMouse(DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(input));
+}
+void SendKey(WORD key, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(input));
+}
+
+// A drag moves the window only with the left button alone (real input).
 TEST_F(UninstallerWindowE2E, WindowDragNeedsTheLeftButtonAlone) {
     std::wstring folder = DefaultFolder();
     ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
     StartOver(folder);
     HWND first = AwaitFirst();
     ASSERT_TRUE(first);
-    struct Case { const char* what; WPARAM down; UINT downMessage; WPARAM move; bool moves; } cases[] = {
-        {"right button", MK_RBUTTON, WM_RBUTTONDOWN, MK_RBUTTON, false},
-        {"left with control", MK_LBUTTON | MK_CONTROL, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, false},
-        {"left with shift", MK_LBUTTON | MK_SHIFT, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, false},
-        {"left alone", MK_LBUTTON, WM_LBUTTONDOWN, MK_LBUTTON, true},
+    struct Case { const char* what; DWORD down, up; WORD key; bool moves; } cases[] = {
+        {"right button", MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0, false},
+        {"left with control", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, VK_CONTROL, false},
+        {"left with shift", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, VK_SHIFT, false},
+        {"left alone", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RECT before = {};
         GetWindowRect(first, &before);
-        POINT grip = {before.left + 300, before.top + 100};
+        POINT grip = {before.left + 100, before.top + 160};
+        // The key goes to the window's thread only while it is in front; the
+        // mouse messages then carry it in their key state.
+        SetForegroundWindow(first);
         SetCursorPos(grip.x, grip.y);
-        SendMessageW(first, c.downMessage, c.down, MAKELPARAM(300, 100));
-        SetCursorPos(grip.x + 40, grip.y + 30);
-        SendMessageW(first, WM_MOUSEMOVE, c.move, MAKELPARAM(340, 130));
-        SendMessageW(first, c.downMessage == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, 0, MAKELPARAM(340, 130));
+        Sleep(100);
+        if (c.key) SendKey(c.key, false);
+        Sleep(100);
+        SendMouse(c.down);
+        for (int step = 1; step <= 4; ++step) {
+            Sleep(50);
+            SetCursorPos(grip.x + 10 * step, grip.y + 8 * step);
+        }
+        Sleep(200);
+        SendMouse(c.up);
+        if (c.key) SendKey(c.key, true);
         RECT after = {};
-        GetWindowRect(first, &after);
-        EXPECT_EQ(c.moves ? before.left + 40 : before.left, after.left);
-        EXPECT_EQ(c.moves ? before.top + 30 : before.top, after.top);
+        if (c.moves) {
+            EXPECT_TRUE(e2e::WaitUntil([&] {
+                GetWindowRect(first, &after);
+                return after.left == before.left + 40 && after.top == before.top + 32;
+            })) << after.left - before.left << ", " << after.top - before.top;
+        } else {
+            Sleep(500);
+            GetWindowRect(first, &after);
+            EXPECT_EQ(before.left, after.left);
+            EXPECT_EQ(before.top, after.top);
+        }
     }
+    EXPECT_TRUE(IsWindowVisible(first)) << "a press that became a drag is not a click";
     e2e::Click(first, kFirstCancel);
     EXPECT_TRUE(Ended());
 }

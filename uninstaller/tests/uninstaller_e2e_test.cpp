@@ -12,6 +12,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -955,6 +956,184 @@ TEST_F(UninstallerWindowE2E, WindowDragNeedsTheLeftButtonAlone) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // the quit the window posts
     g_uninstaller = UninstallerState();
+}
+
+// ---- repair and upgrade: what the third window shows for each answer ----
+
+// The extent of the dark text in the state line matches text as drawn.
+void ExpectStateText(HWND third, const wchar_t* text, const char* what) {
+    int width = e2e::TextWidth(text, 14);
+    POINT ink = {-1, -1};
+    bool shown = e2e::WaitUntil([&] {
+        ink = e2e::InkColumns(third, kStateTextArea, Dark);
+        // The first glyph's left bearing leaves a few columns blank.
+        return ink.x >= kStateTextArea.left && ink.x <= kStateTextArea.left + 8 &&
+               std::abs(ink.y - (kStateTextArea.left + width - 1)) <= 3;
+    });
+    EXPECT_TRUE(shown) << what << ": ink " << ink.x << "-" << ink.y << ", text " << width << " wide";
+}
+
+enum RepairShows { kStarted, kFailed, kNewest };
+struct RepairCase {
+    const char* what;
+    bool upgrade;
+    Json::Value answer;  // the PUT "/product_url" answer; null: the service's "no update"
+    RepairShows shows;
+    bool noContentLength;
+};
+
+// The offered installer: the recording stand-in, served as Tirvo_setup.exe.
+struct OfferedInstaller {
+    std::string bytes, md5, plainUrl, secureUrl;
+    OfferedInstaller() {
+        e2e::ReadFileBytes(StandIn(L"Tirvo_Browser.exe"), bytes);
+        md5 = e2e::SystemMd5Hex(bytes);
+        e2e::PutDownloadFile("Tirvo_setup.exe", bytes);
+        plainUrl = Utf8(e2e::DownloadUrl("/Tirvo_setup.exe"));
+        secureUrl = Utf8(e2e::SecureDownloadUrl("/Tirvo_setup.exe"));
+    }
+};
+
+class UninstallerRepairE2E : public UninstallerWindowE2E {
+protected:
+    void RunCases(const std::vector<RepairCase>& cases);
+};
+
+TEST_F(UninstallerRepairE2E, RepairStartsTheOfferedInstaller) {
+    OfferedInstaller offered;
+    ASSERT_FALSE(offered.bytes.empty());
+    std::string upper = offered.md5;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    auto offer = [](const std::string& version, const std::string& url, const std::string& digest) {
+        return e2e::UpdateOfferAnswer(version, url, digest);
+    };
+    RunCases({
+        {"upgrade offered", true, offer("1.6.0.0", offered.plainUrl, offered.md5), kStarted, false},
+        {"repair offered over https", false, offer("1.5.1.1", offered.secureUrl, offered.md5), kStarted, false},
+        {"older version: repair", false, offer("1.0", offered.plainUrl, offered.md5), kStarted, false},
+        {"1.10.0.0 is newer than 1.5.1.1", true, offer("1.10.0.0", offered.plainUrl, offered.md5), kStarted,
+         false},
+        {"upper-case MD5", true, offer("1.6.0.0", offered.plainUrl, upper), kStarted, false},
+        {"no Content-Length", true, offer("1.6.0.0", offered.plainUrl, offered.md5), kStarted, true},
+    });
+}
+
+TEST_F(UninstallerRepairE2E, RepairRefusesAnswersWithoutAUsableOffer) {
+    Json::Value notFound;
+    notFound["status"] = 404;
+    notFound["body"] = "<html>not found</html>";
+    Json::Value notJson;
+    notJson["body"] = "<html>";
+    Json::Value wrongTypes;
+    wrongTypes["json"]["code"] = 200;
+    wrongTypes["json"]["data"]["download_url"] = 5;
+    wrongTypes["json"]["data"]["version"] = 1.6;
+    wrongTypes["json"]["data"]["md5"] = std::string(32, 'a');
+    RunCases({
+        {"not JSON", true, notJson, kFailed, false},
+        {"no offer: upgrade", true, Json::Value(), kNewest, false},
+        {"no offer: repair", false, Json::Value(), kFailed, false},
+        {"HTTP 404", false, notFound, kFailed, false},
+        {"wrong JSON types", true, wrongTypes, kFailed, false},
+    });
+}
+
+TEST_F(UninstallerRepairE2E, RepairRefusesDownloadsThatAreNotTheOffer) {
+    OfferedInstaller offered;
+    ASSERT_FALSE(offered.bytes.empty());
+    auto offer = [](const std::string& version, const std::string& url, const std::string& digest) {
+        return e2e::UpdateOfferAnswer(version, url, digest);
+    };
+    std::string folderUrl = offered.plainUrl.substr(0, offered.plainUrl.rfind('/'));
+    RunCases({
+        {"same version: upgrade", true, offer("1.5.1.1", offered.plainUrl, offered.md5), kNewest, false},
+        {"MD5 mismatch", false, offer("1.6.0.0", offered.plainUrl, std::string(32, 'a')), kFailed, false},
+        {"hostile file name", false, offer("1.6.0.0", folderUrl + "/x/..\\evil.exe", offered.md5), kFailed, false},
+    });
+}
+
+void UninstallerRepairE2E::RunCases(const std::vector<RepairCase>& cases) {
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    const std::wstring folder = DefaultFolder();
+    const std::wstring downloaded = e2e::TempFolder() + L"\\Tirvo_setup.exe";
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        e2e::RemoveTree(downloaded);
+        e2e::RemoveTree(downloaded + L".log");
+        e2e::RemoveTree(e2e::TempFolder() + L"\\evil.exe");
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        Json::Value scenario;
+        if (!c.answer.isNull()) scenario["routes"]["PUT /product_url"] = c.answer;
+        if (c.noContentLength) scenario["downloads"]["/Tirvo_setup.exe"]["no_content_length"] = true;
+        ASSERT_TRUE(e2e::ClearRequestLog());
+        ASSERT_TRUE(e2e::SetScenario(scenario.isNull() ? Json::Value(Json::objectValue) : scenario));
+
+        HWND second = OpenSecond(folder);
+        ASSERT_TRUE(second);
+        POINT option = c.upgrade ? kUpdateOption : kRunOption;
+        e2e::Click(second, option);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(second, option)); }));
+        e2e::Click(second, kMainButton);
+        HWND third = nullptr;
+        if (c.shows == kStarted) {
+            // The installer takes over and the uninstaller ends.
+            EXPECT_TRUE(Ended());
+            std::string expected = "\"" + Utf8(downloaded) + "\" -updateDIR=\"" + Utf8(folder) +
+                                   "\" -lang=\"zh-CN\" -silentInstall";
+            EXPECT_EQ(std::vector<std::string>{expected}, LoggedLines(downloaded + L".log", 1));
+        } else {
+            third = AwaitThird();
+            ASSERT_TRUE(third);
+            ExpectStateText(third, chinese.Column(c.shows == kNewest ? kColAlreadyNewest : kColNetworkFailed),
+                            "end text");
+            EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Whitish(e2e::ScreenPixel(third, kBarStart)); }))
+                << "the bar stays";
+            EXPECT_TRUE(StillRunning()) << "a failure ends the program without a word";
+            e2e::Click(third, kThirdClose);
+            EXPECT_TRUE(Ended());
+            EXPECT_FALSE(e2e::FileExists(downloaded + L".log")) << "an installer ran";
+            EXPECT_FALSE(e2e::FileExists(downloaded)) << "a download was left behind";
+        }
+        EXPECT_FALSE(e2e::FileExists(e2e::TempFolder() + L"\\evil.exe"));
+        // The check, as the service saw it.
+        std::vector<e2e::ServiceRequest> checks = e2e::RequestsTo("PUT", "/product_url");
+        ASSERT_EQ(1u, checks.size());
+        EXPECT_EQ("{\"lang\":\"zh_CN\",\"product\":\"Tirvo\",\"sys\":\"win\",\"sys_type\":\"32\",\"version\":\"1.5.1.1\"}\n",
+                  checks[0].body);
+        // Repair and upgrade leave the install and report no removal.
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+        EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+        e2e::RemoveTree(downloaded);
+        e2e::RemoveTree(downloaded + L".log");
+    }
+}
+
+// While the check runs, the state line says what the mode does.
+TEST_F(UninstallerRepairE2E, RepairAndUpgradeNameTheirModeWhileTheyRun) {
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    std::wstring folder = DefaultFolder();
+    for (bool upgrade : {true, false}) {
+        SCOPED_TRACE(upgrade ? "upgrade" : "repair");
+        CleanMachine();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        ASSERT_TRUE(e2e::ResetService());
+        ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"PUT /product_url": {"delay": 4, "no_answer": true}}})")));
+        HWND second = OpenSecond(folder);
+        ASSERT_TRUE(second);
+        POINT option = upgrade ? kUpdateOption : kRunOption;
+        e2e::Click(second, option);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(second, option)); }));
+        e2e::Click(second, kMainButton);
+        HWND third = AwaitThird();
+        ASSERT_TRUE(third);
+        ExpectStateText(third, chinese.Column(upgrade ? kColUpgrading : kColRepairing), "mode text");
+        EXPECT_FALSE(e2e::Whitish(e2e::ScreenPixel(third, kBarStart))) << "bar";
+        ExpectStateText(third, chinese.Column(kColNetworkFailed), "end text");
+        e2e::Click(third, kThirdClose);
+        EXPECT_TRUE(Ended());
+    }
 }
 
 }  // namespace

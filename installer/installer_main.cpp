@@ -150,6 +150,10 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
 
     LoadSkinZipResource();
     init7z(temp);
+    // Whatever road leaves here, the payload copy does not stay behind.
+    struct BrowserArchiveCopy {
+        ~BrowserArchiveCopy() { RemoveBrowserArchive(); }
+    } archiveCopy;
     if (!ExtractSkinResourceZip(temp)) return kExitNotInstalled;
 #ifdef TIRVO_HAVE_UILIB
     SkinPackage::UseResourceFolder(instance, temp);
@@ -159,9 +163,11 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
 
     if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder))
         state.UpdateMode = true;
-    if (switches.HasSwitch(L"netInstallDIR")) {
-        std::wstring base = switches.GetSwitchValue(L"netInstallDIR");
-        if (!NetInstallFolder(base.c_str(), folderName, state.InstallFolder)) state.InstallFolder.clear();
+    // An empty or relative value would name a folder below the temporary
+    // folder (the current folder): such a value counts as not given.
+    std::wstring netBase = switches.GetSwitchValue(L"netInstallDIR");
+    if (switches.HasSwitch(L"netInstallDIR") && !netBase.empty() && !PathIsRelativeW(netBase.c_str())) {
+        if (!NetInstallFolder(netBase.c_str(), folderName, state.InstallFolder)) state.InstallFolder.clear();
         state.NetInstallMode = true;
     }
     if (state.InstallFolder.empty() || !PathIsDirectoryW(state.InstallFolder.c_str())) {

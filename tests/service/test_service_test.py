@@ -110,6 +110,23 @@ class TestService(unittest.TestCase):
             request("POST", "/postdata", b"x")
         self.assertEqual(len(read_log()), 1)
 
+    def test_slow_bodies_keep_coming(self):
+        set_scenario({"routes": {"POST /postdata": {"body": "abc", "trickle": {"chunk": 1, "pause": 0.05}}}})
+        status, headers, body = request("POST", "/postdata", b"x")
+        self.assertEqual((status, headers.get("Content-Length"), body), (200, "3", b"abc"))
+        set_scenario({"routes": {"POST /postdata": {"body": "abc", "slow_headers": 0.01}}})
+        self.assertEqual(request("POST", "/postdata", b"x")[2], b"abc")
+        set_scenario({"routes": {"POST /postdata": {"endless_chunked": 0.01}}})
+        conn = https()
+        try:
+            conn.request("POST", "/postdata", body=b"x")
+            response = conn.getresponse()
+            self.assertEqual(response.getheader("Transfer-Encoding"), "chunked")
+            # Far more than any reply buffer of the programs holds.
+            self.assertEqual(len(response.read(2000)), 2000)
+        finally:
+            conn.close()
+
     def test_downloads_with_and_without_length(self):
         data = bytes(range(256)) * 300
         with open(os.path.join(STATE, "files", "setup.exe"), "wb") as f:

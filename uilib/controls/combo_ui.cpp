@@ -216,17 +216,10 @@ void CComboWnd::OnFinalMessage(HWND) {
 CComboUI::CComboUI() {}
 
 CComboUI::~CComboUI() {
-    if (m_pWindow) {
-        // The drop-down goes with the combo, and first gives the items back
-        // so that none is left bound to its manager.
-        CComboWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->HandBack(false);
-        window->DetachOwner();
-        HWND hwnd = window->GetWindowHandle();
-        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
-        else delete window;
-    }
+    // The drop-down goes with the combo, and first gives the items back so
+    // that none is left bound to its manager.
+    if (m_pWindow) m_pWindow->HandBack(false);
+    CloseOwnedWindow(m_pWindow);
 }
 
 const wchar_t* CComboUI::GetClass() const { return L"ComboUI"; }
@@ -382,12 +375,14 @@ void CComboUI::SetEnabled(bool enabled) {
     if (!IsEnabled()) m_uButtonState = 0;
 }
 
+void CComboUI::StepSelection(int from, bool forward) {
+    // Nothing selectable that way keeps the selection where it is.
+    const int next = FindSelectable(from, forward);
+    if (next >= 0) SelectItem(next);
+}
+
 void CComboUI::DoEvent(UIEvent& event) {
-    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CContainerUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     switch (event.type) {
     case EventSetFocus:
     case EventKillFocus:
@@ -416,25 +411,25 @@ void CComboUI::DoEvent(UIEvent& event) {
             return;
         case VK_UP:
         case VK_PRIOR:
-            SelectItem(FindSelectable(m_iCurSel - 1, false));
+            StepSelection(m_iCurSel - 1, false);
             return;
         case VK_DOWN:
         case VK_NEXT:
-            SelectItem(FindSelectable(m_iCurSel + 1, true));
+            StepSelection(m_iCurSel + 1, true);
             return;
         case VK_HOME:
-            SelectItem(FindSelectable(0, false));
+            StepSelection(0, true);
             return;
         case VK_END:
-            SelectItem(FindSelectable(GetCount() - 1, true));
+            StepSelection(GetCount() - 1, false);
             return;
         default:
             break;
         }
         break;
     case EventScrollWheel:
-        if (event.wParam == 1) SelectItem(FindSelectable(m_iCurSel + 1, true));
-        else SelectItem(FindSelectable(m_iCurSel - 1, false));
+        if (event.wParam == 1) StepSelection(m_iCurSel + 1, true);
+        else StepSelection(m_iCurSel - 1, false);
         return;
     case EventMouseEnter:
         if (PtInRect(&m_rcItem, event.point)) {
@@ -549,10 +544,19 @@ void CComboUI::PaintText(HDC hdc) {
         item->DrawItemText(hdc, rc);
         return;
     }
-    UiRect saved = control->GetPos();
+    // Any other control is moved into the text rect for this paint only.
+    // Moved without its manager: a move invalidates, and invalidating while
+    // painting would repaint for ever.
+    CWindowManagerUI* pm = control->GetManager();
+    CControlUI* parent = control->GetParent();
+    const UiRect saved = control->GetPos();
+    control->SetManager(nullptr, parent, false);
     control->SetPos(rc);
+    control->SetManager(pm, parent, false);
     control->DoPaint(hdc, rc);
+    control->SetManager(nullptr, parent, false);
     control->SetPos(saved);
+    control->SetManager(pm, parent, false);
 }
 
 }  // namespace SkinUI

@@ -114,6 +114,8 @@ public:
     void SetItemLineColor(DWORD color) { m_ListInfo.lineColor = color; }
 
 protected:
+    // Selects the first selectable item from an index in a direction.
+    void StepSelection(int from, bool forward);
     // Index and owner of every list item from first on.
     void RenumberFrom(int first, int last = -1);
     // Draws one state image; a failing image is cleared so it is not tried

@@ -19,18 +19,9 @@ void* CListElementUI::GetInterface(const wchar_t* name) {
 
 UINT CListElementUI::GetControlFlags() const { return 0x04; }
 
-void CListElementUI::SetOwner(CControlUI* owner) {
-    m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
-}
+void CListElementUI::SetOwner(CControlUI* owner) { m_item.SetOwner(owner); }
 
-bool CListElementUI::Select(bool select) {
-    if (!IsEnabled()) return false;
-    if (select == m_bSelected) return true;
-    m_bSelected = select;
-    if (select && m_pOwner) m_pOwner->SelectItem(m_iIndex);
-    InvalidateListItem(this);
-    return true;
-}
+bool CListElementUI::Select(bool select) { return m_item.Select(this, select); }
 
 bool CListElementUI::Activate() {
     if (!CControlUI::Activate()) return false;
@@ -40,41 +31,26 @@ bool CListElementUI::Activate() {
 
 void CListElementUI::SetVisible(bool visible) {
     CControlUI::SetVisible(visible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner) m_pOwner->SelectItem(-1);
-    }
+    m_item.AfterVisibilityChange(this);
 }
 
 void CListElementUI::SetEnabled(bool enabled) {
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled()) m_uButtonState = 0;
+    m_item.AfterEnabledChange(this);
 }
 
-UINT CListElementUI::PaintState() const {
-    UINT state = m_uButtonState & StateHot;
-    if (m_bSelected) state |= StateSelected;
-    if (!IsEnabled()) state |= StateDisabled;
-    return state;
-}
 
 bool CListElementUI::PassOnWhenMouseDisabled(UIEvent& event) {
     if (IsMouseEnabled() || !IsMouseEventType(event.type)) return false;
-    if (m_pOwner) m_pOwner->DoEvent(event);
+    if (m_item.owner) m_item.owner->DoEvent(event);
     else CListElementUI::DoEvent(event);
     return true;
 }
 
 void CListElementUI::DoEvent(UIEvent& event) {
     if (PassOnWhenMouseDisabled(event)) return;
-    if (event.type == EventDoubleClick || (event.type == EventKeyDown && event.keyChar == VK_RETURN)) {
-        if (IsEnabled()) {
-            Activate();
-            InvalidateListItem(this);
-        }
-        return;
-    }
-    if (m_pOwner) m_pOwner->DoEvent(event);
+    if ((event.type == EventDoubleClick || event.type == EventKeyDown) && m_item.HandleRowEvent(this, event)) return;
+    if (m_item.owner) m_item.owner->DoEvent(event);
     else CControlUI::DoEvent(event);
 }
 
@@ -95,41 +71,14 @@ void* CListLabelElementUI::GetInterface(const wchar_t* name) {
 
 void CListLabelElementUI::DoEvent(UIEvent& event) {
     if (PassOnWhenMouseDisabled(event)) return;
-    switch (event.type) {
-    case EventMouseMove:
-        return;
-    case EventMouseLeave:
-        if (m_uButtonState & StateHot) {
-            m_uButtonState &= ~StateHot;
-            InvalidateListItem(this);
-        }
-        return;
-    case EventMouseEnter:
-        if (IsEnabled()) {
-            m_uButtonState |= StateHot;
-            InvalidateListItem(this);
-        }
-        return;
-    case EventButtonDown:
-    case EventRightButtonDown:
-        if (IsEnabled()) {
-            Select(true);
-            InvalidateListItem(this);
-        }
-        return;
-    case EventButtonUp:
-        if (IsEnabled() && m_pManager) m_pManager->SendNotification(this, L"itemclick");
-        return;
-    default:
-        break;
-    }
+    if (event.type != EventDoubleClick && event.type != EventKeyDown && m_item.HandleRowEvent(this, event)) return;
     CListElementUI::DoEvent(event);
 }
 
 SIZE CListLabelElementUI::EstimateSize(SIZE available) {
     SIZE none = {0, 0};
-    if (!m_pOwner) return none;
-    ListInfo* info = m_pOwner->GetListInfo();
+    if (!m_item.owner) return none;
+    ListInfo* info = m_item.owner->GetListInfo();
     SIZE s = {m_cxFixed, m_cyFixed};
     const int textHeight = m_pManager ? m_pManager->FontRecord(info->font)->tm.tmHeight : 0;
     if (s.cy == 0) s.cy = textHeight + info->textPadding.top + info->textPadding.bottom + 8;
@@ -159,14 +108,14 @@ void CListLabelElementUI::DoPaint(HDC hdc, const RECT& paint) {
 }
 
 void CListLabelElementUI::DrawItemBk(HDC hdc, const RECT&) {
-    if (!m_pOwner) return;
-    DrawListItemBk(this, hdc, m_pOwner->GetListInfo(), m_iIndex, PaintState(), m_sBkImage);
+    if (!m_item.owner) return;
+    DrawListItemBk(this, hdc, m_item.owner->GetListInfo(), m_item.index, m_item.PaintState(this), m_sBkImage);
 }
 
 void CListLabelElementUI::DrawItemText(HDC hdc, const RECT& rcItem) {
-    if (m_sText.IsEmpty() || !m_pOwner) return;
-    ListInfo* info = m_pOwner->GetListInfo();
-    const DWORD color = ListItemTextColor(info, PaintState());
+    if (m_sText.IsEmpty() || !m_item.owner) return;
+    ListInfo* info = m_item.owner->GetListInfo();
+    const DWORD color = ListItemTextColor(info, m_item.PaintState(this));
     RECT rc = rcItem;
     rc.left += info->textPadding.left;
     rc.right -= info->textPadding.right;
@@ -178,6 +127,118 @@ void CListLabelElementUI::DrawItemText(HDC hdc, const RECT& rcItem) {
         DrawMarkupText(hdc, m_pManager, rc, m_sText, color, nullptr, nullptr, links, style);
     } else {
         CRenderKit::DrawPlainText(hdc, m_pManager, rc, m_sText, color, info->font, style);
+    }
+}
+
+}  // namespace SkinUI
+
+namespace SkinUI {
+
+// The text element.
+
+CListTextElementUI::CListTextElementUI() {}
+
+CListTextElementUI::~CListTextElementUI() {
+    for (int i = 0; i < m_aTexts.GetSize(); ++i) delete static_cast<UiString*>(m_aTexts[i]);
+}
+
+const wchar_t* CListTextElementUI::GetClass() const { return L"ListTextElementUI"; }
+
+void* CListTextElementUI::GetInterface(const wchar_t* name) {
+    if (wcscmp(name, L"ListTextElement") == 0) return static_cast<CListTextElementUI*>(this);
+    return CListLabelElementUI::GetInterface(name);
+}
+
+UINT CListTextElementUI::GetControlFlags() const { return (IsEnabled() && m_nLinks > 0) ? 0x06 : 0x04; }
+
+void CListTextElementUI::SetOwner(CControlUI* owner) {
+    CListElementUI::SetOwner(owner);
+    m_pListOwner = owner ? static_cast<IListUI*>(owner->GetInterface(L"IList")) : nullptr;
+}
+
+const wchar_t* CListTextElementUI::GetText(int column) const {
+    UiString* text = static_cast<UiString*>(m_aTexts.GetAt(column));
+    return text ? text->GetData() : nullptr;
+}
+
+void CListTextElementUI::SetText(int column, const wchar_t* text) {
+    if (column < 0 || column >= kMaxListColumns) return;
+    while (m_aTexts.GetSize() <= column) m_aTexts.Add(new UiString);
+    *static_cast<UiString*>(m_aTexts[column]) = text;
+    InvalidateListItem(this);
+}
+
+void CListTextElementUI::DoEvent(UIEvent& event) {
+    if (!IsMouseEnabled() && IsMouseEventType(event.type)) {
+        if (m_pListOwner) m_pListOwner->DoEvent(event);
+        else CListLabelElementUI::DoEvent(event);
+        return;
+    }
+    if (event.type == EventSetCursor) {
+        for (int i = 0; i < m_nLinks; ++i) {
+            if (PtInRect(&m_rcLinks[i], event.point)) {
+                ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                return;
+            }
+        }
+    }
+    if (event.type == EventButtonUp && IsEnabled()) {
+        for (int i = 0; i < m_nLinks; ++i) {
+            if (PtInRect(&m_rcLinks[i], event.point)) {
+                if (m_pManager) m_pManager->SendNotification(this, L"link", WPARAM(i));
+                return;
+            }
+        }
+    }
+    if (m_nLinks > 0 && event.type == EventMouseMove) {
+        int hot = -1;
+        for (int i = 0; i < m_nLinks && hot < 0; ++i)
+            if (PtInRect(&m_rcLinks[i], event.point)) hot = i;
+        if (hot != m_nHoverLink) {
+            InvalidateListItem(this);
+            m_nHoverLink = hot;
+        }
+    }
+    if (m_nLinks > 0 && event.type == EventMouseLeave && m_nHoverLink != -1) {
+        InvalidateListItem(this);
+        m_nHoverLink = -1;
+    }
+    CListLabelElementUI::DoEvent(event);
+}
+
+SIZE CListTextElementUI::EstimateSize(SIZE) {
+    SIZE s = {m_cxFixed, m_cyFixed};
+    if (!m_item.owner) return s;
+    ListInfo* info = m_item.owner->GetListInfo();
+    if (s.cy == 0 && m_pManager)
+        s.cy = m_pManager->FontRecord(info->font)->tm.tmHeight + info->textPadding.top + info->textPadding.bottom + 8;
+    return s;
+}
+
+void CListTextElementUI::DrawItemText(HDC hdc, const RECT& rcItem) {
+    if (!m_item.owner) return;
+    ListInfo* info = m_item.owner->GetListInfo();
+    const DWORD color = ListItemTextColor(info, m_item.PaintState(this));
+    IListTextSourceUI* source = m_pListOwner ? m_pListOwner->GetTextSource() : nullptr;
+    m_nLinks = 0;
+    const int columns = info->columnCount < kMaxListColumns ? info->columnCount : kMaxListColumns;
+    for (int i = 0; i < columns; ++i) {
+        RECT rc = {info->columns[i].left + info->textPadding.left, rcItem.top + info->textPadding.top,
+                   info->columns[i].right - info->textPadding.right, rcItem.bottom - info->textPadding.bottom};
+        const wchar_t* text = source ? source->GetCellText(this, m_item.index, i) : GetText(i);
+        if (!text) text = L"";
+        if (info->showHtml) {
+            int links = kMaxLinks - m_nLinks;
+            DrawMarkupText(hdc, m_pManager, rc, text, color, &m_rcLinks[m_nLinks], &m_sLinks[m_nLinks], links,
+                           DT_SINGLELINE | info->textStyle);
+            m_nLinks += links;
+        } else {
+            CRenderKit::DrawPlainText(hdc, m_pManager, rc, text, color, info->font, DT_SINGLELINE | info->textStyle);
+        }
+    }
+    for (int i = m_nLinks; i < kMaxLinks; ++i) {
+        m_rcLinks[i] = UiRect();
+        m_sLinks[i].Empty();
     }
 }
 

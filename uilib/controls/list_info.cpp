@@ -131,6 +131,78 @@ void DrawListItemBk(CControlUI* item, HDC hdc, ListInfo* info, int index, UINT s
     }
 }
 
+void ListItemCore::SetOwner(CControlUI* ownerControl) {
+    owner = ownerControl ? static_cast<IListOwnerUI*>(ownerControl->GetInterface(L"IListOwner")) : nullptr;
+}
+
+bool ListItemCore::Select(CControlUI* self, bool select) {
+    if (!self->IsEnabled()) return false;
+    if (select == selected) return true;
+    selected = select;
+    if (select && owner) owner->SelectItem(index);
+    InvalidateListItem(self);
+    return true;
+}
+
+void ListItemCore::AfterVisibilityChange(const CControlUI* self) {
+    if (self->IsVisible() || !selected) return;
+    selected = false;
+    if (owner) owner->SelectItem(-1);
+}
+
+void ListItemCore::AfterEnabledChange(const CControlUI* self) {
+    if (!self->IsEnabled()) buttonState = 0;
+}
+
+UINT ListItemCore::PaintState(const CControlUI* self) const {
+    UINT state = buttonState & StateHot;
+    if (selected) state |= StateSelected;
+    if (!self->IsEnabled()) state |= StateDisabled;
+    return state;
+}
+
+bool ListItemCore::HandleRowEvent(CControlUI* self, UIEvent& event) {
+    switch (event.type) {
+    case EventMouseMove:
+        return true;
+    case EventMouseLeave:
+        if (buttonState & StateHot) {
+            buttonState &= ~StateHot;
+            InvalidateListItem(self);
+        }
+        return true;
+    case EventMouseEnter:
+        if (self->IsEnabled()) {
+            buttonState |= StateHot;
+            InvalidateListItem(self);
+        }
+        return true;
+    case EventButtonDown:
+    case EventRightButtonDown:
+        if (self->IsEnabled()) {
+            Select(self, true);
+            InvalidateListItem(self);
+        }
+        return true;
+    case EventButtonUp:
+        if (self->IsEnabled() && self->GetManager()) self->GetManager()->SendNotification(self, L"itemclick");
+        return true;
+    case EventDoubleClick:
+        if (self->IsEnabled()) {
+            self->Activate();
+            InvalidateListItem(self);
+        }
+        return true;
+    case EventKeyDown:
+        if (event.keyChar != VK_RETURN || !self->IsEnabled()) return false;
+        self->Activate();
+        InvalidateListItem(self);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void InvalidateListItem(CControlUI* item) {
     if (!item->IsVisible()) return;
     CWindowManagerUI* pm = item->GetManager();

@@ -82,6 +82,27 @@ public:
     virtual int GetExpandedItem() const = 0;
 };
 
+// The item side every kind of list row shares: its index, selection, hot
+// state and owner, and the rules of a row under the mouse and keyboard.
+class ListItemCore {
+public:
+    int index = -1;
+    bool selected = false;
+    UINT buttonState = 0;
+    IListOwnerUI* owner = nullptr;
+
+    void SetOwner(CControlUI* ownerControl);
+    bool Select(CControlUI* self, bool select);
+    // A hidden selected row leaves its owner without a selection.
+    void AfterVisibilityChange(const CControlUI* self);
+    void AfterEnabledChange(const CControlUI* self);
+    // The state bits the row paints with (hot, selected, disabled).
+    UINT PaintState(const CControlUI* self) const;
+    // Hover, press, release, double click and Return on a row; true when
+    // the event was taken.
+    bool HandleRowEvent(CControlUI* self, UIEvent& event);
+};
+
 // Reads one "item..." attribute of a combo or list into the record; false
 // when the name is not one of them. repaint tells whether the owner should
 // invalidate itself (a change of look) or re-layout (padding, HTML).

@@ -109,6 +109,16 @@ TEST_F(ComboTest, KeysWheelAndRemovalSelectTheNextSelectableItem) {
         EXPECT_EQ(combo->GetCurSel(), c.expected) << c.what;
         EXPECT_EQ(std::wstring(combo->GetText()), L"item " + std::to_wstring(c.expected)) << c.what;
     }
+    // Nothing selectable further on keeps the selection.
+    combo->GetItemAt(4)->SetEnabled(false);
+    ASSERT_TRUE(combo->SelectItem(2));
+    UIEvent end = key(VK_END);
+    combo->DoEvent(end);
+    EXPECT_EQ(combo->GetCurSel(), 2) << "end with the last items disabled";
+    UIEvent down = key(VK_DOWN);
+    combo->DoEvent(down);
+    EXPECT_EQ(combo->GetCurSel(), 2) << "down with nothing selectable below";
+    combo->GetItemAt(4)->SetEnabled(true);
     EXPECT_FALSE(combo->SelectItem(3)) << "a disabled item is refused";
     EXPECT_EQ(combo->GetCurSel(), -1);
     EXPECT_FALSE(combo->SelectItem(-5));
@@ -256,6 +266,20 @@ TEST_F(ComboTest, ClickingAnItemSelectsItAndCloses) {
     EXPECT_FALSE(IsWindow(popup));
     ExpectItemsAtHome();
     EXPECT_EQ(combo->GetItemAt(2)->GetPos(), UiRect(0, 0, 0, 0)) << "items take no room in the combo";
+}
+
+TEST_F(ComboTest, PopupItemsUseTheOwnersFonts) {
+    layout = ComboLayout(2, L"itemfont=\"0\"");
+    layout.insert(layout.find(L"<VerticalLayout"), L"<Font name=\"Arial\" size=\"30\"/>");
+    window.reset(new TestWindow(layout.c_str()));
+    ASSERT_TRUE(window->Open(300, 200));
+    combo = static_cast<CComboUI*>(window->Find(L"c"));
+    OpenPopup();
+    CWindowManagerUI* popup = combo->GetDropWindow()->Manager();
+    EXPECT_EQ(popup->FontAt(0), window->pm.FontAt(0));
+    EXPECT_EQ(popup->FontRecord(0)->size, 30);
+    EXPECT_EQ(popup->FontAt(5), window->pm.DefaultFontRecord()->font);
+    Key(VK_RETURN);
 }
 
 TEST_F(ComboTest, FocusElsewhereClosesThePopup) {

@@ -917,6 +917,18 @@ TEST_F(UninstallerWindowE2E, WindowCloseOnEachWindowRemovesNothing) {
     }
 }
 
+// A window whose layout cannot be loaded is not made (the program then
+// quits instead of running on with a blank window or none).
+TEST_F(UninstallerWindowE2E, WindowWithoutItsLayoutIsNotMade) {
+    e2e::ScratchFolder empty(L"no_skin");
+    SkinPackage::UseResourceFolder(GetModuleHandleW(nullptr), empty.path().c_str());
+    g_uninstaller = UninstallerState();
+    g_uninstaller.language = FindLanguageEntryFor(L"zh_CN", 0x0804);
+    EXPECT_FALSE(CreateFirstWindow());
+    EXPECT_FALSE(e2e::FindProcessWindow(GetCurrentProcessId(), L"UIMainFrame", nullptr, false));
+    g_uninstaller = UninstallerState();
+}
+
 // A drag moves the window only with the left button alone: the first window
 // made in this process from the built skin, driven with the key state a
 // real drag gives (the key state of synthetic keyboard input does not reach

@@ -3,7 +3,6 @@
 #include <cwchar>
 
 #include "command_line_switches.h"
-#include "debug_log.h"
 #include "fixed_string.h"
 #include "language_table.h"
 #include "process_services.h"

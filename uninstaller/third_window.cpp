@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "debug_log.h"
 #include "paint_manager.h"
 #include "progress_ui.h"
 #include "removal_sequence.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "e2e_window.h"
+#include "e2e_windows.h"
 #include "language_table.h"
 
 namespace {

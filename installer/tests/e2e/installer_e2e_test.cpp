@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "e2e_window.h"
+#include "e2e_windows.h"
 #include "pipe_recorder.h"
 #include "json_wire_writer.h"
 

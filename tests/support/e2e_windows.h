@@ -1,14 +1,15 @@
 #pragma once
-// Support for end-to-end tests of the skinned windows: finding a program's
-// window, clicking it as a user would and reading what is on screen.
+// Support for end-to-end tests that drive the programs' windows: finding a
+// process's window, synthetic clicks as the window sees them, and reading
+// what is on screen (the test run's virtual display).
 #include <windows.h>
 
 #include <vector>
 
 namespace e2e {
 
-// Polls cond until it holds (bounded: a window that never shows fails the
-// test instead of hanging it). True when it held.
+// Polls cond every 50 ms until it holds; false after 30 s (a window that
+// never shows fails the test instead of hanging it).
 template <class Cond>
 bool WaitUntil(Cond cond) {
     for (int i = 0; i < 600; ++i) {
@@ -18,10 +19,11 @@ bool WaitUntil(Cond cond) {
     return false;
 }
 
-// A top-level window of the process with this class (and this title unless
-// title is null); visible ones only when visibleOnly. Null when none.
+// A top-level window of the process (0: of any process) with this class and
+// title (null: any title); visibleOnly skips hidden ones. Null when there is
+// none.
 HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly);
-// The same, waited for (WaitUntil's bound).
+// The same, waited for (WaitUntil).
 HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true);
 
 SIZE ClientSize(HWND window);
@@ -31,6 +33,31 @@ void Click(HWND window, POINT at);
 
 // The colour on screen at a client point of window.
 COLORREF ScreenPixel(HWND window, POINT at);
+
+// The process that owns window, opened to be waited for; null when gone.
+HANDLE OpenWindowProcess(HWND window);
+
+// How wide text is in the skins' default face at size (the layouts' font
+// "size"), as the windows draw it: the check that a label shows a given text.
+int TextWidth(const wchar_t* text, int size, bool bold = false);
+// The horizontal extent (first and last column) of the pixels in a client
+// rectangle that match test; {-1, -1} when none does.
+template <class Test>
+POINT InkColumns(HWND window, RECT area, Test test) {
+    POINT origin = {area.left, area.top};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    POINT columns = {-1, -1};
+    for (int x = 0; x < area.right - area.left; ++x)
+        for (int y = 0; y < area.bottom - area.top; ++y)
+            if (test(GetPixel(screen, origin.x + x, origin.y + y))) {
+                if (columns.x < 0) columns.x = area.left + x;
+                columns.y = area.left + x;
+                break;
+            }
+    ReleaseDC(nullptr, screen);
+    return columns;
+}
 
 bool Bluish(COLORREF c);
 bool Whitish(COLORREF c);

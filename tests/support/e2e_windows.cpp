@@ -1,4 +1,4 @@
-#include "e2e_window.h"
+#include "e2e_windows.h"
 
 #include <cwchar>
 
@@ -9,7 +9,7 @@ namespace {
 struct WindowQuery {
     DWORD pid;
     const wchar_t* className;
-    const wchar_t* title;  // null: any
+    const wchar_t* title;
     bool visibleOnly;
     HWND found;
 };
@@ -18,7 +18,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
     WindowQuery* q = reinterpret_cast<WindowQuery*>(arg);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid != q->pid) return TRUE;
+    if (q->pid && pid != q->pid) return TRUE;
     wchar_t text[256] = {};
     GetClassNameW(window, text, 256);
     if (wcscmp(text, q->className) != 0) return TRUE;
@@ -64,6 +64,25 @@ COLORREF ScreenPixel(HWND window, POINT at) {
     COLORREF c = GetPixel(screen, at.x, at.y);
     ReleaseDC(nullptr, screen);
     return c;
+}
+
+HANDLE OpenWindowProcess(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE, pid) : nullptr;
+}
+
+int TextWidth(const wchar_t* text, int size, bool bold) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"微软雅黑");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text, int(wcslen(text)), &extent);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return extent.cx;
 }
 
 bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }

@@ -8,6 +8,13 @@ function(tirvo_add_library name)
   target_link_libraries(${name} PUBLIC ${T_LIBS})
 endfunction()
 
+# tirvo_ship_program(NAME)
+#   A program that users download: unreferenced sections dropped and symbols
+#   stripped (test programs keep theirs for debugging).
+function(tirvo_ship_program name)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections -s)
+endfunction()
+
 # tirvo_add_program(NAME SOURCES... LIBS...)
 #   One shipped Windows GUI program with a wide entry point.
 function(tirvo_add_program name)
@@ -16,4 +23,5 @@ function(tirvo_add_program name)
   target_compile_options(${name} PRIVATE ${TIRVO_WARNINGS})
   target_link_options(${name} PRIVATE -municode -mwindows)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  tirvo_ship_program(${name})
 endfunction()

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "debug_log.h"
@@ -59,10 +58,9 @@ public:
 
     // 0, an operating-system error code, or a decoder code.
     int open(const wchar_t* path) {
-        char* ansi = ArchivePathToAnsi(path);
-        if (!ansi) return ERROR_INVALID_NAME;
-        WRes wres = InFile_Open(&file_.file, ansi);
-        std::free(ansi);
+        // By its wide path: the temporary folder may hold characters outside
+        // the ANSI code page (a user name in another script).
+        WRes wres = InFile_OpenW(&file_.file, path);
         if (wres != 0) return static_cast<int>(wres);
         fileOpen_ = true;
         FileInStream_CreateVTable(&file_);
@@ -77,6 +75,9 @@ public:
         SRes res = SzArEx_Open(&db_, &look_.vt, &kLzmaAllocator, &kLzmaAllocator);
         if (res != SZ_OK) return res;
         dbOpen_ = true;
+        // 7-Zip writes no names for data it read from standard input: entries
+        // without names cannot be placed anywhere.
+        if (db_.NumFiles > 0 && !db_.FileNameOffsets) return SZ_ERROR_ARCHIVE;
         return 0;
     }
 
@@ -124,32 +125,25 @@ bool HasExeExtension(const wchar_t* name) {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-// What one extraction created or moved aside, so that a failure can take it
-// back.
+// What one extraction created, so that a failure can take it back.
 class CreatedItems {
 public:
     void addFile(const wchar_t* path) { files_.emplace_back(path); }
     void addFolder(const wchar_t* path) { folders_.emplace_back(path); }
-    void addMovedAside(const wchar_t* path, const wchar_t* aside) { movedAside_.emplace_back(path, aside); }
     void removeAll() {
         for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
             SetFileAttributesW(it->c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(it->c_str());
         }
-        // The files that were in the way go back where they were.
-        for (auto it = movedAside_.rbegin(); it != movedAside_.rend(); ++it)
-            MoveFileExW(it->second.c_str(), it->first.c_str(), MOVEFILE_REPLACE_EXISTING);
         // Deepest first: folders were recorded parent before child.
         for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
         files_.clear();
         folders_.clear();
-        movedAside_.clear();
     }
 
 private:
     std::vector<std::wstring> files_;
     std::vector<std::wstring> folders_;
-    std::vector<std::pair<std::wstring, std::wstring>> movedAside_;  // original path, temporary name
 };
 
 enum class WriteOutcome { kWritten, kNotOpened, kNotWritten };
@@ -175,32 +169,6 @@ WriteOutcome WriteWholeFile(const wchar_t* path, const void* bytes, size_t count
     }
     CloseHandle(file);
     return ok ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
-}
-
-// Writes an entry's file. A file in use that cannot be replaced in place but
-// can be renamed (the image of a running program: the updater that started
-// this install is never ended) is first moved aside under a temporary name in
-// its folder; that copy goes at the next restart where the system allows it,
-// else with the next removal of the folder.
-bool WriteEntryFile(const PathBuffer& path, const void* bytes, size_t count, CreatedItems& created) {
-    WriteOutcome outcome = WriteWholeFile(path.c_str(), bytes, count);
-    if (outcome != WriteOutcome::kNotOpened) return outcome == WriteOutcome::kWritten;
-    DWORD error = GetLastError();
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    const wchar_t* slash = wcsrchr(path.c_str(), L'\\');
-    PathBuffer folder;
-    if (!slash || !folder.assign(path.c_str(), size_t(slash - path.c_str()))) return false;
-    wchar_t aside[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder.c_str(), L"old", 0, aside)) return false;
-    if (!MoveFileExW(path.c_str(), aside, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(aside);
-        return false;
-    }
-    created.addMovedAside(path.c_str(), aside);
-    MoveFileExW(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);  // refused without administrator rights
-    return WriteWholeFile(path.c_str(), bytes, count) == WriteOutcome::kWritten;
 }
 
 // Creates one folder; an existing folder is no error. Records it when new.
@@ -277,9 +245,9 @@ private:
     size_t cacheSize_ = 0;
 };
 
-// Unpacks every entry below folder; with write false only checks that every
-// name is safe and fits and every file decodes with its checksums.
-int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgressCallback callback, bool write,
+// Unpacks every entry below folder, checking each name and each file's
+// checksums on the way.
+int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgressCallback callback,
                    CreatedItems& created) {
     CSzArEx& db = archive.db();
     NameBuffer names;
@@ -307,7 +275,6 @@ int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgres
             SRes res = bytes.get(i, &data, &size);
             if (res != SZ_OK) { result = res; break; }
         }
-        if (!write) continue;
         if (!MakeEntryFolders(path, prefixLen, created)) { result = kExtractWriteFailed; break; }
         if (isDir) {
             if (!MakeFolder(path.c_str(), created)) result = kExtractWriteFailed;
@@ -315,7 +282,7 @@ int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgres
         }
         // Recorded before writing: a half-written file is removed too.
         created.addFile(path.c_str());
-        if (!WriteEntryFile(path, data, size, created)) result = kExtractWriteFailed;
+        if (WriteWholeFile(path.c_str(), data, size) != WriteOutcome::kWritten) result = kExtractWriteFailed;
     }
     return result;
 }
@@ -368,19 +335,6 @@ bool IsSafeEntryName(const wchar_t* name) {
             part = p + 1;
         }
     }
-}
-
-char* ArchivePathToAnsi(const wchar_t* path) {
-    if (!path) return nullptr;
-    int size = WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return nullptr;
-    char* ansi = static_cast<char*>(std::malloc(size_t(size)));
-    if (!ansi) return nullptr;
-    if (WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, size, nullptr, nullptr) <= 0) {
-        std::free(ansi);
-        return nullptr;
-    }
-    return ansi;
 }
 
 int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count) {
@@ -437,24 +391,14 @@ void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder) {
 
 int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractProgressCallback callback) {
     if (!archivePath || !folder) return ERROR_INVALID_PARAMETER;
-    KillRunningArchiveExes(archivePath, folder);
     OpenedArchive archive;
     int result = archive.open(archivePath);
     if (result != 0) return result;
     CreatedItems created;
-    result = ExtractEntries(archive, folder, callback, true, created);
+    result = ExtractEntries(archive, folder, callback, created);
     if (result != 0) {
         DebugLog(L"[Tirvo_setup]: extraction failed with %d, removing what it wrote\n", result);
         created.removeAll();
     }
     return result;
-}
-
-int CheckArchive(const wchar_t* archivePath, const wchar_t* folder) {
-    if (!archivePath || !folder) return ERROR_INVALID_PARAMETER;
-    OpenedArchive archive;
-    int result = archive.open(archivePath);
-    if (result != 0) return result;
-    CreatedItems nothing;
-    return ExtractEntries(archive, folder, nullptr, false, nothing);
 }

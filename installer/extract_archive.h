@@ -19,20 +19,14 @@ enum : int {
 };
 
 // Unpacks every entry of the archive below folder, creating sub-folders as
-// needed. Programs of the archive that run from the folder are ended first
-// (KillRunningArchiveExes); a file that is still in use but may be renamed
-// (the program of the process that started this one) is moved aside under a
-// temporary name in its folder and the new file written in its place.
-// Returns 0 on success, else the first error; on any error every file and
-// folder this call created is removed again and what it moved aside is put
-// back, so a failed extraction leaves nothing half-written behind. An archive
-// without entries gives 0 and no callback.
+// needed and replacing files of the same names. Returns 0 on success, else
+// the first error (an archive whose entries have no names gives
+// SZ_ERROR_ARCHIVE); on any error every file and folder this call created is
+// removed again, so a failed extraction leaves nothing half-written behind.
+// An archive without entries gives 0 and no callback. Nothing is ended here:
+// the install unpacks into a folder of its own (see staged_install.h) and ends
+// the programs it replaces with KillRunningArchiveExes.
 int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractProgressCallback callback);
-
-// The same reading of the archive without writing anything or ending any
-// program: 0 when every entry name is safe and fits below folder and every
-// file decodes with its checksums, else the error ExtractArchive would give.
-int CheckArchive(const wchar_t* archivePath, const wchar_t* folder);
 
 // Ends every running program whose path is folder joined with one of the
 // archive's ".exe" entries. The calling process and the process that started
@@ -48,10 +42,6 @@ int TerminateProcessByPath(const wchar_t* path);
 // Creates (or replaces) the file and writes count bytes. 0 when every byte was
 // written, 1 otherwise.
 int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count);
-
-// The path in the ANSI code page; a new allocation released with free(), or
-// null when the path cannot be converted.
-char* ArchivePathToAnsi(const wchar_t* path);
 
 // True when an entry name stays below the destination folder: not empty, not
 // absolute, no drive or stream ":" and no part made of dots and blanks only

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "button_ui.h"
+#include "com_apartment.h"
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "http_request.h"
@@ -166,6 +167,7 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
     } else if (name == L"ButtonUI_close") {
         QuitInstaller();
     } else if (name == L"ButtonUI_install_path_choose") {
+        ComApartment com;  // the new-style dialog is a COM object
         BROWSEINFOW info = {};
         info.ulFlags = BIF_NEWDIALOGSTYLE;
         info.lpszTitle = L"";

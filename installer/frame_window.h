@@ -2,9 +2,9 @@
 // The installer's main window: one-click install with the licence and
 // default-browser choices, a fold-out panel for the install folder, then the
 // install progress.
-#include "installer_window.h"
+#include "skinned_window.h"
 
-class CFrameWindowWnd : public CInstallerWindowBase {
+class CFrameWindowWnd : public CSkinnedWindowBase {
 public:
     void Notify(SkinUI::NotifyRecord& msg) override;
     // "TextUI_TirvoBrowser": the browser's name directly followed by its version.

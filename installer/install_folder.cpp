@@ -24,23 +24,38 @@ const wchar_t* SkipProgramName(const wchar_t* commandLine) {
 
 namespace {
 
-// The last occurrence of needle in text, or null.
-const wchar_t* FindLast(const wchar_t* text, const wchar_t* needle) {
+// The last occurrence of needle in text, ignoring case, or null.
+const wchar_t* FindLastNoCase(const wchar_t* text, const wchar_t* needle) {
+    size_t needleLen = wcslen(needle);
     const wchar_t* found = nullptr;
-    for (const wchar_t* p = wcsstr(text, needle); p; p = wcsstr(p + 1, needle)) found = p;
+    for (const wchar_t* p = text; *p; ++p) {
+        if (_wcsnicmp(p, needle, needleLen) == 0) found = p;
+    }
     return found;
 }
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 }  // namespace
 
 bool ProgramPathFromUninstallString(const wchar_t* value, PathBuffer& out) {
     if (!value) return false;
-    const wchar_t* end = FindLast(value, kUninstallSwitchText);
-    if (!end) end = wcschr(value, L'-');
-    if (!end) end = value + wcslen(value);
-    while (end > value && (end[-1] == L' ' || end[-1] == L'\t')) --end;
-    if (end == value) return false;
-    return out.assign(value, size_t(end - value));
+    while (IsBlank(*value)) ++value;
+    const wchar_t* start = value;
+    const wchar_t* end = nullptr;
+    if (*value == L'"') {
+        // Most programs store their command with the program path in quotes.
+        start = value + 1;
+        end = wcschr(start, L'"');
+        if (!end) return false;
+    } else {
+        end = FindLastNoCase(value, kUninstallSwitchText);
+        if (!end) end = wcschr(value, L'-');
+        if (!end) end = value + wcslen(value);
+    }
+    while (end > start && IsBlank(end[-1])) --end;
+    if (end == start) return false;
+    return out.assign(start, size_t(end - start));
 }
 
 bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffix, const wchar_t* folderName,
@@ -66,8 +81,8 @@ bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out) {
     for (const Place& place : places) {
         wchar_t value[261] = {};
         if (!Get_StringRegistryValue(place.root, place.key, L"UninstallString", value, 260)) continue;
-        // The first entry found decides, whether or not it gives a folder.
-        return InstallFolderFromUninstallString(value, place.suffix, folderName, out);
+        // An entry of another form (or a stale one) does not end the search.
+        if (InstallFolderFromUninstallString(value, place.suffix, folderName, out)) return true;
     }
     return false;
 }

@@ -14,10 +14,12 @@ constexpr wchar_t kBrowserEntrySuffix[] = L"\\Tirvo浏览器\\Tirvo_Desktop.exe"
 // program name, quoted or not, and the blanks after it are skipped.
 const wchar_t* SkipProgramName(const wchar_t* commandLine);
 
-// The program path of a stored uninstall command: the text before its last
-// " --uninstall" (so folders with "-" in their names survive); without that
-// switch, the text before the first "-". Trailing blanks are dropped. False
-// when nothing is left or it does not fit.
+// The program path of a stored uninstall command: the text between its
+// opening double quote and the next one when it starts with a quote; else the
+// text before its last " --uninstall" (ignoring case, so folders with "-" in
+// their names survive), and without that switch the text before the first
+// "-". Blanks around it are dropped. False when nothing is left, a quote is
+// not closed or it does not fit.
 bool ProgramPathFromUninstallString(const wchar_t* value, PathBuffer& out);
 
 // The install folder of an earlier install from a stored uninstall command:
@@ -29,7 +31,8 @@ bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffi
 
 // Update mode's folder: the first uninstall entry (desktop helper under
 // HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER; the browser's under
-// HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE) whose command gives a folder.
+// HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE) whose command gives a folder;
+// an entry that gives none passes the search on to the next place.
 bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out);
 
 // A network installer's folder: value followed directly by folderName (the

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "com_apartment.h"
 #include "command_line_switches.h"
 #include "debug_log.h"
 #include "extract_archive.h"
@@ -19,6 +20,7 @@
 #include "registry_services.h"
 #include "shell_folder.h"
 #include "shortcuts.h"
+#include "staged_install.h"
 
 namespace {
 
@@ -145,6 +147,8 @@ bool PinToTaskbar(const wchar_t* browser) {
             DebugLog(L"[Tirvo_setup]: the pin helper did not start\n");
         return true;
     }
+    // The verb is carried out by a shell extension: it needs COM on this worker.
+    ComApartment com;
     HINSTANCE result = ShellExecuteW(nullptr, L"taskbarpin", link.c_str(), nullptr, nullptr, SW_HIDE);
     if (reinterpret_cast<INT_PTR>(result) <= 32) DebugLog(L"[Tirvo_setup]: taskbarpin gave %d\n", int(INT_PTR(result)));
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
@@ -186,20 +190,10 @@ bool MakeInstallFolder(bool& folderIsNew) {
     return false;
 }
 
-// Before anything earlier is removed: the browser archive must read whole
-// with its checksums and the install folder must take a new file. A damaged
-// or missing payload, or a folder that cannot be written, so leaves an
-// earlier install as it was instead of removing it and putting nothing back.
-bool ReadyToInstall(bool& folderIsNew) {
-    PathBuffer archive;
-    if (!JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", archive)) return false;
-    const wchar_t* folder = g_installer.InstallFolder.c_str();
-    int checked = CheckArchive(archive.c_str(), folder);
-    if (checked != 0) {
-        DebugLog(L"[Tirvo_setup]: the browser archive cannot be unpacked: %d\n", checked);
-        return false;
-    }
+// Before anything earlier is removed, the install folder must take a new file.
+bool InstallFolderWritable(bool& folderIsNew) {
     if (!MakeInstallFolder(folderIsNew)) return false;
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
     wchar_t probe[MAX_PATH + 1] = {};
     if (GetTempFileNameW(folder, L"tir", 0, probe) && DeleteFileForce(probe)) return true;
     DebugLog(L"[Tirvo_setup]: the install folder %s cannot be written\n", folder);
@@ -207,16 +201,61 @@ bool ReadyToInstall(bool& folderIsNew) {
     return false;
 }
 
-// Unpacks the browser. On failure ExtractArchive has taken back what it wrote;
-// a folder this install created is removed too when it is empty.
-bool UnpackBrowser(bool folderIsNew) {
+// The programs the sequence starts or registers: a payload without them would
+// leave shortcuts and an uninstall entry that point at nothing.
+bool HasSequencePrograms(const wchar_t* staging) {
+    const wchar_t* programs[] = {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe",
+                                 g_installer.osCode == 7 ? L"Tirvopin.exe" : nullptr};
+    for (const wchar_t* program : programs) {
+        if (!program) continue;
+        PathBuffer path;
+        DWORD attributes = INVALID_FILE_ATTRIBUTES;
+        if (JoinPath(staging, program, path)) attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            DebugLog(L"[Tirvo_setup]: the browser archive has no %s\n", program);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The staging folder of one install: whatever is left in it goes on every
+// road, so a failed install leaves none behind.
+class StagingFolder {
+public:
+    ~StagingFolder() {
+        if (!path.empty()) DeleteDirectoryTree(path.c_str());
+    }
+    PathBuffer path;
+};
+
+// Unpacks the browser once, into the staging folder beside the install
+// folder, and checks it holds the sequence's programs. Nothing earlier is
+// touched; a folder this install created is removed again on failure.
+bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
-    if (!JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", archive)) return false;
-    int result = ExtractArchive(archive.c_str(), g_installer.InstallFolder.c_str(), OnExtractProgress);
-    DeleteFileForce(archive.c_str());
-    if (result == 0) return true;
-    DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
-    if (folderIsNew) RemoveDirectoryW(g_installer.InstallFolder.c_str());
+    bool unpacked = false;
+    if (BrowserArchivePath(archive) && StagingFolderFor(folder, staging.path) &&
+        MakeStagingFolder(staging.path.c_str())) {
+        int result = ExtractArchive(archive.c_str(), staging.path.c_str(), OnExtractProgress);
+        if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
+        unpacked = result == 0 && HasSequencePrograms(staging.path.c_str());
+    }
+    if (!unpacked && folderIsNew) RemoveDirectoryW(folder);
+    return unpacked;
+}
+
+// Puts the unpacked browser in place of the earlier one. Its programs still
+// running from the install folder are ended first; the process that started
+// this install (the updater) keeps running and its file is held aside.
+bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
+    PathBuffer archive;
+    if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
+    if (PlaceStagedFolder(staging.path.c_str(), folder)) return true;
+    DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
+    if (folderIsNew) RemoveDirectoryW(folder);
     return false;
 }
 
@@ -227,7 +266,9 @@ bool RunSequenceSteps() {
     if (installSource.empty()) installSource.assign(g_installer.ownStem.c_str());
 
     bool folderIsNew = false;
-    if (!ReadyToInstall(folderIsNew)) return false;
+    if (!InstallFolderWritable(folderIsNew)) return false;
+    StagingFolder staging;
+    if (!UnpackBrowser(staging, folderIsNew)) return false;
 
     if (IsWow64())
         UninstallMsiProducts(L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
@@ -239,17 +280,10 @@ bool RunSequenceSteps() {
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
         DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");
 
-    // The earlier uninstaller may have taken the folder away with the old browser.
-    if (!MakeInstallFolder(folderIsNew)) return false;
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
     if (!BuildBrowserExePath(browser)) return false;
-
-    wchar_t temp[261];
-    DWORD tempLen = GetTempPathW(260, temp);
-    if (tempLen == 0 || tempLen > 260) return false;
-    g_installer.tempFolder.assign(temp);
-    if (!UnpackBrowser(folderIsNew)) return false;
+    if (!PlaceBrowser(staging, folderIsNew)) return false;
 
     if (!WriteConfJson(folder, Column(kColShortCode), "lang")) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
     if (!CreateDesktopShortcut(browser.c_str())) return false;
@@ -265,6 +299,14 @@ bool RunSequenceSteps() {
 }
 
 }  // namespace
+
+bool BrowserArchivePath(PathBuffer& out) { return JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", out); }
+
+void RemoveBrowserArchive() {
+    PathBuffer archive;
+    if (BrowserArchivePath(archive) && GetFileAttributesW(archive.c_str()) != INVALID_FILE_ATTRIBUTES)
+        DeleteFileForce(archive.c_str());
+}
 
 bool BuildBrowserExePath(PathBuffer& out) {
     return JoinPath(g_installer.InstallFolder.c_str(), L"Tirvo_Browser.exe", out);
@@ -305,11 +347,7 @@ void OnExtractProgress(uint32_t done, uint32_t total) {
 
 bool RunInstallSequence() {
     bool installed = RunSequenceSteps();
-    // The archive copy is not left in the temporary folder, whatever the outcome.
-    PathBuffer archive;
-    if (JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", archive) && GetFileAttributesW(archive.c_str()) !=
-                                                                               INVALID_FILE_ATTRIBUTES)
-        DeleteFileForce(archive.c_str());
+    RemoveBrowserArchive();  // the install worker ends the process right after
     ReportInstallOutcome(installed);
     return installed;
 }

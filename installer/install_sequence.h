@@ -13,11 +13,18 @@ constexpr wchar_t kPublisherName[] = L"Tirvo Software Co., Ltd.";
 constexpr wchar_t kPublisherUrl[] = L"https://www.tirvo-browser.com/";
 
 // Runs the whole sequence on the calling thread. True when every step that
-// can fail it succeeded. A browser archive that does not read whole, or an
-// install folder that cannot be created or written, stops it before any
-// earlier install is removed; a failed extraction stops it before anything
-// is registered, and what it unpacked is removed again.
+// can fail it succeeded. The browser is unpacked once, into a staging folder
+// beside the install folder, before any earlier install is removed: an
+// archive that does not unpack whole, lacks the programs the sequence starts
+// and registers, or an install folder that cannot be created or written,
+// stops it with the earlier install as it was and no staging folder left.
 bool RunInstallSequence();
+
+// The browser archive's copy in the temporary folder: "browser.7z".
+bool BrowserArchivePath(PathBuffer& out);
+// Removes that copy when it is there: it is the whole payload and is left
+// behind on no road, installed, failed or cancelled.
+void RemoveBrowserArchive();
 
 // The browser program: install folder + "\Tirvo_Browser.exe".
 bool BuildBrowserExePath(PathBuffer& out);

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "debug_log.h"
-#include "hardware_info.h"
 #include "installer_state.h"
 #include "public_key.h"
 #include "registry_services.h"
@@ -31,10 +30,8 @@ bool AwaitInstallOutcome() {
 }  // namespace
 
 bool BuildInstallStatisticsRecord(const wchar_t* ownStem, const char* key, bool silentMode, bool netSilent,
-                                  bool updateMode, Json::Value& record) {
-    if (!BuildStatisticsRecord(ownStem, key, kStatisticsInstalled, record)) return false;
-    Json::Value hardware(Json::objectValue);
-    if (CollectHardwareInfo(hardware)) record["params"] = hardware;
+                                  bool updateMode, Json::Value& record, HardwareCollector collectHardware) {
+    if (!BuildStatisticsRecord(ownStem, key, kStatisticsInstalled, record, collectHardware)) return false;
     if (silentMode) record["silence"] = netSilent ? 1 : 0;
     if (updateMode) record["upgrade"] = 1;
     return true;

@@ -11,6 +11,7 @@
 #include <json/value.h>
 
 #include "fixed_string.h"
+#include "statistics_record.h"
 
 struct StatisticsWorkerParams {
     PathBuffer ownStem;        // the running installer's file stem
@@ -37,8 +38,9 @@ void RequestStatisticsStop();
 bool WaitForStatisticsWorker(DWORD timeoutMs);
 
 // The installer's record: the common members for ownStem and key with type 1,
-// "params" (the hardware record), "silence" in silent mode (1 with netSilent)
+// "params" (the hardware record, collected once), "silence" in silent mode (1 with netSilent)
 // and "upgrade": 1 in update mode. False when the common members cannot be
 // built.
 bool BuildInstallStatisticsRecord(const wchar_t* ownStem, const char* key, bool silentMode, bool netSilent,
-                                  bool updateMode, Json::Value& record);
+                                  bool updateMode, Json::Value& record,
+                                  HardwareCollector collectHardware = CollectHardwareInfo);

@@ -1,9 +1,9 @@
 #pragma once
 // The window shown instead of the main window when the browser is already
 // installed: asks whether to install over the earlier install.
-#include "installer_window.h"
+#include "skinned_window.h"
 
-class CInstallWarnWindowWnd : public CInstallerWindowBase {
+class CInstallWarnWindowWnd : public CSkinnedWindowBase {
 public:
     void Notify(SkinUI::NotifyRecord& msg) override;
 

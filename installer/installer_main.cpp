@@ -20,7 +20,7 @@
 #include "frame_window.h"
 #include "install_warn_window.h"
 #include "paint_manager.h"
-#include "zip_access.h"
+#include "skin_package.h"
 #endif
 
 namespace {
@@ -37,27 +37,16 @@ const DWORD kStatisticsGraceMs = 30000;
 const int kExitInstalled = 0;
 const int kExitNotInstalled = 1;
 
-void* g_skinBuffer = nullptr;
 #ifdef TIRVO_HAVE_UILIB
-SkinUI::HZIP g_skinZip = nullptr;
+SkinPackage g_skin;
 #endif
 LONG g_quitDone = 0;
 
 }  // namespace
 
-// Copies the skin archive resource into memory (kept until quit) and opens it.
 void LoadSkinZipResource() {
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kSkinResourceId), L"zip");
-    if (!resource) return;
-    HGLOBAL loaded = LoadResource(nullptr, resource);
-    DWORD size = SizeofResource(nullptr, resource);
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes || size == 0) return;
-    g_skinBuffer = HeapAlloc(GetProcessHeap(), 0, size);
-    if (!g_skinBuffer) return;
-    CopyMemory(g_skinBuffer, bytes, size);
 #ifdef TIRVO_HAVE_UILIB
-    g_skinZip = SkinUI::OpenZip(g_skinBuffer, size, SkinUI::ZIP_MEMORY);
+    g_skin.Load(nullptr, kSkinResourceId);
 #endif
 }
 
@@ -91,15 +80,7 @@ void init7z(const wchar_t* tempFolder) {
 // it is there but cannot be extracted.
 static bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
 #ifdef TIRVO_HAVE_UILIB
-    if (!g_skinZip) return true;
-    int index = -1;
-    SkinUI::ZipItemInfoW info;
-    if (SkinUI::FindZipItem(g_skinZip, L"Resource.zip", true, &index, &info) != SkinUI::ZR_OK || index < 0) return true;
-    PathBuffer path;
-    if (!path.assign(tempFolder) || !path.appendPath(L"Resource.zip")) return false;
-    DeleteFileForce(path.c_str());
-    return SkinUI::UnzipItem(g_skinZip, index, const_cast<wchar_t*>(path.c_str()), 0, SkinUI::ZIP_FILENAME) ==
-           SkinUI::ZR_OK;
+    return g_skin.ExtractResourceZip(tempFolder);
 #else
     (void)tempFolder;
     return true;
@@ -108,7 +89,7 @@ static bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
 
 bool SkinArchiveOpen() {
 #ifdef TIRVO_HAVE_UILIB
-    return g_skinZip != nullptr;
+    return g_skin.IsOpen();
 #else
     return false;
 #endif
@@ -116,14 +97,9 @@ bool SkinArchiveOpen() {
 
 void QuitInstaller() {
     if (InterlockedExchange(&g_quitDone, 1) == 0) {
-        if (g_skinBuffer) {
 #ifdef TIRVO_HAVE_UILIB
-            if (g_skinZip) SkinUI::CloseZip(g_skinZip);
-            g_skinZip = nullptr;
+        g_skin.Release();
 #endif
-            HeapFree(GetProcessHeap(), 0, g_skinBuffer);
-            g_skinBuffer = nullptr;
-        }
         RequestStatisticsStop();
     }
     PostQuitMessage(0);
@@ -174,20 +150,24 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
 
     LoadSkinZipResource();
     init7z(temp);
+    // Whatever road leaves here, the payload copy does not stay behind.
+    struct BrowserArchiveCopy {
+        ~BrowserArchiveCopy() { RemoveBrowserArchive(); }
+    } archiveCopy;
     if (!ExtractSkinResourceZip(temp)) return kExitNotInstalled;
 #ifdef TIRVO_HAVE_UILIB
-    SkinUI::CWindowManagerUI::SetInstance(instance);
-    SkinUI::CWindowManagerUI::SetResourcePath(temp);
-    SkinUI::CWindowManagerUI::SetResourceZip(L"Resource.zip", false);
+    SkinPackage::UseResourceFolder(instance, temp);
 #else
     (void)instance;
 #endif
 
     if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder))
         state.UpdateMode = true;
-    if (switches.HasSwitch(L"netInstallDIR")) {
-        std::wstring base = switches.GetSwitchValue(L"netInstallDIR");
-        if (!NetInstallFolder(base.c_str(), folderName, state.InstallFolder)) state.InstallFolder.clear();
+    // An empty or relative value would name a folder below the temporary
+    // folder (the current folder): such a value counts as not given.
+    std::wstring netBase = switches.GetSwitchValue(L"netInstallDIR");
+    if (switches.HasSwitch(L"netInstallDIR") && !netBase.empty() && !PathIsRelativeW(netBase.c_str())) {
+        if (!NetInstallFolder(netBase.c_str(), folderName, state.InstallFolder)) state.InstallFolder.clear();
         state.NetInstallMode = true;
     }
     if (state.InstallFolder.empty() || !PathIsDirectoryW(state.InstallFolder.c_str())) {

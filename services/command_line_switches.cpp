@@ -11,12 +11,19 @@ CommandLineSwitches::CommandLineSwitches(const wchar_t* text) {
     text_.assign(text, length);
 }
 
+// The first "-" + name outside double quotes: a quoted value is a folder or a
+// text the user chose ("D:\a-silent\x"), never a switch. The name may be the
+// start of a longer switch: "-updateDIR" satisfies "update".
 static const wchar_t* FindSwitch(const wchar_t* text, const wchar_t* name) {
     if (!name || !*name) return nullptr;
-    const wchar_t* at = text;
-    while ((at = wcschr(at, L'-')) != nullptr) {
-        if (wcsncmp(at + 1, name, wcslen(name)) == 0) return at;
-        ++at;
+    size_t nameLen = wcslen(name);
+    bool quoted = false;
+    for (const wchar_t* at = text; *at; ++at) {
+        if (*at == L'"') {
+            quoted = !quoted;
+        } else if (!quoted && *at == L'-' && wcsncmp(at + 1, name, nameLen) == 0) {
+            return at;
+        }
     }
     return nullptr;
 }

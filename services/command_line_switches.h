@@ -1,8 +1,8 @@
 #pragma once
 // The command line of a program, read by loose switch lookup and extended
 // with switches for the command lines the programs hand each other.
-// A switch is "-" and its name anywhere in the text (a substring search: no
-// tokenising, quoting or escapes); a valued switch reads -name="value".
+// A switch is "-" and its name anywhere outside double quotes (a substring
+// search: no tokenising or escapes); a valued switch reads -name="value".
 #include "fixed_string.h"
 #include <string>
 
@@ -19,7 +19,8 @@ public:
     CommandLineSwitches(const CommandLineSwitches&) = delete;
     CommandLineSwitches& operator=(const CommandLineSwitches&) = delete;
 
-    // True when "-" + name occurs anywhere in the text (case-sensitive).
+    // True when "-" + name occurs outside double quotes (case-sensitive); it
+    // may begin a longer switch ("-updateDIR" holds "update").
     bool HasSwitch(const wchar_t* name) const;
     // The text between the first double quote after "-" + name and the next
     // double quote; empty when the switch or either quote is missing.

@@ -29,8 +29,10 @@ bool ReadPublicKeyAnswer(const char* data, long length, char* key, size_t keySiz
     if (!ParseJsonAnswer(data, length, root) || !IsAcceptedAnswer(root)) return false;
     std::string text;
     if (!ReadStringMember(root, "publickey", text) || text.empty()) return false;
-    // A key that does not fit is refused whole: a cut key gives a wrong token.
-    if (!key || text.size() >= keySize) return false;
+    // A key that does not fit is refused whole, and so is one with a zero
+    // byte inside (JSON allows "\u0000"): as a C text it would be cut there,
+    // and a cut key gives a wrong token.
+    if (!key || text.size() >= keySize || text.find('\0') != std::string::npos) return false;
     std::memcpy(key, text.c_str(), text.size() + 1);
     return true;
 }

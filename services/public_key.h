@@ -12,8 +12,9 @@ constexpr size_t kPublicKeySize = 1024;
 std::string BuildPublicKeyRequest(const std::string& fileNameUtf8, long long timestamp);
 
 // Reads a key out of an answer (the first length bytes of data). True when the
-// answer is accepted ("code" "200") and its string "publickey" is non-empty and
-// fits in key with its zero (keySize bytes); key is then replaced. Otherwise
+// answer is accepted ("code" "200") and its string "publickey" is non-empty,
+// holds no zero byte and fits in key with its zero (keySize bytes); key is
+// then replaced. Otherwise
 // false and key stays as it was.
 bool ReadPublicKeyAnswer(const char* data, long length, char* key, size_t keySize);
 

@@ -1,4 +1,5 @@
 #include "shortcuts.h"
+#include "com_apartment.h"
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "process_services.h"
@@ -22,7 +23,8 @@ bool createShortcut(const wchar_t* target, const wchar_t* workingFolder, const w
     PathBuffer link;
     if (!link.assign(linkPath) || link.empty()) return false;
 
-    if (FAILED(CoInitialize(nullptr))) return false;
+    ComApartment com;
+    if (!com.ok()) return false;
     bool ok = false;
     IShellLinkW* shellLink = nullptr;
     if (SUCCEEDED(CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_ALL, kShellLinkW,
@@ -41,14 +43,14 @@ bool createShortcut(const wchar_t* target, const wchar_t* workingFolder, const w
         }
         shellLink->Release();
     }
-    CoUninitialize();
     return ok;
 }
 
 bool unpinShortcut(const wchar_t* path) {
     typedef HRESULT(WINAPI * CreateItemFn)(PCWSTR, IBindCtx*, REFIID, void**);
     if (!path) return false;
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    ComApartment com;
+    if (!com.ok()) {
         DebugLog(L"CoInitializeEx fail\n");
         return false;
     }
@@ -74,6 +76,5 @@ bool unpinShortcut(const wchar_t* path) {
         }
     }
     if (shell) FreeLibrary(shell);
-    CoUninitialize();
     return removed;
 }

@@ -13,7 +13,8 @@
 #include "request_token.h"
 #include "text_convert.h"
 
-bool BuildStatisticsRecord(const wchar_t* fileName, const char* publicKey, int type, Json::Value& record) {
+bool BuildStatisticsRecord(const wchar_t* fileName, const char* publicKey, int type, Json::Value& record,
+                           HardwareCollector collectHardware) {
     // One UTF-8 form serves both "filename" and the token, so they always agree.
     char* name = WideToUtf8(fileName ? fileName : L"");
     if (!name) return false;
@@ -32,7 +33,7 @@ bool BuildStatisticsRecord(const wchar_t* fileName, const char* publicKey, int t
     built["type"] = type;
     built["version"] = kProductVersionText;
     Json::Value params;
-    if (CollectHardwareInfo(params)) built["params"] = params;
+    if (collectHardware && collectHardware(params)) built["params"] = params;
     std::free(name);
     record.swap(built);
     return true;

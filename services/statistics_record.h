@@ -14,6 +14,7 @@
 //   "type"     int     what is reported (StatisticsRecordType)
 //   "version"  string  "1.5.1.1"
 // Each program adds its own members ("silence", "upgrade", "pid").
+#include "hardware_info.h"
 #include "product_identity.h"
 #include <cstddef>
 #include <json/value.h>
@@ -32,11 +33,16 @@ constexpr const char kStatisticsProduct[] = "Tirvo";
 constexpr size_t kStatisticsReplyFloor = 1024000;
 constexpr size_t kUninstallReplyFloor = 102400;
 
-// Writes the common members into record (an object, or a null value that
-// becomes one; other members stay). fileName is the wide file name to report,
+// Where "params" comes from: CollectHardwareInfo, which queries WMI several
+// times, so a record runs it once (tests pass one that counts).
+using HardwareCollector = bool (*)(Json::Value& target);
+
+// Writes the common members and "params" into record (an object, or a null
+// value that becomes one; other members stay). fileName is the wide file name to report,
 // publicKey the key that getPublicKey gave for it. False, with record
 // untouched, when the file name cannot be converted to UTF-8.
-bool BuildStatisticsRecord(const wchar_t* fileName, const char* publicKey, int type, Json::Value& record);
+bool BuildStatisticsRecord(const wchar_t* fileName, const char* publicKey, int type, Json::Value& record,
+                           HardwareCollector collectHardware = CollectHardwareInfo);
 
 // Size of the reply buffer for a body of bodyLength bytes: floor, or the
 // body's length + 1 when the body is longer.

@@ -320,6 +320,30 @@ TEST_F(DesktopHelperTest, AnyAnswerLeavesTheExitCodeAtZero) {
     }
 }
 
+// A service that never finishes its answer must not keep the helper running:
+// each request ends at its deadline and the helper ends after it.
+TEST_F(DesktopHelperTest, EndlessAnswersDoNotKeepTheHelperRunning) {
+    SetInstallSource(L"Tirvo_win");
+    const struct {
+        const char* scenario;
+        const wchar_t* arguments;
+        size_t requests;  // what the service sees before the helper gives up
+    } cases[] = {
+        // 200 bytes, one every two seconds: over six minutes.
+        {R"({"routes":{"POST /getpublickey":{"body_size":200,"trickle":{"chunk":1,"pause":2}}}})", L"-handshake 3", 1},
+        {R"({"routes":{"POST /postdata":{"endless_chunked":1}}})", L"-handshake 3", 2},
+        // Headers of about a hundred bytes, one every two seconds.
+        {R"({"routes":{"POST /crash_report":{"json":{"code":"200"},"slow_headers":2}}})", L"-crashreport 3", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ASSERT_TRUE(e2e::SetScenario(std::string(c.scenario)));
+        ASSERT_TRUE(e2e::ClearRequestLog());
+        RunHelper(c.arguments);
+        EXPECT_EQ(c.requests, e2e::ReadRequestLog().size()) << DescribeLog();
+    }
+}
+
 // ---- the shared post, which the open and close reports and the crash
 // report go through (tested here, where the test service runs) ----
 

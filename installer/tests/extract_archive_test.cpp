@@ -1,7 +1,7 @@
 // ExtractArchive over archives that the build makes with 7zz
 // (tests/make_test_archives.py): contents, progress, failures and their
-// clean-up, unsafe entry names, files in use, the programs it ends before
-// writing, and CheckArchive's dry run of the same reading.
+// clean-up, unsafe or missing entry names, and the programs
+// KillRunningArchiveExes ends before their files are replaced.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
@@ -63,25 +63,6 @@ std::vector<std::wstring> Tree(const std::wstring& root) {
     std::sort(items.begin(), items.end());
     return items;
 }
-
-// Holds a file open as a running program's image is held: it cannot be
-// replaced, but it can be renamed (or, with share none, not even that).
-class HeldFile {
-public:
-    HeldFile(const std::wstring& path, const std::string& bytes, DWORD share) {
-        WriteFileBytes(path, bytes);
-        handle_ = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    ~HeldFile() { Release(); }
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Release() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
 
 class ExtractArchiveTest : public testing::Test {
 protected:
@@ -197,6 +178,16 @@ TEST_F(ExtractArchiveTest, UnsafeEntryNamesAreRefusedAndNothingIsLeft) {
     }
 }
 
+// 7-Zip writes no names for data read from standard input: such an archive
+// is refused whole, before anything is written or any program is ended.
+TEST_F(ExtractArchiveTest, EntriesWithoutNamesAreRefused) {
+    std::wstring to = dest();
+    EXPECT_EQ(SZ_ERROR_ARCHIVE, ExtractArchive(Archive(L"unnamed.7z").c_str(), to.c_str(), RecordProgress));
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(Tree(to).empty());
+    KillRunningArchiveExes(Archive(L"unnamed.7z").c_str(), to.c_str());
+}
+
 TEST_F(ExtractArchiveTest, EntryPathLongerThanAPathBufferFails) {
     std::wstring to = dest();
     EXPECT_EQ(kExtractWriteFailed, ExtractArchive(Archive(L"long_name.7z").c_str(), to.c_str(), nullptr));
@@ -215,62 +206,12 @@ TEST_F(ExtractArchiveTest, UnwritableFileFailsAndRemovesTheRest) {
     EXPECT_EQ((std::vector<std::wstring>{L"D:sub", L"sub\\random.bin"}), Tree(to));
 }
 
-TEST_F(ExtractArchiveTest, FileInUseIsMovedAsideAndReplaced) {
-    std::wstring to = dest();
-    HeldFile program(to + L"\\program.exe", "old program", FILE_SHARE_READ | FILE_SHARE_DELETE);
-    ASSERT_TRUE(program.held());
-    ASSERT_EQ(0, ExtractArchive(Archive(L"tree.7z").c_str(), to.c_str(), nullptr));
-    EXPECT_EQ(ReadFileBytes(TestArchives() + L"source\\tree\\program.exe"), ReadFileBytes(to + L"\\program.exe"));
-    // The old file sits beside it under a temporary name until it is free.
-    std::vector<std::wstring> aside;
-    for (const std::wstring& item : Tree(to)) {
-        if (item.compare(0, 3, L"old") == 0 && item.size() > 4 && item.compare(item.size() - 4, 4, L".tmp") == 0)
-            aside.push_back(item);
-    }
-    ASSERT_EQ(1u, aside.size());
-    EXPECT_EQ("old program", ReadFileBytes(to + L"\\" + aside[0]));
-}
-
-TEST_F(ExtractArchiveTest, FailureAfterAMoveAsidePutsTheOldFileBack) {
-    std::wstring to = dest();
-    CreateDirectoryW((to + L"\\sub").c_str(), nullptr);
-    HeldFile program(to + L"\\program.exe", "old program", FILE_SHARE_READ | FILE_SHARE_DELETE);
-    HeldFile random(to + L"\\sub\\random.bin", "locked", 0);  // unpacked after program.exe
-    ASSERT_TRUE(program.held() && random.held());
-    EXPECT_EQ(kExtractWriteFailed, ExtractArchive(Archive(L"tree.7z").c_str(), to.c_str(), nullptr));
-    program.Release();
-    random.Release();
-    EXPECT_EQ((std::vector<std::wstring>{L"D:sub", L"program.exe", L"sub\\random.bin"}), Tree(to));
-    EXPECT_EQ("old program", ReadFileBytes(to + L"\\program.exe"));
-    EXPECT_EQ("locked", ReadFileBytes(to + L"\\sub\\random.bin"));
-}
-
 TEST_F(ExtractArchiveTest, FolderWhereAFileGoesIsLeftAloneAndFails) {
     std::wstring to = dest();
     CreateDirectoryW((to + L"\\readme.txt").c_str(), nullptr);
     ASSERT_TRUE(WriteFileBytes(to + L"\\readme.txt\\mine.txt", "user file"));
     EXPECT_EQ(kExtractWriteFailed, ExtractArchive(Archive(L"tree.7z").c_str(), to.c_str(), nullptr));
     EXPECT_EQ((std::vector<std::wstring>{L"D:readme.txt", L"readme.txt\\mine.txt"}), Tree(to));
-}
-
-// CheckArchive reads exactly as ExtractArchive does, and touches nothing.
-TEST_F(ExtractArchiveTest, CheckArchiveReportsWhatExtractionWouldWithoutWriting) {
-    struct Case { const wchar_t* archive; int result; } cases[] = {
-        {L"tree.7z", 0}, {L"big.7z", 0}, {L"big_bcj2.7z", 0}, {L"tree_copy.7z", 0}, {L"blocks.7z", 0},
-        {L"empty.7z", 0}, {L"unsafe_dotdot.7z", kExtractUnsafeName}, {L"unsafe_drive.7z", kExtractUnsafeName},
-        {L"long_name.7z", kExtractWriteFailed}, {L"no such archive.7z", ERROR_FILE_NOT_FOUND},
-    };
-    std::wstring to = dest();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.archive, c.archive + wcslen(c.archive)));
-        EXPECT_EQ(c.result, CheckArchive(Archive(c.archive).c_str(), to.c_str()));
-        EXPECT_TRUE(Tree(to).empty());
-    }
-    for (const wchar_t* damaged : {L"big_bad.7z", L"blocks_bad.7z"}) {
-        int result = CheckArchive(Archive(damaged).c_str(), to.c_str());
-        EXPECT_TRUE(result == SZ_ERROR_DATA || result == SZ_ERROR_CRC) << result;
-        EXPECT_TRUE(Tree(to).empty());
-    }
 }
 
 TEST(EntryNames, OnlyNamesBelowTheFolderAreSafe) {
@@ -304,8 +245,8 @@ TEST(WriteBuffer, WritesEveryByteOrReportsOne) {
     EXPECT_EQ(1, WriteBufferToFile((scratch / L"missing\\f.bin").c_str(), "x", 1));
 }
 
-// Running programs: those started from the destination folder are ended before
-// their files are replaced; others, the caller and its parent are left alone.
+// Running programs: those started from the folder whose files the archive
+// replaces are ended; others, the caller and its parent are left alone.
 class RunningProgramsTest : public ExtractArchiveTest {
 protected:
     ~RunningProgramsTest() override {
@@ -345,8 +286,9 @@ TEST_F(RunningProgramsTest, ProgramInTheDestinationIsEndedOthersStay) {
         for (int i = 0; i < 1000 && !GetModuleFileNameExW(process, nullptr, module, MAX_PATH); ++i) Sleep(10);
     }
 
-    EXPECT_EQ(0, ExtractArchive(Archive(L"running.7z").c_str(), to.c_str(), nullptr));
+    KillRunningArchiveExes(Archive(L"running.7z").c_str(), to.c_str());
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside, 10000));
+    EXPECT_EQ(0, ExtractArchive(Archive(L"running.7z").c_str(), to.c_str(), nullptr));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(outside, 0));
     EXPECT_EQ("MZ new program\n", ReadFileBytes(to + L"\\Tirvo_Browser.exe"));
 }

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "e2e.h"
 #include "install_folder.h"
+#include "product_identity.h"
 
 namespace {
 
@@ -52,12 +54,76 @@ TEST(InstallFolder, CommandsOfAnotherFormGiveNoFolder) {
     }
 }
 
+// Update mode reads the four uninstall entries in order. Each row stores one
+// form of command in one place; the places before it hold an entry that
+// gives no folder (it must not end the search) and the places after it the
+// entry of another install (found only when the row's own gives no folder).
+TEST(InstallFolder, EarlierFolderSearchReadsEveryFormAndPassesOnEntriesWithoutAFolder) {
+    struct Place { HKEY root; const wchar_t* key; const wchar_t* suffix; } places[] = {
+        {HKEY_LOCAL_MACHINE, kDesktopUninstallKey, kDesktopEntrySuffix},
+        {HKEY_CURRENT_USER, kDesktopUninstallKey, kDesktopEntrySuffix},
+        {HKEY_CURRENT_USER, kBrowserUninstallKey, kBrowserEntrySuffix},
+        {HKEY_LOCAL_MACHINE, kBrowserUninstallKey, kBrowserEntrySuffix},
+    };
+    auto clear = [&] {
+        for (const Place& place : places) e2e::DeleteRegTree(place.root, place.key);
+    };
+    struct Form { const char* name; std::wstring (*command)(const std::wstring& program); bool found; } forms[] = {
+        {"unquoted", [](const std::wstring& p) { return p + L" --uninstall"; }, true},
+        {"quoted", [](const std::wstring& p) { return L"\"" + p + L"\" --uninstall"; }, true},
+        {"quoted, no switch", [](const std::wstring& p) { return L"\"" + p + L"\""; }, true},
+        {"other case",
+         [](const std::wstring& p) {
+             std::wstring upper = p;
+             CharUpperBuffW(&upper[0], DWORD(upper.size()));
+             return upper + L" --UNINSTALL";
+         },
+         true},
+        {"trailing blanks", [](const std::wstring& p) { return p + L" --uninstall  "; }, true},
+        {"quoted, blanks", [](const std::wstring& p) { return L"  \"" + p + L"  \" --uninstall  "; }, true},
+        {"too short", [](const std::wstring& p) { return p.substr(std::wstring(L"C:\\P").size()) + L" --uninstall"; },
+         false},
+        {"unclosed quote", [](const std::wstring& p) { return L"\"" + p + L" --uninstall"; }, false},
+        {"another program", [](const std::wstring&) { return std::wstring(L"C:\\P\\uninstall.exe --uninstall"); },
+         false},
+    };
+    for (size_t at = 0; at < 4; ++at) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(form.name) + " in place " + std::to_string(at + 1));
+            clear();
+            for (size_t i = 0; i < 4; ++i) {
+                std::wstring value;
+                if (i < at) value = L"C:\\stale\\uninstall.exe";
+                if (i == at) value = form.command(std::wstring(L"C:\\P") + places[i].suffix);
+                if (i > at) value = std::wstring(L"D:\\later") + places[i].suffix + L" --uninstall";
+                ASSERT_TRUE(e2e::WriteRegString(places[i].root, places[i].key, L"UninstallString", value));
+            }
+            PathBuffer out;
+            bool found = FindEarlierInstallFolder(L"Tirvo浏览器", out);
+            if (form.found) {
+                EXPECT_TRUE(found);
+                EXPECT_STREQ(L"C:\\P\\Tirvo浏览器", out.c_str());
+            } else if (at < 3) {
+                EXPECT_TRUE(found);
+                EXPECT_STREQ(L"D:\\later\\Tirvo浏览器", out.c_str());
+            } else {
+                EXPECT_FALSE(found);
+            }
+        }
+    }
+    clear();
+    PathBuffer out;
+    EXPECT_FALSE(FindEarlierInstallFolder(L"Tirvo浏览器", out));
+}
+
 TEST(InstallFolder, ProgramPathAndItsFolder) {
     struct Case { const wchar_t* value; const wchar_t* program; const wchar_t* folder; } cases[] = {
         {L"C:\\P\\Tirvo_Desktop.exe --uninstall", L"C:\\P\\Tirvo_Desktop.exe", L"C:\\P"},
         {L"C:\\jean-pierre\\Tirvo_Desktop.exe --uninstall", L"C:\\jean-pierre\\Tirvo_Desktop.exe", L"C:\\jean-pierre"},
         {L"C:\\P\\uninstall.exe -silent", L"C:\\P\\uninstall.exe", L"C:\\P"},  // no --uninstall: first "-"
         {L"C:\\P\\uninstall.exe", L"C:\\P\\uninstall.exe", L"C:\\P"},
+        {L"\"C:\\a-b\\Tirvo_Desktop.exe\" --uninstall", L"C:\\a-b\\Tirvo_Desktop.exe", L"C:\\a-b"},
+        {L"C:\\P\\Tirvo_Desktop.exe --Uninstall", L"C:\\P\\Tirvo_Desktop.exe", L"C:\\P"},
     };
     for (const Case& c : cases) {
         PathBuffer program, folder;

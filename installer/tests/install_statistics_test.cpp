@@ -6,6 +6,16 @@
 
 namespace {
 
+// Stands in for the hardware collection: counts the calls and writes a
+// marker, so a record shows whose "params" it carries.
+int g_collections = 0;
+bool CountingCollector(Json::Value& target) {
+    ++g_collections;
+    target = Json::Value(Json::objectValue);
+    target["collection"] = g_collections;
+    return true;
+}
+
 TEST(InstallStatisticsRecord, SilenceAndUpgradeFollowTheMode) {
     struct Case { bool silent, netSilent, update; int silence; bool upgrade; } cases[] = {
         {false, false, false, -1, false},  // windowed: no "silence"
@@ -22,6 +32,7 @@ TEST(InstallStatisticsRecord, SilenceAndUpgradeFollowTheMode) {
         EXPECT_EQ("Tirvo_win", record["filename"].asString());
         EXPECT_EQ(1, record["type"].asInt());
         EXPECT_TRUE(record["params"].isObject());
+        ASSERT_TRUE(record["params"].isMember("bios"));
         if (c.silence < 0) {
             EXPECT_FALSE(record.isMember("silence"));
         } else {
@@ -32,6 +43,19 @@ TEST(InstallStatisticsRecord, SilenceAndUpgradeFollowTheMode) {
         if (c.upgrade) {
             EXPECT_EQ(1, record["upgrade"].asInt());
         }
+    }
+}
+
+// The hardware record takes several WMI queries: one per post, in every mode.
+TEST(InstallStatisticsRecord, HardwareIsCollectedOncePerRecord) {
+    for (int mode = 0; mode < 8; ++mode) {
+        SCOPED_TRACE(mode);
+        g_collections = 0;
+        Json::Value record;
+        ASSERT_TRUE(BuildInstallStatisticsRecord(L"Tirvo_win", "k", mode & 1, mode & 2, mode & 4, record,
+                                                 CountingCollector));
+        EXPECT_EQ(1, g_collections);
+        EXPECT_EQ(1, record["params"]["collection"].asInt());
     }
 }
 

@@ -14,6 +14,7 @@ tree_copy.7z     tree.7z's files stored uncompressed
 blocks.7z        one block per file (not solid), three files
 blocks_bad.7z    blocks.7z with the last file's packed data damaged
 empty.7z         an archive without entries
+unnamed.7z       one entry without a name (7zz a -si: data read from standard input)
 unsafe_*.7z      one safe file and one entry whose name leaves the folder
 long_name.7z     an entry whose name does not fit a 260-character path
 running.7z       a "Tirvo_Browser.exe" at the top level
@@ -59,6 +60,20 @@ def patch_name(archive, placeholder, name):
     fix_crcs(data)
     with open(archive, "wb") as f:
         f.write(data)
+
+
+def write_empty_archive(path):
+    """A 7z archive without entries: the signature header and nothing after it."""
+    with open(path, "wb") as f:
+        start = bytes(20)
+        f.write(b"7z\xBC\xAF\x27\x1C\x00\x04" + struct.pack("<I", zlib.crc32(start) & 0xFFFFFFFF) + start)
+
+
+def pack_unnamed(archive, data):
+    """7-Zip writes no name for data it reads from standard input."""
+    if os.path.exists(archive):
+        os.remove(archive)
+    subprocess.run(["7zz", "a", "-t7z", "-bd", "-bso0", "-bsp0", "-si", archive], input=data, check=True)
 
 
 def main():
@@ -116,9 +131,8 @@ def main():
     with open(os.path.join(out, "blocks_bad.7z"), "wb") as f:
         f.write(data)
 
-    with open(os.path.join(out, "empty.7z"), "wb") as f:
-        start = bytes(20)
-        f.write(b"7z\xBC\xAF\x27\x1C\x00\x04" + struct.pack("<I", zlib.crc32(start) & 0xFFFFFFFF) + start)
+    write_empty_archive(os.path.join(out, "empty.7z"))
+    pack_unnamed(os.path.join(out, "unnamed.7z"), b"data without a name\n" * 100)
 
     unsafe = {
         "dotdot": "../evil.txt",

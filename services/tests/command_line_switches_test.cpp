@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-TEST(CommandLineSwitches, HasSwitchIsASubstringSearch) {
+TEST(CommandLineSwitches, HasSwitchIsASubstringSearchOutsideQuotes) {
     struct Case { const wchar_t* line; const wchar_t* name; bool want; };
     const Case cases[] = {
         {L"C:\\t\\Tirvo_win.exe -silentInstall", L"silentInstall", true},
@@ -20,6 +20,32 @@ TEST(CommandLineSwitches, HasSwitchIsASubstringSearch) {
         CommandLineSwitches line(c.line);
         EXPECT_EQ(line.HasSwitch(c.name), c.want) << c.line << L" / " << c.name;
     }
+}
+
+// A folder or text given as a quoted value never selects a switch, however
+// its name reads; switches before and after it still count.
+TEST(CommandLineSwitches, SwitchesInsideQuotedValuesAreNotSwitches) {
+    struct Case { const wchar_t* line; const wchar_t* name; bool want; };
+    const Case cases[] = {
+        {L"-netInstallDIR=\"D:\\a-silent\\x\\\"", L"silent", false},
+        {L"-netInstallDIR=\"D:\\a-silent\\x\\\"", L"netInstallDIR", true},
+        {L"-uninstallDIR=\"C:\\x-update\" -silent", L"update", false},
+        {L"-uninstallDIR=\"C:\\x-update\" -silent", L"silent", true},
+        {L"-lang=\"zh-CN\" -cover", L"CN", false},
+        {L"\"C:\\my-silentInstall\\Tirvo_win.exe\" -update", L"silentInstall", false},
+        {L"\"C:\\my-silentInstall\\Tirvo_win.exe\" -updateDIR=\"D:\\P\"", L"update", true},
+        {L"-a=\"x\" -b=\"y\" -silentInstall", L"silent", true},      // after two values
+        {L"-updateDIR=\"D:\\-silentInstall", L"silentInstall", false},  // unclosed: the rest is the value
+        {L"-updateDIR=\"\" -silentInstall", L"silentInstall", true},      // an empty value
+    };
+    for (const Case& c : cases) {
+        CommandLineSwitches line(c.line);
+        EXPECT_EQ(line.HasSwitch(c.name), c.want) << c.line << L" / " << c.name;
+    }
+    // The value is read from the switch outside the quotes, not from a look-alike inside.
+    CommandLineSwitches line(L"-uninstallDIR=\"C:\\a -lang=\" -lang=\"en-US\"");
+    EXPECT_EQ(line.GetSwitchValue(L"lang"), L"en-US");
+    EXPECT_EQ(line.GetSwitchValue(L"uninstallDIR"), L"C:\\a -lang=");
 }
 
 TEST(CommandLineSwitches, GetSwitchValueTakesTheNextTwoQuotes) {

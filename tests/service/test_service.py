@@ -11,10 +11,20 @@ Answers come from STATE/scenario.json, re-read on every request (absent or
 empty: the defaults below). Its form:
   {"tls": "trusted" | "untrusted_ca" | "wrong_host" | "expired",
    "routes": {"VERB /path": ANSWER or [ANSWER, ...]},
-   "downloads": {"/path": {"file": "name in STATE/files", "no_content_length": true}}}
+   "downloads": {"/path": {"file": "name in STATE/files", "no_content_length": true,
+                           "claim_length": N, "trickle": {"chunk": N, "pause": seconds}}}}
+A download's "claim_length" announces N bytes whatever the file holds (the
+connection closes after the file: a short body); "trickle" sends the body in
+chunks of N bytes with a pause before each one after the first.
 An ANSWER: {"status": 200, "body": "text" | "body_b64": "..." | "body_size": N,
             "json": {...}, "headers": {"Name": "value"}, "delay": seconds,
-            "no_answer": true, "no_content_length": true, "match_body": "text"}
+            "no_answer": true, "no_content_length": true, "match_body": "text",
+            "trickle": {"chunk": N, "pause": seconds}, "endless_chunked": seconds,
+            "slow_headers": seconds}
+"trickle" sends the body as a download's does; "endless_chunked" answers with
+a chunked body whose chunks keep coming, that many seconds apart, until the
+client goes away; "slow_headers" sends the status line and headers one byte
+at a time, that many seconds apart.
 A list of answers is served in turn (the last one repeats) unless entries carry
 "match_body": then the first entry whose text occurs in the request body (or
 that has none) answers. GET and HEAD requests that no route names are served
@@ -148,8 +158,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             return
+        if "endless_chunked" in answer:
+            return self.send_endless_chunks(float(answer["endless_chunked"]))
+        if "slow_headers" in answer:
+            return self.send_slow_headers(float(answer["slow_headers"]), answer_body(answer))
         self.send_body(int(answer.get("status", 200)), answer_body(answer),
-                       answer.get("headers") or {}, bool(answer.get("no_content_length")))
+                       answer.get("headers") or {}, bool(answer.get("no_content_length")),
+                       trickle=answer.get("trickle"))
+
+    # A client that waits for the end of such a body waits for ever; the
+    # service stops when the client closes (the write then fails) or after
+    # an hour, whichever comes first.
+    def send_endless_chunks(self, interval):
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        end = time.monotonic() + 3600
+        while time.monotonic() < end:
+            self.wfile.write(b"10\r\n0123456789abcdef\r\n")
+            self.wfile.flush()
+            time.sleep(interval)
+
+    def send_slow_headers(self, interval, data):
+        head = ("HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(data)).encode("ascii")
+        self.close_connection = True
+        for i in range(len(head)):
+            self.wfile.write(head[i:i + 1])
+            self.wfile.flush()
+            time.sleep(interval)
+        self.wfile.write(data)
+        self.wfile.flush()
 
     def serve_file(self, state, scenario):
         path = self.path.split("?", 1)[0]
@@ -161,21 +201,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(full, "rb") as f:
             data = f.read()
         self.send_body(200, data, {"Content-Type": "application/octet-stream"},
-                       bool(spec.get("no_content_length")))
+                       bool(spec.get("no_content_length")), spec.get("claim_length"), spec.get("trickle"))
 
-    def send_body(self, status, data, headers, no_length):
+    def send_body(self, status, data, headers, no_length, claim_length=None, trickle=None):
         self.send_response(status)
         for k, v in headers.items():
             self.send_header(k, v)
-        if no_length:
+        if no_length or claim_length is not None:
             # The end of the body is the end of the connection.
             self.send_header("Connection", "close")
             self.close_connection = True
-        else:
-            self.send_header("Content-Length", str(len(data)))
+        if not no_length:
+            self.send_header("Content-Length", str(len(data) if claim_length is None else int(claim_length)))
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(data)
+        if self.command == "HEAD":
+            return self.wfile.flush()
+        chunk = int((trickle or {}).get("chunk") or 0) or len(data) or 1
+        for start in range(0, len(data), chunk):
+            if start and trickle:
+                time.sleep(float(trickle.get("pause", 0)))
+            try:
+                self.wfile.write(data[start:start + chunk])
+                self.wfile.flush()
+            except OSError:
+                # The client went away (a cancelled download).
+                self.close_connection = True
+                return
         self.wfile.flush()
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = handle_any

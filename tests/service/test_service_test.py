@@ -110,6 +110,23 @@ class TestService(unittest.TestCase):
             request("POST", "/postdata", b"x")
         self.assertEqual(len(read_log()), 1)
 
+    def test_slow_bodies_keep_coming(self):
+        set_scenario({"routes": {"POST /postdata": {"body": "abc", "trickle": {"chunk": 1, "pause": 0.05}}}})
+        status, headers, body = request("POST", "/postdata", b"x")
+        self.assertEqual((status, headers.get("Content-Length"), body), (200, "3", b"abc"))
+        set_scenario({"routes": {"POST /postdata": {"body": "abc", "slow_headers": 0.01}}})
+        self.assertEqual(request("POST", "/postdata", b"x")[2], b"abc")
+        set_scenario({"routes": {"POST /postdata": {"endless_chunked": 0.01}}})
+        conn = https()
+        try:
+            conn.request("POST", "/postdata", body=b"x")
+            response = conn.getresponse()
+            self.assertEqual(response.getheader("Transfer-Encoding"), "chunked")
+            # Far more than any reply buffer of the programs holds.
+            self.assertEqual(len(response.read(2000)), 2000)
+        finally:
+            conn.close()
+
     def test_downloads_with_and_without_length(self):
         data = bytes(range(256)) * 300
         with open(os.path.join(STATE, "files", "setup.exe"), "wb") as f:
@@ -124,6 +141,23 @@ class TestService(unittest.TestCase):
         self.assertEqual((status, headers.get("Content-Length"), body), (200, str(len(data)), b""))
         self.assertEqual(request("GET", "/../certs/ca.key", plain=True)[0], 404)
         self.assertEqual([r["server"] for r in read_log()], ["http"] * 4)
+
+    def test_downloads_trickle_or_claim_more_than_they_send(self):
+        data = bytes(range(256)) * 4
+        with open(os.path.join(STATE, "files", "setup.exe"), "wb") as f:
+            f.write(data)
+        set_scenario({"downloads": {"/setup.exe": {"trickle": {"chunk": 100, "pause": 0.01}}}})
+        status, headers, body = request("GET", "/setup.exe", plain=True)
+        self.assertEqual((status, headers.get("Content-Length"), body), (200, str(len(data)), data))
+        set_scenario({"downloads": {"/setup.exe": {"claim_length": 5000}}})
+        conn = http.client.HTTPConnection("localhost", PORT + 1, timeout=60)
+        conn.request("GET", "/setup.exe")
+        response = conn.getresponse()
+        self.assertEqual(response.getheader("Content-Length"), "5000")
+        with self.assertRaises(http.client.IncompleteRead) as cut:
+            response.read()
+        self.assertEqual(cut.exception.partial, data)
+        conn.close()
 
     def test_certificate_modes(self):
         request("POST", "/postdata")  # trusted: verifies against the test authority

@@ -139,6 +139,32 @@ std::wstring TempFolder() {
     return path;
 }
 
+static void AddToSnapshot(const std::wstring& root, const std::wstring& relative,
+                          std::map<std::wstring, std::string>& out) {
+    WIN32_FIND_DATAW data;
+    std::wstring base = relative.empty() ? root : root + L"\\" + relative;
+    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring rel = relative.empty() ? name : relative + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out[rel] = "<folder>";
+            AddToSnapshot(root, rel, out);
+        } else if (!ReadFileBytes(root + L"\\" + rel, out[rel])) {
+            out[rel] = "<unreadable>";
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+std::map<std::wstring, std::string> TreeSnapshot(const std::wstring& root) {
+    std::map<std::wstring, std::string> items;
+    AddToSnapshot(root, L"", items);
+    return items;
+}
+
 void RemoveTree(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
@@ -247,6 +273,21 @@ std::wstring ServiceStateDir() { return BuildDir() + L"\\test-service"; }
 std::wstring DownloadUrl(const std::string& path) {
     std::string slash = !path.empty() && path[0] == '/' ? "" : "/";
     return L"http://localhost:" + std::to_wstring(DownloadPort()) + Utf16Of(slash + path);
+}
+
+std::wstring SecureDownloadUrl(const std::string& path) {
+    std::string slash = !path.empty() && path[0] == '/' ? "" : "/";
+    return L"https://localhost:" + std::to_wstring(ServicePort()) + Utf16Of(slash + path);
+}
+
+Json::Value UpdateOfferAnswer(const std::string& version, const std::string& downloadUrl, const std::string& md5) {
+    Json::Value answer(Json::objectValue);
+    Json::Value& json = answer["json"];
+    json["code"] = "200";
+    json["data"]["download_url"] = downloadUrl;
+    json["data"]["md5"] = md5;
+    json["data"]["version"] = version;
+    return answer;
 }
 
 std::string ServiceRequest::Header(const char* name) const {

@@ -10,6 +10,7 @@
 // ReadRequestLog. ResetService() restores the default answers and empties
 // the log; call it at the start of every test.
 #include <windows.h>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,11 @@ std::wstring TempFolder();
 // removed as a link; what it points to is never entered. Independent of the
 // services under test.
 void RemoveTree(const std::wstring& path);
+// Every file and folder below root, by path relative to it ("\" between
+// parts), with its bytes; a folder's value is "<folder>". Empty for a missing
+// or empty folder. Two snapshots compare equal when the tree is unchanged
+// byte for byte.
+std::map<std::wstring, std::string> TreeSnapshot(const std::wstring& root);
 
 // A fresh folder for one test under the temporary folder, named after the
 // test and this process (test programs run side by side in one prefix),
@@ -121,6 +127,11 @@ std::vector<ServiceRequest> ReadRequestLog();
 std::vector<ServiceRequest> RequestsTo(const char* verb, const char* path);
 // A file the download port serves at "/" + name.
 bool PutDownloadFile(const std::string& name, const std::string& bytes);
+// The same file over HTTPS: https://localhost:ServicePort()/path.
+std::wstring SecureDownloadUrl(const std::string& path);
+// The PUT "/product_url" answer that offers an installer (a route ANSWER for
+// SetScenario): {"code":"200","data":{"download_url","md5","version"}}.
+Json::Value UpdateOfferAnswer(const std::string& version, const std::string& downloadUrl, const std::string& md5);
 
 // --- Processes ----------------------------------------------------------------
 // Processes whose program lies below folder.

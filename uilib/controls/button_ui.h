@@ -1,16 +1,9 @@
 #pragma once
 // Clickable label with state images and state text colours ("click").
 #include "label_ui.h"
+#include "tab_select.h"
 
 namespace SkinUI {
-
-// The selection side of a tab layout, answered by GetInterface("ITabSelect"):
-// buttons bound to a tab layout select its page through it.
-class ITabSelectUI {
-public:
-    virtual ~ITabSelectUI() {}
-    virtual bool SelectItem(int index) = 0;
-};
 
 class CButtonUI : public CLabelUI {
 public:

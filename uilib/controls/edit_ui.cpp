@@ -124,16 +124,8 @@ CEditUI::CEditUI() {
 }
 
 CEditUI::~CEditUI() {
-    if (m_pWindow) {
-        // Destroying the control while editing: the native window goes with
-        // it and must not call back into the freed control.
-        CEditWnd* window = m_pWindow;
-        m_pWindow = nullptr;
-        window->DetachOwner();
-        HWND hwnd = window->GetWindowHandle();
-        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
-        else delete window;
-    }
+    // Destroyed while editing: the native window goes with it.
+    CloseOwnedWindow(m_pWindow);
 }
 
 const wchar_t* CEditUI::GetClass() const { return L"EditUI"; }

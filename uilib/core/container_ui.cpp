@@ -180,12 +180,15 @@ void CContainerUI::SetFloatPos(int index) {
     child->SetPos(r);
 }
 
+bool CContainerUI::PassOnWhenMouseDisabled(UIEvent& event) {
+    if (m_bMouseEnabled || !IsMouseEventType(event.type)) return false;
+    if (m_pParent) m_pParent->DoEvent(event);
+    else CControlUI::DoEvent(event);
+    return true;
+}
+
 void CContainerUI::DoEvent(UIEvent& event) {
-    if (!m_bMouseEnabled && IsMouseEventType(event.type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
-        else CControlUI::DoEvent(event);
-        return;
-    }
+    if (PassOnWhenMouseDisabled(event)) return;
     if (event.type == EventSetFocus) {
         m_bFocused = true;
         return;

@@ -90,6 +90,9 @@ public:
     UiRect InnerRect() const;
 
 protected:
+    // With mouse input switched off, mouse events go to the parent (or to
+    // the container's own handling); true when the event was passed on.
+    bool PassOnWhenMouseDisabled(UIEvent& event);
     void DestroyChild(CControlUI* control);
     int VerticalLineStep() const;
 

@@ -301,12 +301,17 @@ HFONT CWindowManagerUI::CreateSkinFont(const wchar_t* face, int size, bool bold,
     return font;
 }
 
+// A manager that shares another's resources (the combo's drop-down) and has
+// no fonts of its own reads that manager's list: the controls it shows refer
+// to fonts by their index there.
 HFONT CWindowManagerUI::FontAt(int index) {
+    if (m_aFonts.IsEmpty() && m_pParentResourcePM) return m_pParentResourcePM->FontAt(index);
     SkinFontRecord* record = static_cast<SkinFontRecord*>(m_aFonts.GetAt(index));
     return record ? record->font : DefaultFontRecord()->font;
 }
 
 SkinFontRecord* CWindowManagerUI::FontRecord(int index) {
+    if (m_aFonts.IsEmpty() && m_pParentResourcePM) return m_pParentResourcePM->FontRecord(index);
     SkinFontRecord* record = static_cast<SkinFontRecord*>(m_aFonts.GetAt(index));
     if (!record) return DefaultFontRecord();
     if (record->tm.tmHeight == 0) MeasureFont(record);

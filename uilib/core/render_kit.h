@@ -23,6 +23,10 @@ struct SkinImage {
 // Loads and decodes one image. With a resource type, name is MAKEINTRESOURCEW(id).
 // Returns null when the bytes cannot be found or decoded.
 SkinImage* LoadSkinImage(const wchar_t* name, const wchar_t* type, DWORD mask);
+// The encoded bytes of an image: a PE resource of the type, else the resource
+// archive's item or the resource folder's file, else the name as a path. The
+// caller frees them with free(). False when none of these gives bytes.
+bool LoadSkinBytes(const wchar_t* name, const wchar_t* type, unsigned char** bytes, DWORD* size);
 // Decodes encoded image bytes into a skin image (no mask when mask is 0).
 SkinImage* DecodeSkinImage(const unsigned char* bytes, int size, DWORD mask);
 

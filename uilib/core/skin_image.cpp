@@ -107,25 +107,30 @@ SkinImage* DecodeSkinImage(const unsigned char* bytes, int size, DWORD mask) {
     return image;
 }
 
-SkinImage* LoadSkinImage(const wchar_t* name, const wchar_t* type, DWORD mask) {
-    if (!name) return nullptr;
-    unsigned char* bytes = nullptr;
-    DWORD size = 0;
+bool LoadSkinBytes(const wchar_t* name, const wchar_t* type, unsigned char** bytes, DWORD* size) {
+    if (!name) return false;
     bool ok = false;
     if (type) {
-        ok = ReadResource(name, type, &bytes, &size);
+        ok = ReadResource(name, type, bytes, size);
     } else if (CWindowManagerUI::ResourceArchiveName().IsEmpty()) {
         UiString path = CWindowManagerUI::ResourceFolder();
         path += name;
-        ok = ReadWholeFile(path, &bytes, &size);
+        ok = ReadWholeFile(path, bytes, size);
     } else {
-        ok = ReadSkinArchiveItem(name, &bytes, &size);
+        ok = ReadSkinArchiveItem(name, bytes, size);
     }
-    if (!ok && !IS_INTRESOURCE(name)) ok = ReadWholeFile(name, &bytes, &size);
-    if (!ok) return nullptr;
+    if (!ok && !IS_INTRESOURCE(name)) ok = ReadWholeFile(name, bytes, size);
+    return ok;
+}
+
+SkinImage* LoadSkinImage(const wchar_t* name, const wchar_t* type, DWORD mask) {
+    unsigned char* bytes = nullptr;
+    DWORD size = 0;
+    if (!LoadSkinBytes(name, type, &bytes, &size)) return nullptr;
     SkinImage* image = DecodeSkinImage(bytes, int(size), mask);
     free(bytes);
     return image;
 }
+
 
 }  // namespace SkinUI

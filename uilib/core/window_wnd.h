@@ -60,4 +60,19 @@ protected:
     bool m_bSubclassed;
 };
 
+// A control that goes while its native window is open: the window is cut
+// off from the control first (it must not call back into it), then
+// destroyed, which deletes the window object in its final message; an
+// object whose window never came into being is deleted at once.
+template <class Window>
+void CloseOwnedWindow(Window*& window) {
+    Window* closing = window;
+    window = nullptr;
+    if (!closing) return;
+    closing->DetachOwner();
+    HWND hwnd = closing->GetWindowHandle();
+    if (hwnd && ::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+    else delete closing;
+}
+
 }  // namespace SkinUI

@@ -1,5 +1,5 @@
 // The service functions the uninstaller shares with the updater: language
-// lookup, file digest, ending programs by name, removing a registry value.
+// lookup, ending programs by name, removing a registry value.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "e2e.h"
-#include "file_md5.h"
 #include "language_lookup.h"
 #include "process_kill.h"
 #include "registry_value.h"
@@ -73,39 +72,6 @@ TEST(FindLanguageEntry, FallsBackByTheSystemLanguage) {
     EXPECT_EQ(expected, FindLanguageEntry(L"xx_XX")->id);
     EXPECT_EQ(expected, FindLanguageEntry(nullptr)->id);
     EXPECT_EQ(2, FindLanguageEntry(L"en_US")->id);
-}
-
-// ---- file digest ----
-
-TEST(FileMd5Hex, DigestsWholeFilesOfEverySize) {
-    e2e::ScratchFolder scratch(L"file_md5");
-    std::string big;
-    for (int i = 0; i < 200000; ++i) big += static_cast<char>((i * 7 + i / 251) & 0xFF);
-    const std::string contents[] = {"", "abc", std::string(55, 'x'), std::string(64, 'y'), big};
-    MD5_CTX context;
-    for (const std::string& bytes : contents) {
-        SCOPED_TRACE(bytes.size());
-        std::wstring path = scratch / L"file.bin";
-        ASSERT_TRUE(e2e::WriteFileBytes(path, bytes));
-        char hex[MD5_CTX::kHexSize] = {};
-        ASSERT_TRUE(FileMd5Hex(context, hex, sizeof(hex), e2e::Utf8Of(path).c_str()));  // ASCII path
-        EXPECT_EQ(e2e::SystemMd5Hex(bytes), hex);
-    }
-    char hex[MD5_CTX::kHexSize] = {};
-    ASSERT_TRUE(FileMd5Hex(context, hex, sizeof(hex), e2e::Utf8Of(scratch / L"file.bin").c_str()));
-    EXPECT_EQ(e2e::SystemMd5Hex(big), hex);  // the context was new again after each file
-}
-
-TEST(FileMd5Hex, MissingFileOrSmallOutputFails) {
-    e2e::ScratchFolder scratch(L"file_md5_fail");
-    MD5_CTX context;
-    char hex[MD5_CTX::kHexSize] = "untouched";
-    EXPECT_FALSE(FileMd5Hex(context, hex, sizeof(hex), e2e::Utf8Of(scratch / L"missing.bin").c_str()));
-    EXPECT_STREQ("untouched", hex);
-    ASSERT_TRUE(e2e::WriteFileBytes(scratch / L"file.bin", "abc"));
-    EXPECT_FALSE(FileMd5Hex(context, hex, MD5_CTX::kHexSize - 1, e2e::Utf8Of(scratch / L"file.bin").c_str()));
-    EXPECT_STREQ("untouched", hex);
-    EXPECT_FALSE(FileMd5Hex(context, hex, sizeof(hex), nullptr));
 }
 
 // ---- ending programs by name ----

@@ -12,6 +12,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -303,6 +304,7 @@ protected:
         ASSERT_TRUE(e2e::ReadFileBytes(folder + L"\\conf.json", conf));
         EXPECT_EQ("{\r\n\"lang\":\"zh-CN\"\r\n}", conf);
         EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+        EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
     }
 
     void ExpectRegistered(const std::wstring& folder) {
@@ -435,6 +437,25 @@ TEST_F(InstallerE2E, FirstSilentInstall) {
     EXPECT_EQ(4, record["params"]["win_ver"].asInt());
 }
 
+// A user name in a script outside the ANSI code page (Thai on a Chinese
+// system) puts the temporary folder, and the payload written there, out of
+// reach of narrow paths.
+TEST_F(InstallerE2E, TempFolderOutsideTheCodePageInstallsAllTheSame) {
+    SetWindowsVersion(L"win7");
+    std::wstring temp = MakeFolder(TempFolder() + L"ผู้ใช้ทดสอบ");
+    {
+        e2e::EnvironmentGuard tmp(L"TMP", temp);
+        e2e::EnvironmentGuard tempVariable(L"TEMP", temp);
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    }
+    std::wstring folder = DefaultFolder();
+    ExpectPayloadIn(folder);
+    ExpectProgramsStarted(folder, "");
+    ExpectRegistered(folder);
+    EXPECT_TRUE(e2e::FileExists(temp + L"\\Resource.zip"));  // the installer really worked there
+    EXPECT_FALSE(e2e::FileExists(temp + L"\\browser.7z"));
+}
+
 TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
     SetWindowsVersion(L"win7");
     std::wstring folder = DefaultFolder();
@@ -549,19 +570,24 @@ TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
     ExpectRegistered(folder);
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(100, values.back());
-    // The old updater's file was moved aside under a temporary name.
-    std::vector<std::wstring> aside;
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    // The old updater, still running, was held aside in a folder of its own
+    // inside the install folder; nothing else stayed there.
+    std::vector<std::wstring> holding;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((folder + L"\\old*.tmp").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
-        do aside.push_back(data.cFileName);
+        do holding.push_back(folder + L"\\" + data.cFileName);
         while (FindNextFileW(find, &data));
         FindClose(find);
     }
-    ASSERT_EQ(1u, aside.size());
-    std::string asideBytes;
-    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\" + aside[0], asideBytes));
-    EXPECT_TRUE(asideBytes == launcherBytes);
+    ASSERT_EQ(1u, holding.size());
+    std::string heldBytes;
+    EXPECT_TRUE(e2e::ReadFileBytes(holding[0] + L"\\updater.exe", heldBytes));
+    EXPECT_TRUE(heldBytes == launcherBytes);
+    EXPECT_FALSE(e2e::FileExists(holding[0] + L"\\uninstall.exe"));
+    std::string old;
+    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\old.txt", old));  // not the payload's: kept
     ExpectStatistics("Tirvo_win", "Tirvo_win");
 }
 
@@ -621,6 +647,33 @@ TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
     ExpectRegistered(folder);
     ExpectShortcuts(folder, false);
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+// A network installer's value that names no absolute folder would put the
+// browser below the temporary folder, the installer's current folder: such a
+// value counts as not given.
+TEST_F(InstallerE2E, NetInstallValueWithoutAnAbsoluteFolderIsIgnored) {
+    SetWindowsVersion(L"win7");
+    // What the relative folders would be: there, so that they would be used.
+    std::wstring relative = MakeFolder(TempFolder() + kFolderName);
+    std::wstring relativeSub = MakeFolder(TempFolder() + L"sub") + L"\\" + kFolderName;
+    CreateDirectoryW(relativeSub.c_str(), nullptr);
+    const wchar_t* arguments[] = {L"-silentInstall -netInstallDIR=\"\"", L"-silentInstall -netInstallDIR",
+                                  L"-silentInstall -netInstallDIR=\"sub\\\""};
+    for (const wchar_t* line : arguments) {
+        SCOPED_TRACE(Utf8(line));
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        std::wstring folder = DefaultFolder();
+        StageEarlierInstall(folder);
+        ASSERT_NO_FATAL_FAILURE(InstallWith(line));
+        ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover");  // no -netInstall
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        ExpectProgramsStarted(folder, "");
+        EXPECT_TRUE(e2e::TreeSnapshot(relative).empty());
+        EXPECT_TRUE(e2e::TreeSnapshot(relativeSub).empty());
+    }
 }
 
 TEST_F(InstallerE2E, TaskbarHandlingFollowsTheWindowsVersion) {
@@ -714,33 +767,54 @@ TEST_F(InstallerE2E, DamagedOrMissingPayloadInstallsNothing) {
     }
 }
 
-// A reinstall whose payload cannot be unpacked finds that out before it
-// removes anything: the earlier browser stays as it was.
-TEST_F(InstallerE2E, DamagedPayloadLeavesTheEarlierInstallAlone) {
+// A reinstall whose payload cannot be put in place whole finds that out
+// before it removes anything: the earlier browser stays byte for byte as it
+// was, and nothing of the new one is left anywhere.
+TEST_F(InstallerE2E, DamagedOrRefusedPayloadLeavesTheEarlierInstallByteForByte) {
     std::string payload;
     ASSERT_TRUE(e2e::ReadFileBytes(PayloadPath(L"payload.7z"), payload));
     for (size_t i = payload.size() / 2; i < payload.size() / 2 + 256; ++i) payload[i] = char(payload[i] ^ 0x5A);
-    std::wstring installer = InstallerWithPayload(MakeFolder(TempFolder() + L"tirvo_payload_reinstall"), &payload);
-    ASSERT_FALSE(installer.empty());
+    struct Case { const char* name; const wchar_t* file; } cases[] = {
+        {"damaged in the middle", nullptr},
+        {"a name Windows refuses", L"bad_name.7z"},
+        {"a file and a folder of one name", L"same_name.7z"},
+        {"cut short in its last files", L"cut_last.7z"},
+        {"entries without names", L"unnamed.7z"},
+        {"no programs, one data file", L"one_file.7z"},
+        {"no entries", L"empty.7z"},
+    };
     std::wstring folder = DefaultFolder();
-    StageEarlierInstall(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        std::string bytes = payload;
+        if (c.file) {
+            ASSERT_TRUE(e2e::ReadFileBytes(e2e::BuildDir() + L"\\installer\\tests\\e2e\\payloads\\" + c.file, bytes));
+        }
+        std::wstring scratch = MakeFolder(TempFolder() + L"tirvo_payload_" + std::to_wstring(&c - cases));
+        std::wstring installer = InstallerWithPayload(scratch, &bytes);
+        ASSERT_FALSE(installer.empty());
+        StageEarlierInstall(folder);
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\Tirvo_Browser.exe", "the earlier browser"));
+        CreateDirectoryW((folder + L"\\locales").c_str(), nullptr);
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\zh-CN.pak", "the earlier language pack"));
+        std::map<std::wstring, std::string> before = e2e::TreeSnapshot(folder);
 
-    e2e::RunResult run = RunInstaller(L"-silentInstall", installer);
-    ASSERT_TRUE(run.finished);
-    EXPECT_NE(0u, run.exitCode);
+        e2e::RunResult run = RunInstaller(L"-silentInstall", installer);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);  // refused, not crashed
 
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // the earlier uninstaller never ran
-    std::string old;
-    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\old.txt", old));
-    EXPECT_EQ("from the earlier install", old);
-    EXPECT_TRUE(e2e::FileExists(folder + L"\\uninstall.exe"));
-    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
-    std::wstring command;
-    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
-    EXPECT_EQ(Utf8(folder) + "\\Tirvo_Desktop.exe --uninstall", Utf8(command));
-    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
-    EXPECT_FALSE(e2e::FileExists(DesktopLink()));
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // the earlier uninstaller never ran
+        EXPECT_EQ(before, e2e::TreeSnapshot(folder));
+        EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+        std::wstring command;
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+        EXPECT_EQ(Utf8(folder) + "\\Tirvo_Desktop.exe --uninstall", Utf8(command));
+        EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+        EXPECT_FALSE(e2e::FileExists(DesktopLink()));
+        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+    }
 }
 
 TEST_F(InstallerE2E, UnwritableInstallFolderInstallsNothing) {
@@ -788,6 +862,7 @@ const POINT kChooseFolderButton = {535, 402};
 const POINT kCloseButton = {565, 15};
 const POINT kProgressBarStart = {60, 310};
 const POINT kProgressBarMiddle = {290, 310};
+const POINT kProgressBarEnd = {520, 310};
 const POINT kWarningYes = {179, 174};
 const POINT kWarningNo = {285, 174};
 const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
@@ -989,13 +1064,19 @@ TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls
     Click(window, kInstallButton);
     ASSERT_TRUE(WaitUntil([&] { return GateReached(); })) << "the install did not start";
     EXPECT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; }));
-    EXPECT_TRUE(WaitUntil([&] { return Greyish(ScreenPixel(window, kProgressBarMiddle)); })) << "progress bar";
-    EXPECT_FALSE(Bluish(ScreenPixel(window, kProgressBarStart)));
+    // The browser is unpacked before anything earlier is removed: while the
+    // earlier uninstaller runs, the worker's progress has filled the bar
+    // through the window thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Bluish(ScreenPixel(window, kProgressBarStart)) && Bluish(ScreenPixel(window, kProgressBarMiddle)) &&
+               Bluish(ScreenPixel(window, kProgressBarEnd));
+    })) << "progress bar full";
     EXPECT_GT(InkIn(window, {220, 335, 360, 357}, [](COLORREF c) { return GetRValue(c) < 120; }), 20)
         << "progress text";
-    // The worker's progress message reaches the bar through the window thread.
+    // A value part of the way fills the bar in proportion.
     PostMessageW(window, kInstallProgressMessage, 37, 0);
-    EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, kProgressBarStart)); }));
+    EXPECT_TRUE(WaitUntil([&] { return Greyish(ScreenPixel(window, kProgressBarMiddle)); })) << "progress bar";
+    EXPECT_TRUE(Bluish(ScreenPixel(window, kProgressBarStart)));
     EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 310})));
     EXPECT_FALSE(Bluish(ScreenPixel(window, {300, 310})));
 
@@ -1036,6 +1117,7 @@ TEST_F(InstallerWindowE2E, WindowLicenceLinkOpensTheStatementPageAndCloseQuits) 
         EXPECT_NE(std::string::npos, line.find("/index.php?m=Home&c=index&a=statement&lang=zh_CN\"")) << line;
         Click(window, kCloseButton);
         EXPECT_EQ(0u, Finish());
+        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // closed: the payload copy goes too
     }
     // The prefix is shared: the system's handler comes back, or none stays.
     if (hadCommand) {
@@ -1113,6 +1195,7 @@ void ExpectEarlierInstallUntouched(const std::wstring& folder) {
     EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
     EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // the payload copy goes on every road
 }
 
 TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {

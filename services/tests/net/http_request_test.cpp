@@ -128,6 +128,47 @@ TEST_F(HttpRequest, NoAnswerGivesZero) {
     EXPECT_EQ(e2e::RequestsTo("POST", "/postdata").size(), 1u);
 }
 
+// Answers that keep coming: each wait on its own is short, so only the
+// request's deadline ends them. A cut answer is no answer.
+TEST_F(HttpRequest, AnswersStillComingAtTheDeadlineGiveZero) {
+    const struct {
+        const char* name;
+        const char* answer;
+    } cases[] = {
+        {"body one byte every half second", R"({"json":{"code":"200","publickey":"trickled-key"},"trickle":{"chunk":1,"pause":0.5}})"},
+        {"endless chunked body", R"({"endless_chunked":0.2})"},
+        {"headers after the deadline", R"({"json":{"code":"200"},"delay":8})"},
+        {"headers one byte every half second", R"({"json":{"code":"200"},"slow_headers":0.5})"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes":{"POST /getpublickey":)") + c.answer + "}}"));
+        ASSERT_TRUE(e2e::ClearRequestLog());
+        std::vector<char> reply;
+        reply.assign(102400 + 16, '#');
+        int got = doRequestFetcher(L"localhost", kServicePort, L"/getpublickey", "{}\n", reply.data(), 102400, L"POST",
+                                   kRequestSecure, 3000);
+        EXPECT_EQ(got, 0) << c.name;
+        EXPECT_EQ(reply[0], '\0') << c.name;
+        ExpectGuardIntact(reply, 102400);
+        EXPECT_EQ(e2e::RequestsTo("POST", "/getpublickey").size(), 1u) << c.name;
+    }
+}
+
+// A slow answer that ends within the deadline is whole.
+TEST_F(HttpRequest, SlowAnswerWithinTheDeadlineIsKept) {
+    Json::Value answer(Json::objectValue);
+    answer["body"] = "{\"code\":\"200\"}";
+    answer["trickle"]["chunk"] = 1;
+    answer["trickle"]["pause"] = 0.05;
+    Answer("POST /postdata", answer);
+    std::vector<char> reply;
+    reply.assign(1024, '#');
+    EXPECT_EQ(doRequestFetcher(L"localhost", kServicePort, L"/postdata", "{}\n", reply.data(), 1024, L"POST",
+                               kRequestSecure, 60000),
+              14);
+    EXPECT_STREQ(reply.data(), "{\"code\":\"200\"}");
+}
+
 // A port that this test holds without listening on it: a connection there
 // is refused, and no other program can start listening on it meanwhile.
 class HeldClosedPort {

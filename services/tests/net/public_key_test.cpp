@@ -24,6 +24,10 @@ const KeyCase kKeyCases[] = {
     {"404 status, JSON body", "{\"code\":\"200\",\"publickey\":\"k-404\"}", 404, true, "k-404"},
     {"raw bytes kept", "{\"code\":\"200\",\"publickey\":\"\xe4\xb8\xad\\u0001\"}", 200, true, "\xe4\xb8\xad\x01"},
     {"empty key", "{\"code\":\"200\",\"publickey\":\"\"}", 200, false, nullptr},
+    // A zero byte would cut the key short: the token would cover the cut key.
+    {"zero byte inside the key", "{\"code\":\"200\",\"publickey\":\"k-one\\u0000k-two\"}", 200, false, nullptr},
+    {"zero byte first", "{\"code\":\"200\",\"publickey\":\"\\u0000k\"}", 200, false, nullptr},
+    {"zero byte last", "{\"code\":\"200\",\"publickey\":\"k\\u0000\"}", 200, false, nullptr},
     {"missing key", "{\"code\":\"200\"}", 200, false, nullptr},
     {"key not a string", "{\"code\":\"200\",\"publickey\":12345}", 200, false, nullptr},
     {"key an object", "{\"code\":\"200\",\"publickey\":{\"k\":\"v\"}}", 200, false, nullptr},

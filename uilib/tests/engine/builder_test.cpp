@@ -244,3 +244,37 @@ TEST(Builder, ShadowIsCreatedOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Collects what the program writes to the debugger output.
+std::vector<std::wstring>* g_debugLines = nullptr;
+
+LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* r = info->ExceptionRecord;
+    if (!g_debugLines) return EXCEPTION_CONTINUE_SEARCH;
+    if (r->ExceptionCode == 0x4001000A /* wide text */ && r->NumberParameters >= 2) {
+        g_debugLines->push_back(reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]));
+    } else if (r->ExceptionCode == 0x40010006 /* narrow text */ && r->NumberParameters >= 2) {
+        const char* text = reinterpret_cast<const char*>(r->ExceptionInformation[1]);
+        g_debugLines->push_back(std::wstring(text, text + strlen(text)));
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST(Builder, UnknownTagIsReportedToTheDebuggerOutput) {
+    std::vector<std::wstring> lines;
+    g_debugLines = &lines;
+    PVOID handler = AddVectoredExceptionHandler(1, CatchDebugOutput);
+    CLayoutBuilder builder;
+    CControlUI* root = builder.CreateFromXml(L"<Window><VerticalLayout><Mystery/></VerticalLayout></Window>");
+    RemoveVectoredExceptionHandler(handler);
+    g_debugLines = nullptr;
+    ASSERT_NE(root, nullptr);
+    delete root;
+    bool reported = false;
+    for (const std::wstring& line : lines) reported |= line.find(L"Mystery") != std::wstring::npos;
+    EXPECT_TRUE(reported);
+}
+
+}  // namespace

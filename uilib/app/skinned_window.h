@@ -1,13 +1,14 @@
 #pragma once
-// What the installer's two skinned windows share: the layout from the skin
-// archive built at creation, the window moved by dragging anywhere in it,
-// and every other message handed to the paint manager.
+// What every skinned window of the three windowed programs shares: no
+// caption or border, the layout from the skin archive built at creation, the
+// window moved by dragging anywhere in it, every other message handed to the
+// paint manager, and the object deleted with its window.
 #include <windows.h>
 
 #include "paint_manager.h"
 #include "window_wnd.h"
 
-class CInstallerWindowBase : public SkinUI::CWindowWnd, public SkinUI::INotifyUI {
+class CSkinnedWindowBase : public SkinUI::CWindowWnd, public SkinUI::INotifyUI {
 public:
     const wchar_t* GetWindowClassName() const override { return L"UIMainFrame"; }
     UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS; }

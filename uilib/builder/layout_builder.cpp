@@ -1,48 +1,15 @@
 #include "layout_builder.h"
 #include "paint_manager.h"
+#include "control_tags.h"
 #include "control_ui.h"
 #include "container_ui.h"
-#include "vertical_layout_ui.h"
-#include "horizontal_layout_ui.h"
-#include "scroll_bar_ui.h"
-#include "label_ui.h"
-#include "text_ui.h"
-#include "button_ui.h"
-#include "option_ui.h"
-#include "check_box_ui.h"
-#include "progress_ui.h"
-#include "edit_ui.h"
+#include "tree_view_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
 namespace SkinUI {
 
 namespace {
-
-struct TagEntry {
-    const wchar_t* tag;
-    CControlUI* (*create)();
-};
-
-template <class T>
-CControlUI* Make() {
-    return new T;
-}
-
-const TagEntry kTags[] = {
-    {L"Control", &Make<CControlUI>},
-    {L"Container", &Make<CContainerUI>},
-    {L"VerticalLayout", &Make<CVerticalLayoutUI>},
-    {L"HorizontalLayout", &Make<CHorizontalLayoutUI>},
-    {L"ScrollBar", &Make<CScrollBarUI>},
-    {L"Label", &Make<CLabelUI>},
-    {L"Text", &Make<CTextUI>},
-    {L"Button", &Make<CButtonUI>},
-    {L"Option", &Make<COptionUI>},
-    {L"CheckBox", &Make<CCheckBoxUI>},
-    {L"Progress", &Make<CProgressUI>},
-    {L"Edit", &Make<CEditUI>},
-};
 
 long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }
 
@@ -52,12 +19,7 @@ CLayoutBuilder::CLayoutBuilder() {}
 
 CLayoutBuilder::~CLayoutBuilder() { m_xml.Release(); }
 
-CControlUI* CLayoutBuilder::CreateKnownControl(const wchar_t* tag) {
-    const size_t length = wcslen(tag);
-    for (const TagEntry& entry : kTags)
-        if (wcslen(entry.tag) == length && wcscmp(entry.tag, tag) == 0) return entry.create();
-    return nullptr;
-}
+CControlUI* CLayoutBuilder::CreateKnownControl(const wchar_t* tag) { return CreateControlForTag(tag); }
 
 CControlUI* CLayoutBuilder::CreateFromXml(const wchar_t* source, const wchar_t* type, ILayoutFactoryCallback* callback,
                                           CWindowManagerUI* manager, CControlUI* parent) {
@@ -223,6 +185,38 @@ __attribute__((noinline)) void CLayoutBuilder::IncludeLayout(CXmlNode& node, CCo
     }
 }
 
+// A tree node joins its parent node, or the tree view when it is a top
+// node, with its own attributes applied before its children are read (so
+// that "defaultexpand" already decides whether they are shown). False when
+// a top node has no tree view to go to.
+bool CLayoutBuilder::ParseTreeNode(CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager) {
+    CTreeNodeUI* parentNode = parent ? static_cast<CTreeNodeUI*>(parent->GetInterface(L"TreeNode")) : nullptr;
+    CTreeNodeUI* treeNode = new CTreeNodeUI;
+    if (parentNode && !parentNode->AddChildNode(treeNode)) {
+        delete treeNode;
+        return true;
+    }
+    // A node that joined a live view already has its manager and its
+    // parent in the list: only a detached node is bound for the moment.
+    const bool bind = manager && !treeNode->GetManager();
+    if (bind) treeNode->SetManager(manager, nullptr, false);
+    if (manager) {
+        const wchar_t* defaults = manager->ClassDefaults(L"TreeNode");
+        if (defaults) treeNode->ApplyAttributeList(defaults);
+    }
+    for (int i = 0; i < node.AttributeCount(); ++i) treeNode->SetAttribute(node.AttributeName(i), node.AttributeValue(i));
+    if (bind) treeNode->SetManager(nullptr, nullptr, false);
+    if (node.HasChildren()) ParseElements(node, treeNode, manager);
+    if (parentNode) return true;
+    CTreeViewUI* view = parent ? static_cast<CTreeViewUI*>(parent->GetInterface(L"TreeView")) : nullptr;
+    if (!view || !view->Add(treeNode)) {
+        // The node takes its child nodes, which are in no view yet, with it.
+        delete treeNode;
+        return view != nullptr;
+    }
+    return true;
+}
+
 CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CWindowManagerUI* manager) {
     IContainerUI* container = nullptr;
     bool containerFetched = false;
@@ -234,6 +228,10 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
             IncludeLayout(node, parent, manager);
             continue;
         }
+        if (wcscmp(tag, L"TreeNode") == 0) {
+            if (!ParseTreeNode(node, parent, manager)) return nullptr;
+            continue;
+        }
         CControlUI* control = CreateKnownControl(tag);
         if (!control) {
             UiPtrArray* plugins = CWindowManagerUI::PluginFactories();
@@ -241,7 +239,14 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
                 control = reinterpret_cast<PluginFactoryProc>((*plugins)[i])(tag);
         }
         if (!control && m_pCallback) control = m_pCallback->CreateControl(tag);
-        if (!control) continue;
+        if (!control) {
+            // A skin author must learn why part of a layout is missing.
+            UiString report = L"SkinUI: layout tag nobody creates, skipped with its children: ";
+            report += tag;
+            report += L"\n";
+            OutputDebugStringW(report);
+            continue;
+        }
 
         if (node.HasChildren()) ParseElements(node, control, manager);
 

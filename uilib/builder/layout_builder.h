@@ -44,6 +44,7 @@ private:
     void ApplyResourceElement(CXmlNode& node, CWindowManagerUI* manager);
     void ApplyWindowAttribute(CWindowManagerUI* manager, const wchar_t* name, const wchar_t* value);
     void IncludeLayout(CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager);
+    bool ParseTreeNode(CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager);
 
     CXmlMarkup m_xml;
     ILayoutFactoryCallback* m_pCallback = nullptr;

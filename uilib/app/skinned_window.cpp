@@ -1,8 +1,8 @@
-#include "installer_window.h"
+#include "skinned_window.h"
 
 #include "layout_builder.h"
 
-LRESULT CInstallerWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CSkinnedWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         // No caption and no border: the skin draws the whole window.
@@ -52,6 +52,6 @@ LRESULT CInstallerWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     return SkinUI::CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
-void CInstallerWindowBase::OnFinalMessage(HWND) {
+void CSkinnedWindowBase::OnFinalMessage(HWND) {
     if (m_ownedByWindow) delete this;
 }

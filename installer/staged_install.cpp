@@ -1,0 +1,137 @@
+#include "staged_install.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "debug_log.h"
+#include "file_services.h"
+
+namespace {
+
+const wchar_t kHoldingPrefix[] = L"old";
+
+bool IsFolder(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
+    return out.assign(folder) && out.appendPath(name);
+}
+
+// The names at the top of folder. False when it cannot be listed.
+bool ListItems(const wchar_t* folder, std::vector<std::wstring>& names) {
+    PathBuffer pattern;
+    if (!JoinPath(folder, L"*", pattern)) return false;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0) names.emplace_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    DWORD error = GetLastError();
+    FindClose(find);
+    return error == ERROR_NO_MORE_FILES;
+}
+
+// A new, empty folder of a unique name inside folder.
+bool MakeHoldingFolder(const wchar_t* folder, PathBuffer& holding) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetTempFileNameW(folder, kHoldingPrefix, 0, name)) return false;  // reserves the name as a file
+    DeleteFileW(name);
+    return CreateDirectoryW(name, nullptr) && holding.assign(name);
+}
+
+// Holding folders that earlier updates could not empty (their programs were
+// running then): gone now, where nothing holds them any more.
+void RemoveEarlierHoldingFolders(const wchar_t* folder, const wchar_t* keep) {
+    PathBuffer pattern;
+    if (!JoinPath(folder, L"old*.tmp", pattern)) return;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        PathBuffer path;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !JoinPath(folder, data.cFileName, path) ||
+            _wcsicmp(path.c_str(), keep) == 0)
+            continue;
+        DeleteDirectoryTree(path.c_str());
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+struct Move {
+    std::wstring from, to;
+};
+
+}  // namespace
+
+bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) {
+    PathBuffer path;
+    if (!folder || !path.assign(folder)) return false;
+    size_t length = path.size();
+    while (length > 0 && path.c_str()[length - 1] == L'\\') --length;
+    if (length == 0 || !path.assign(folder, length)) return false;
+    // A drive's root has nothing beside it on the same volume.
+    if (path.c_str()[length - 1] == L':') return path.append(L"\\~tirvo.staging") && out.assign(path.c_str());
+    return path.append(L".staging") && out.assign(path.c_str());
+}
+
+bool MakeStagingFolder(const wchar_t* staging) {
+    if (Exists(staging)) {
+        DeleteDirectoryTree(staging);
+        DeleteFileForce(staging);
+    }
+    return CreateDirectoryW(staging, nullptr) != 0;
+}
+
+bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
+    std::vector<std::wstring> names;
+    if (!ListItems(staging, names)) return false;
+    bool folderIsNew = CreateDirectoryW(folder, nullptr) != 0;
+    if (!folderIsNew && !IsFolder(folder)) return false;
+
+    PathBuffer holding;
+    std::vector<Move> moves;
+    bool placed = true;
+    for (const std::wstring& name : names) {
+        PathBuffer from, to;
+        if (!JoinPath(staging, name.c_str(), from) || !JoinPath(folder, name.c_str(), to)) {
+            placed = false;
+            break;
+        }
+        if (Exists(to.c_str())) {
+            PathBuffer held;
+            if ((holding.empty() && !MakeHoldingFolder(folder, holding)) ||
+                !JoinPath(holding.c_str(), name.c_str(), held) || !MoveFileExW(to.c_str(), held.c_str(), 0)) {
+                placed = false;
+                break;
+            }
+            moves.push_back({to.c_str(), held.c_str()});
+        }
+        // Renames only: the staging folder is on the folder's volume.
+        if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
+            placed = false;
+            break;
+        }
+        moves.push_back({from.c_str(), to.c_str()});
+    }
+
+    if (!placed) {
+        LogLastError();
+        for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+            if (!MoveFileExW(it->to.c_str(), it->from.c_str(), 0))
+                DebugLog(L"[Tirvo_setup]: cannot move %s back\n", it->to.c_str());
+        if (!holding.empty()) RemoveDirectoryW(holding.c_str());
+        if (folderIsNew) RemoveDirectoryW(folder);
+        return false;
+    }
+    RemoveEarlierHoldingFolders(folder, holding.c_str());
+    if (!holding.empty()) DeleteDirectoryTree(holding.c_str());
+    return true;
+}

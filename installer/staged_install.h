@@ -1,0 +1,26 @@
+#pragma once
+// An install that never leaves half a browser behind: the payload is unpacked
+// into a staging folder beside the install folder (on the same volume, so
+// placing each item is a rename), and the install folder changes only once
+// every file is written and checked. A failure at any point leaves the
+// earlier install as it was.
+#include "fixed_string.h"
+
+// The staging folder of an install folder: the folder's path followed by
+// ".staging", or for a drive's root a "~tirvo.staging" folder inside it.
+// False when it does not fit.
+bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
+
+// Creates the staging folder empty; a leftover of an interrupted run is
+// removed first. False when it cannot be made empty.
+bool MakeStagingFolder(const wchar_t* staging);
+
+// Moves every item at the top of staging into folder (created when missing),
+// each by one rename. An item of folder with the same name is first moved
+// into a holding folder ("old*.tmp") inside folder and deleted once every
+// item is placed; what cannot be deleted yet, the image of a running program
+// such as the updater that started this install, stays there and goes with
+// the next update or with the folder. On failure every move is undone, in
+// reverse order: folder holds what it held before, staging what it held.
+// True when every item is placed.
+bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder);

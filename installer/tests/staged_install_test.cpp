@@ -1,0 +1,181 @@
+// The staged install's last step: the unpacked browser is put in place of the
+// earlier one item by item, files in use are held aside, and any failure puts
+// every item back where it was.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "staged_install.h"
+
+namespace {
+
+using e2e::FileExists;
+using e2e::FolderExists;
+using e2e::WriteFileBytes;
+
+std::string Narrow(const std::wstring& text) { return e2e::Utf8Of(text); }
+
+using e2e::TreeSnapshot;
+
+std::string Bytes(const std::wstring& path) {
+    std::string bytes;
+    e2e::ReadFileBytes(path, bytes);
+    return bytes;
+}
+
+// The holding folders ("old*.tmp") in folder.
+std::vector<std::wstring> HoldingFolders(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\old*.tmp").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return found;
+    do found.push_back(folder + L"\\" + data.cFileName);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return found;
+}
+
+// Holds a file open as a running program's image is held: it cannot be
+// replaced or deleted, but it can be renamed; with share none, not even that.
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, DWORD share) {
+        handle_ = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    ~HeldFile() { Release(); }
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+class PlaceStagedFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // A staged browser: programs at the top, a folder with files.
+        ASSERT_TRUE(MakeStagingFolder(staging_.c_str()));
+        ASSERT_TRUE(WriteFileBytes(staging_ + L"\\Tirvo_Browser.exe", "new browser"));
+        ASSERT_TRUE(WriteFileBytes(staging_ + L"\\updater.exe", "new updater"));
+        CreateDirectoryW((staging_ + L"\\locales").c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(staging_ + L"\\locales\\zh-CN.pak", "new locale"));
+    }
+    // The earlier install: the same names, and files of its own.
+    void MakeEarlierInstall() {
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(folder_ + L"\\Tirvo_Browser.exe", "old browser"));
+        ASSERT_TRUE(WriteFileBytes(folder_ + L"\\updater.exe", "old updater"));
+        CreateDirectoryW((folder_ + L"\\locales").c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(folder_ + L"\\locales\\old.pak", "old locale"));
+        ASSERT_TRUE(WriteFileBytes(folder_ + L"\\user.txt", "the user's"));
+    }
+    void ExpectPlaced() {
+        EXPECT_EQ("new browser", Bytes(folder_ + L"\\Tirvo_Browser.exe"));
+        EXPECT_EQ("new updater", Bytes(folder_ + L"\\updater.exe"));
+        EXPECT_EQ("new locale", Bytes(folder_ + L"\\locales\\zh-CN.pak"));
+        EXPECT_FALSE(FileExists(folder_ + L"\\locales\\old.pak"));  // the earlier folder went whole
+        EXPECT_TRUE(TreeSnapshot(staging_).empty());
+    }
+
+    e2e::ScratchFolder scratch_{L"tirvo_staged_test"};
+    std::wstring folder_ = scratch_ / L"Tirvo浏览器";
+    std::wstring staging_ = scratch_ / L"Tirvo浏览器.staging";
+};
+
+TEST(StagingFolder, SitsBesideTheInstallFolder) {
+    struct Case { const wchar_t* folder; const wchar_t* staging; } cases[] = {
+        {L"C:\\ProgramData\\Tirvo浏览器", L"C:\\ProgramData\\Tirvo浏览器.staging"},
+        {L"D:\\Apps\\Tirvo浏览器\\", L"D:\\Apps\\Tirvo浏览器.staging"},
+        {L"D:\\", L"D:\\~tirvo.staging"},  // nothing beside a drive's root
+        {L"D:", L"D:\\~tirvo.staging"},
+    };
+    for (const Case& c : cases) {
+        PathBuffer out;
+        ASSERT_TRUE(StagingFolderFor(c.folder, out)) << Narrow(c.folder);
+        EXPECT_STREQ(c.staging, out.c_str());
+    }
+    PathBuffer out;
+    EXPECT_FALSE(StagingFolderFor(L"", out));
+    EXPECT_FALSE(StagingFolderFor(L"\\\\", out));
+    EXPECT_FALSE(StagingFolderFor(std::wstring(255, L'x').c_str(), out));  // no room for the suffix
+}
+
+TEST_F(PlaceStagedFolderTest, MakesTheFolderWhenThereIsNone) {
+    ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+    ExpectPlaced();
+    EXPECT_EQ(4u, TreeSnapshot(folder_).size());  // three files and one folder
+}
+
+TEST_F(PlaceStagedFolderTest, ReplacesTheEarlierItemsAndKeepsTheRest) {
+    ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
+    ASSERT_TRUE(WriteFileBytes(staging_ + L"\\old.txt", "staged"));
+    ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+    ExpectPlaced();
+    EXPECT_EQ("the user's", Bytes(folder_ + L"\\user.txt"));
+    EXPECT_TRUE(HoldingFolders(folder_).empty());  // nothing was in use: nothing held
+}
+
+// The updater that started an update runs from the install folder: its file
+// is in use and cannot be deleted, but may be renamed. It is held aside and
+// the new one takes its place.
+TEST_F(PlaceStagedFolderTest, AProgramInUseIsHeldAsideAndReplaced) {
+    ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
+    // An earlier update's holding folder, free now: it goes.
+    std::wstring earlier = folder_ + L"\\old1.tmp";
+    CreateDirectoryW(earlier.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(earlier + L"\\updater.exe", "older updater"));
+
+    HeldFile updater(folder_ + L"\\updater.exe", FILE_SHARE_READ | FILE_SHARE_DELETE);
+    ASSERT_TRUE(updater.held());
+    ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+    ExpectPlaced();
+    EXPECT_FALSE(FolderExists(earlier));
+    std::vector<std::wstring> holding = HoldingFolders(folder_);
+    ASSERT_EQ(1u, holding.size());
+    // Only what is still in use stays held.
+    std::map<std::wstring, std::string> held = TreeSnapshot(holding[0]);
+    EXPECT_EQ(1u, held.size());
+    EXPECT_EQ("old updater", held[L"updater.exe"]);
+}
+
+// A file that cannot even be renamed stops the placing wherever it comes:
+// every item goes back, the earlier install stays byte for byte as it was.
+TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
+    const wchar_t* lockedItems[] = {L"Tirvo_Browser.exe", L"updater.exe"};
+    for (const wchar_t* locked : lockedItems) {
+        SCOPED_TRACE(Narrow(locked));
+        ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
+        std::map<std::wstring, std::string> before = TreeSnapshot(folder_);
+        std::map<std::wstring, std::string> staged = TreeSnapshot(staging_);
+        HeldFile held(folder_ + L"\\" + locked, FILE_SHARE_READ);
+        ASSERT_TRUE(held.held());
+        EXPECT_FALSE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+        held.Release();
+        EXPECT_EQ(before, TreeSnapshot(folder_));
+        EXPECT_EQ(staged, TreeSnapshot(staging_));
+    }
+    // A folder that did not exist before is not left behind either.
+    e2e::RemoveTree(folder_);
+    std::map<std::wstring, std::string> staged = TreeSnapshot(staging_);
+    HeldFile lockedStaged(staging_ + L"\\updater.exe", FILE_SHARE_READ);
+    ASSERT_TRUE(lockedStaged.held());
+    EXPECT_FALSE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+    lockedStaged.Release();
+    EXPECT_FALSE(FolderExists(folder_));
+    EXPECT_EQ(staged, TreeSnapshot(staging_));
+}
+
+TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsALeftover) {
+    ASSERT_TRUE(MakeStagingFolder(staging_.c_str()));
+    EXPECT_TRUE(FolderExists(staging_));
+    EXPECT_TRUE(TreeSnapshot(staging_).empty());
+}
+
+}  // namespace

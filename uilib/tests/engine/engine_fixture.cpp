@@ -147,6 +147,10 @@ TestWindow::~TestWindow() { Close(); }
 
 bool TestWindow::Open(int width, int height) {
     SkinUI::CWindowManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    // The pointer rests away from every test window: where an earlier test
+    // left it must not make a control hot or decide a cursor. Tests that
+    // need it somewhere put it there themselves.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     if (!Create(nullptr, L"engine test", WS_POPUP, 0, 20, 20, width, height)) return false;
     // Shown without activation: Wine then treats the window as unmanaged and
     // destroys it without waiting for the X server; SetFocus still makes it

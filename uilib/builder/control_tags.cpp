@@ -14,6 +14,10 @@
 #include "check_box_ui.h"
 #include "progress_ui.h"
 #include "edit_ui.h"
+#include "rich_edit_ui.h"
+#include "active_x_ui.h"
+#include "web_browser_ui.h"
+#include "flash_ui.h"
 #include "gif_anim_ui.h"
 #include "list_element_ui.h"
 #include "list_container_element_ui.h"
@@ -52,6 +56,10 @@ const ControlTag kTags[] = {
     {L"CheckBox", &Make<CCheckBoxUI>},
     {L"Progress", &Make<CProgressUI>},
     {L"Edit", &Make<CEditUI>},
+    {L"RichEdit", &Make<CRichEditUI>},
+    {L"ActiveX", &Make<CActiveXUI>},
+    {L"WebBrowser", &Make<CWebBrowserUI>},
+    {L"Flash", &Make<CFlashUI>},
     {L"GifAnim", &Make<CGifAnimUI>},
     {L"List", &Make<CListUI>},
     {L"ListHeader", &Make<CListHeaderUI>},

@@ -484,6 +484,10 @@ void CContainerUI::DoPaint(HDC hdc, const RECT& paint) {
     ClipScope clip;
     ClipScope::ClipToRect(hdc, rcPaint, clip);
     CControlUI::DoPaint(hdc, paint);
+    PaintItems(hdc, paint, rcPaint);
+}
+
+void CContainerUI::PaintItems(HDC hdc, const RECT& paint, const RECT& rcPaint) {
     if (!m_items.IsEmpty()) {
         UiRect inner = InnerRect();
         RECT temp;

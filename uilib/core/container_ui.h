@@ -94,6 +94,10 @@ protected:
     // the container's own handling); true when the event was passed on.
     bool PassOnWhenMouseDisabled(UIEvent& event);
     void DestroyChild(CControlUI* control);
+    // Children (floating ones clipped to the control, the others to the
+    // inner rectangle) and then the scroll bars; rcPaint is the part of the
+    // control being painted.
+    void PaintItems(HDC hdc, const RECT& paint, const RECT& rcPaint);
     int VerticalLineStep() const;
 
     UiPtrArray m_items;

@@ -34,33 +34,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc) {
     if (!m_items.IsEmpty()) {
         SIZE available = {inner.right - inner.left, inner.bottom - inner.top};
         if (hbar) available.cx += m_pHorizontalScrollBar->GetScrollRange();
-        const StackPlan plan = PlanStack(m_items, available, m_iChildPadding, false);
-        int x = inner.left;
-        if (hbar) x -= m_pHorizontalScrollBar->GetScrollPos();
-        int remaining = available.cx;
-        int needed = 0;
-        for (int i = 0; i < m_items.GetSize(); ++i) {
-            CControlUI* c = static_cast<CControlUI*>(m_items[i]);
-            if (!c->IsVisible()) continue;
-            if (c->IsFloat()) {
-                SetFloatPos(i);
-                continue;
-            }
-            UiRect pad = c->GetPadding();
-            remaining -= pad.left;
-            SIZE sz = c->EstimateSize({remaining, available.cy});
-            int width = ClampToChild(c, sz.cx == 0 ? plan.expand : sz.cx, false);
-            int height = c->GetFixedHeight();
-            if (height == 0) height = (inner.bottom - inner.top) - pad.top - pad.bottom;
-            if (height < 0) height = 0;
-            height = ClampToChild(c, height, true);
-            RECT pos = {x + pad.left, inner.top + pad.top, x + pad.left + width, inner.top + pad.top + height};
-            c->SetPos(pos);
-            x += pad.left + width + pad.right + m_iChildPadding;
-            remaining -= width + m_iChildPadding + pad.right;
-            needed += pad.left + width + pad.right;
-        }
-        required = needed + (plan.counted > 0 ? m_iChildPadding * (plan.counted - 1) : 0);
+        required = PlaceRow(this, m_items, inner, available, m_iChildPadding,
+                            hbar ? m_pHorizontalScrollBar->GetScrollPos() : 0);
     }
     if (m_pHorizontalScrollBar) {
         const int innerWidth = inner.right - inner.left;

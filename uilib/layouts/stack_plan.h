@@ -8,6 +8,7 @@
 namespace SkinUI {
 
 class CControlUI;
+class CContainerUI;
 
 struct StackPlan {
     int counted = 0;     // visible, non-floating children
@@ -23,5 +24,12 @@ StackPlan PlanStack(const UiPtrArray& items, SIZE available, int childPadding, b
 // A size along (or across) the axis clamped to the child's minimum first and
 // maximum second, so the maximum wins when they conflict.
 int ClampToChild(const CControlUI* child, int size, bool heights);
+
+// Places owner's visible children side by side inside inner, the row moved
+// scrollX to the left; floating children are placed by the owner's
+// floating rule. available is the room the widths are planned for (wider
+// than inner while the row scrolls). Returns the width the row needs.
+int PlaceRow(CContainerUI* owner, const UiPtrArray& items, const RECT& inner, SIZE available, int childPadding,
+             int scrollX);
 
 }  // namespace SkinUI

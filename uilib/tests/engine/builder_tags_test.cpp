@@ -16,6 +16,10 @@
 #include "option_ui.h"
 #include "progress_ui.h"
 #include "edit_ui.h"
+#include "rich_edit_ui.h"
+#include "active_x_ui.h"
+#include "web_browser_ui.h"
+#include "flash_ui.h"
 #include "gif_anim_ui.h"
 #include "list_ui.h"
 #include "list_header_ui.h"
@@ -77,6 +81,13 @@ const TagCase kCases[] = {
      L"Option"},
     {L"Progress", false, L"value=\"40\"", L"", [](CControlUI* c) { return As<CProgressUI>(c)->GetValue() == 40; }},
     {L"Edit", false, L"maxchar=\"7\"", L"", [](CControlUI* c) { return As<CEditUI>(c)->GetMaxChar() == 7; }},
+    {L"RichEdit", true, L"maxchar=\"9\"", L"", [](CControlUI* c) { return As<CRichEditUI>(c)->GetMaxChar() == 9; }},
+    {L"ActiveX", false, L"modulename=\"a.dll\"", L"",
+     [](CControlUI* c) { return As<CActiveXUI>(c)->GetModuleName() == L"a.dll"; }},
+    {L"WebBrowser", false, L"homepage=\"about:blank\"", L"",
+     [](CControlUI* c) { return As<CWebBrowserUI>(c)->GetHomePage() == L"about:blank"; }},
+    {L"Flash", false, L"modulename=\"f.dll\"", L"",
+     [](CControlUI* c) { return As<CActiveXUI>(c)->GetModuleName() == L"f.dll"; }},
     {L"GifAnim", false, L"bkimage=\"a.gif\"", L"",
      [](CControlUI* c) { return As<CGifAnimUI>(c)->GetImageName() == L"a.gif"; }},
     {L"List", true, L"scrollselect=\"true\"", L"<ListLabelElement/>",

@@ -34,14 +34,10 @@ void Fail(const char* what) {
     ++g_failures;
 }
 
-template <class Cond>
-bool WaitUntil(Cond cond, int tries = 600) {
-    for (int i = 0; i < tries; ++i) {
-        if (cond()) return true;
-        Sleep(50);
-    }
-    return false;
-}
+using e2e::ClientSize;
+using e2e::Click;
+using e2e::ScreenPixel;
+using e2e::WaitUntil;
 
 // A calm, even desktop behind the windows (Xvfb's own is black).
 void ShowDesktopBackdrop() {
@@ -96,66 +92,22 @@ struct Program {
     }
 };
 
-struct WindowQuery {
-    DWORD pid;
-    const wchar_t* title;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
-    WindowQuery* q = reinterpret_cast<WindowQuery*>(arg);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t text[256] = {};
-    GetClassNameW(window, text, 256);
-    if (pid != q->pid || wcscmp(text, L"UIMainFrame") != 0 || !IsWindowVisible(window)) return TRUE;
-    GetWindowTextW(window, text, 256);
-    if (q->title && wcscmp(text, q->title) != 0) return TRUE;
-    q->found = window;
-    return FALSE;
-}
-
-SIZE ClientSize(HWND window) {
-    RECT rc = {};
-    GetClientRect(window, &rc);
-    return SIZE{rc.right, rc.bottom};
-}
-
-COLORREF ScreenPixel(HWND window, POINT at) {
-    ClientToScreen(window, &at);
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
-    return c;
-}
-
 bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }
 
 // The program's skinned window once it has the client size and its skin
 // shows at bluePoint.
 HWND AwaitWindow(const Program& program, const wchar_t* title, SIZE size, POINT bluePoint) {
-    WindowQuery q = {program.pid, title, nullptr};
-    WaitUntil([&] {
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
-        return q.found != nullptr;
-    });
-    if (!q.found) {
+    HWND window = e2e::AwaitProcessWindow(program.pid, L"UIMainFrame", title);
+    if (!window) {
         Fail("a window did not come up");
         return nullptr;
     }
     if (!WaitUntil([&] {
-            SIZE now = ClientSize(q.found);
-            return now.cx == size.cx && now.cy == size.cy && Bluish(ScreenPixel(q.found, bluePoint));
+            SIZE now = ClientSize(window);
+            return now.cx == size.cx && now.cy == size.cy && Bluish(ScreenPixel(window, bluePoint));
         }))
         Fail("a window did not paint");
-    return q.found;
-}
-
-void Click(HWND window, POINT at) {
-    LPARAM pos = MAKELPARAM(at.x, at.y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, pos);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pos);
-    PostMessageW(window, WM_LBUTTONUP, 0, pos);
+    return window;
 }
 
 // ---- the installer: first window, folder panel, progress, warning ----------

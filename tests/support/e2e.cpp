@@ -473,4 +473,73 @@ std::string Utf8Of(const std::wstring& text) {
     return out;
 }
 
+// --- Windows of a program under test ------------------------------------------
+
+namespace {
+
+struct WindowQuery {
+    DWORD pid;
+    const wchar_t* className;
+    const wchar_t* title;  // null: any
+    bool visibleOnly;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
+    WindowQuery* q = reinterpret_cast<WindowQuery*>(arg);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != q->pid) return TRUE;
+    wchar_t text[256] = {};
+    GetClassNameW(window, text, 256);
+    if (wcscmp(text, q->className) != 0) return TRUE;
+    if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
+    if (q->title) {
+        GetWindowTextW(window, text, 256);
+        if (wcscmp(text, q->title) != 0) return TRUE;
+    }
+    q->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
+    WindowQuery q = {pid, className, title, visibleOnly, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindProcessWindow(pid, className, title, visibleOnly)) != nullptr; });
+    return found;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT rc = {};
+    GetClientRect(window, &rc);
+    return SIZE{rc.right, rc.bottom};
+}
+
+void Click(HWND window, POINT at) {
+    LPARAM pos = MAKELPARAM(at.x, at.y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, pos);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pos);
+    PostMessageW(window, WM_LBUTTONUP, 0, pos);
+}
+
+COLORREF ScreenPixel(HWND window, POINT at) {
+    ClientToScreen(window, &at);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+void Settle(HWND window) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+}
+
 }  // namespace e2e

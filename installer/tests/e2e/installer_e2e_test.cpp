@@ -871,76 +871,13 @@ const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
 const wchar_t kGateEvent[] = L"TirvoInstallerE2EGate";
 const UINT kInstallProgressMessage = WM_APP + 0x101;
 
-// Polls cond until it holds (bounded: a window that never shows fails the
-// test instead of hanging it).
-template <class Cond>
-bool WaitUntil(Cond cond) {
-    for (int i = 0; i < 600; ++i) {
-        if (cond()) return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-struct WindowQuery {
-    DWORD pid;
-    const wchar_t* className;
-    const wchar_t* title;  // null: any
-    bool visibleOnly;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
-    WindowQuery* q = reinterpret_cast<WindowQuery*>(arg);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != q->pid) return TRUE;
-    wchar_t text[256] = {};
-    GetClassNameW(window, text, 256);
-    if (wcscmp(text, q->className) != 0) return TRUE;
-    if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
-    if (q->title) {
-        GetWindowTextW(window, text, 256);
-        if (wcscmp(text, q->title) != 0) return TRUE;
-    }
-    q->found = window;
-    return FALSE;
-}
-
-HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
-    WindowQuery q = {pid, className, title, visibleOnly, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
-    return q.found;
-}
-
-HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true) {
-    HWND found = nullptr;
-    WaitUntil([&] { return (found = FindProcessWindow(pid, className, title, visibleOnly)) != nullptr; });
-    return found;
-}
-
-SIZE ClientSize(HWND window) {
-    RECT rc = {};
-    GetClientRect(window, &rc);
-    return SIZE{rc.right, rc.bottom};
-}
-
-// A click as the window sees it: the pointer arrives, goes down and up.
-void Click(HWND window, POINT at) {
-    LPARAM pos = MAKELPARAM(at.x, at.y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, pos);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pos);
-    PostMessageW(window, WM_LBUTTONUP, 0, pos);
-}
-
-// The colour on screen at a client point of window.
-COLORREF ScreenPixel(HWND window, POINT at) {
-    ClientToScreen(window, &at);
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
-    return c;
-}
+using e2e::AwaitProcessWindow;
+using e2e::ClientSize;
+using e2e::Click;
+using e2e::FindProcessWindow;
+using e2e::ScreenPixel;
+using e2e::Settle;
+using e2e::WaitUntil;
 
 bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }
 bool Whitish(COLORREF c) { return GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; }
@@ -1031,6 +968,27 @@ protected:
         return window;
     }
     HWND AwaitMainWindow() { return AwaitWindow(kMainTitle, SIZE{580, 380}, POINT{20, 120}); }
+    // The install button of the folder panel installs into folder, and only there.
+    void InstallFromThePanelInto(HWND window, const std::wstring& folder) {
+        Click(window, kInstallButton);
+        EXPECT_EQ(0u, Finish());
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        ExpectProgramsStarted(folder, "");
+        EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    }
+    // The main window once the control at opener has opened its folder panel.
+    HWND AwaitFolderPanel(POINT opener) {
+        HWND window = AwaitMainWindow();
+        if (!window) return nullptr;
+        Click(window, opener);
+        if (!WaitUntil([&] { return ClientSize(window).cy == 442; })) {
+            ADD_FAILURE() << "the folder panel did not open";
+            return nullptr;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Whitish(ScreenPixel(window, kPathEdit)); })) << "folder edit";
+        return window;
+    }
     HWND AwaitWarningWindow() { return AwaitWindow(kFolderName, SIZE{350, 210}, POINT{200, 16}); }
 
     HANDLE process_ = nullptr;
@@ -1138,11 +1096,8 @@ TEST_F(InstallerWindowE2E, WindowLicenceLinkOpensTheStatementPageAndCloseQuits) 
 TEST_F(InstallerWindowE2E, WindowCustomFolderFromThePickerIsCreatedAndUsed) {
     SetWindowsVersion(L"win7");
     ASSERT_NO_FATAL_FAILURE(Start(L""));
-    HWND window = AwaitMainWindow();
+    HWND window = AwaitFolderPanel(kCustomizeButton);
     ASSERT_TRUE(window);
-    Click(window, kCustomizeButton);
-    ASSERT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; })) << "the folder panel did not open";
-    EXPECT_TRUE(WaitUntil([&] { return Whitish(ScreenPixel(window, {300, 402})); })) << "folder edit";
 
     // The folder picker: its first item, the desktop, is chosen.
     Click(window, kChooseFolderButton);
@@ -1159,12 +1114,7 @@ TEST_F(InstallerWindowE2E, WindowCustomFolderFromThePickerIsCreatedAndUsed) {
     std::wstring folder = ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kFolderName;
     extraFolders_.push_back(folder);
     EXPECT_FALSE(e2e::FolderExists(folder));
-    Click(window, kInstallButton);
-    EXPECT_EQ(0u, Finish());
-    ExpectPayloadIn(folder);
-    ExpectRegistered(folder);
-    ExpectProgramsStarted(folder, "");
-    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    InstallFromThePanelInto(window, folder);
 }
 
 TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
@@ -1268,12 +1218,6 @@ HWND CaptureOf(HWND window) {
     return info.hwndCapture;
 }
 
-// Everything the window's thread has been sent so far is handled.
-void Settle(HWND window) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
-}
-
 // The window moves along under the pointer, so the release lands on the
 // button that was pressed: dragging by the install button must not install.
 TEST_F(InstallerWindowE2E, WindowDraggedByTheInstallButtonMovesAndInstallsNothing) {
@@ -1335,12 +1279,9 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
     std::wstring base = MakeFolder(L"C:\\typed");
     ASSERT_TRUE(e2e::WriteFileBytes(base + L"\\not-a-folder", "x"));
     ASSERT_NO_FATAL_FAILURE(Start(L""));
-    HWND window = AwaitMainWindow();
+    HWND window = AwaitFolderPanel(kArrowOption);
     ASSERT_TRUE(window);
-    Click(window, kArrowOption);
-    ASSERT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; })) << "the folder panel did not open";
     // The open panel keeps the window's 1-pixel frame on every side.
-    EXPECT_TRUE(WaitUntil([&] { return Whitish(ScreenPixel(window, {300, 401})); })) << "folder edit";
     for (POINT frame : {POINT{0, 420}, POINT{579, 420}, POINT{300, 441}, POINT{300, 0}, POINT{0, 200}})
         EXPECT_TRUE(Bluish(ScreenPixel(window, frame))) << "frame at " << frame.x << "," << frame.y;
 
@@ -1360,12 +1301,7 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
 
     const std::wstring folder = base + L"\\chosen";
     ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, folder));
-    Click(window, kInstallButton);
-    EXPECT_EQ(0u, Finish());
-    ExpectPayloadIn(folder);
-    ExpectRegistered(folder);
-    ExpectProgramsStarted(folder, "");
-    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    InstallFromThePanelInto(window, folder);
 }
 
 }  // namespace

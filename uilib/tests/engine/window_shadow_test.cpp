@@ -131,84 +131,92 @@ DWORD ScreenRgb(HWND window, int x, int y) {
 bool IsWhite(DWORD rgb) { return Near(rgb, 0xFFFFFF, 8); }
 bool IsDark(DWORD rgb) { return ((rgb >> 16) & 0xFF) < 110 && ((rgb >> 8) & 0xFF) < 110 && (rgb & 0xFF) < 110; }
 
+enum class Seen { Shadow, Clear, Window };
+
 struct ShadowPoint {
     const char* what;
     POINT at;  // client coordinates of the 200 x 100 window
-    bool dark;
+    Seen seen;
+};
+
+bool Shows(DWORD rgb, Seen seen) {
+    if (seen == Seen::Shadow) return IsDark(rgb);
+    if (seen == Seen::Clear) return IsWhite(rgb);
+    return Near(rgb, 0x2060C0, 8);
+}
+
+// Every point shows what it should (waiting for the drawing to arrive), or
+// each point's colour is reported.
+void ExpectSeen(TestWindow& window, const std::vector<ShadowPoint>& points) {
+    HWND hwnd = window.GetWindowHandle();
+    auto all = [&] {
+        for (const ShadowPoint& p : points)
+            if (!Shows(ScreenRgb(hwnd, p.at.x, p.at.y), p.seen)) return false;
+        return true;
+    };
+    if (PumpUntil(window, all)) return;
+    for (const ShadowPoint& p : points) {
+        DWORD rgb = ScreenRgb(hwnd, p.at.x, p.at.y);
+        EXPECT_TRUE(Shows(rgb, p.seen)) << p.what << ": " << Hex(rgb);
+    }
+}
+
+// A 200 x 100 shadowed window at (100, 100) over a white backdrop.
+struct ShadowedWindow {
+    Backdrop backdrop{RECT{0, 0, 420, 320}};
+    std::wstring layout = ShadowLayout(0, 0);
+    TestWindow window{layout.c_str()};
+    bool Open() {
+        if (!window.Open(200, 100)) return false;
+        SetWindowPos(window.GetWindowHandle(), HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        UpdateWindow(window.GetWindowHandle());
+        return true;
+    }
 };
 
 // The window is 200 x 100 with the top-right 50 x 50 cut out of its region.
 // The shadow lies along the cut, and only there: the cut's middle and what
 // lies right of it stay clear, the window's colour shows inside the region.
 TEST(WindowShadow, TakesTheShapeOfTheWindowRegion) {
-    Backdrop backdrop({0, 0, 420, 320});
-    std::wstring layout = ShadowLayout(0, 0);
-    TestWindow window(layout.c_str());
-    ASSERT_TRUE(window.Open(200, 100));
-    HWND hwnd = window.GetWindowHandle();
-    SetWindowPos(hwnd, HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ShadowedWindow shadowed;
+    ASSERT_TRUE(shadowed.Open());
+    HWND hwnd = shadowed.window.GetWindowHandle();
     HRGN region = CreateRectRgn(0, 0, 200, 100);
     HRGN cut = CreateRectRgn(150, 0, 200, 50);
     CombineRgn(region, region, cut, RGN_DIFF);
     DeleteObject(cut);
     ASSERT_NE(SetWindowRgn(hwnd, region, TRUE), 0);
-    window.pm.WindowShadow()->UpdateShadow(hwnd);
+    shadowed.window.pm.WindowShadow()->UpdateShadow(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
-
-    const ShadowPoint points[] = {
-        {"left of the window", {-2, 50}, true},
-        {"below the window", {100, 101}, true},
-        {"in the cut beside the region's edge", {151, 25}, true},
-        {"in the cut above the region's edge", {175, 48}, true},
-        {"middle of the cut", {175, 20}, false},
-        {"right of the cut (no window there)", {203, 20}, false},
-        {"right of the region below the cut", {202, 75}, true},
-        {"far from the window", {-30, 50}, false},
-    };
-    auto all = [&] {
-        for (const ShadowPoint& p : points) {
-            DWORD rgb = ScreenRgb(hwnd, p.at.x, p.at.y);
-            if (p.dark ? !IsDark(rgb) : !IsWhite(rgb)) return false;
-        }
-        return Near(ScreenRgb(hwnd, 100, 70), 0x2060C0, 8);
-    };
-    bool shaped = PumpUntil(window, all);
-    EXPECT_TRUE(shaped);
-    if (!shaped) {
-        for (const ShadowPoint& p : points)
-            ADD_FAILURE() << p.what << ": " << Hex(ScreenRgb(hwnd, p.at.x, p.at.y));
-        ADD_FAILURE() << "window: " << Hex(ScreenRgb(hwnd, 100, 70));
-    }
+    ExpectSeen(shadowed.window, {
+                                    {"left of the window", {-2, 50}, Seen::Shadow},
+                                    {"below the window", {100, 101}, Seen::Shadow},
+                                    {"in the cut beside the region's edge", {151, 25}, Seen::Shadow},
+                                    {"in the cut above the region's edge", {175, 48}, Seen::Shadow},
+                                    {"middle of the cut", {175, 20}, Seen::Clear},
+                                    {"right of the cut (no window there)", {203, 20}, Seen::Clear},
+                                    {"right of the region below the cut", {202, 75}, Seen::Shadow},
+                                    {"far from the window", {-30, 50}, Seen::Clear},
+                                    {"inside the region", {100, 70}, Seen::Window},
+                                });
 }
 
 // A window without region counts as its rectangle: the shadow surrounds it
 // evenly and nothing of it lies over the window.
 TEST(WindowShadow, WindowWithoutRegionCastsAroundItsRectangle) {
-    Backdrop backdrop({0, 0, 420, 320});
-    std::wstring layout = ShadowLayout(0, 0);
-    TestWindow window(layout.c_str());
-    ASSERT_TRUE(window.Open(200, 100));
-    HWND hwnd = window.GetWindowHandle();
-    SetWindowPos(hwnd, HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    UpdateWindow(hwnd);
-    const ShadowPoint points[] = {
-        {"left", {-2, 50}, true},    {"right", {201, 50}, true},  {"above", {100, -2}, true},
-        {"below", {100, 101}, true}, {"corner", {201, -2}, true}, {"beyond the size", {100, -9}, false},
-    };
-    auto all = [&] {
-        for (const ShadowPoint& p : points) {
-            DWORD rgb = ScreenRgb(hwnd, p.at.x, p.at.y);
-            if (p.dark ? !IsDark(rgb) : !IsWhite(rgb)) return false;
-        }
-        return Near(ScreenRgb(hwnd, 2, 2), 0x2060C0, 8) && Near(ScreenRgb(hwnd, 197, 97), 0x2060C0, 8);
-    };
-    bool around = PumpUntil(window, all);
-    EXPECT_TRUE(around);
-    if (!around) {
-        for (const ShadowPoint& p : points)
-            ADD_FAILURE() << p.what << ": " << Hex(ScreenRgb(hwnd, p.at.x, p.at.y));
-    }
+    ShadowedWindow shadowed;
+    ASSERT_TRUE(shadowed.Open());
+    ExpectSeen(shadowed.window, {
+                                    {"left", {-2, 50}, Seen::Shadow},
+                                    {"right", {201, 50}, Seen::Shadow},
+                                    {"above", {100, -2}, Seen::Shadow},
+                                    {"below", {100, 101}, Seen::Shadow},
+                                    {"corner", {201, -2}, Seen::Shadow},
+                                    {"beyond the size", {100, -9}, Seen::Clear},
+                                    {"window's top left", {2, 2}, Seen::Window},
+                                    {"window's bottom right", {197, 97}, Seen::Window},
+                                });
 }
 
 }  // namespace

@@ -5,16 +5,8 @@ set -uo pipefail
 SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
 export BUILD_DIR="${BUILD_DIR:?}"
 source "$SCRIPTS/wine-env.sh"
-# A compositing manager, as every Windows desktop has: without one X shows a
-# window with per-pixel alpha (the window shadow) opaque, its clear pixels
-# black.
-compositor=
-if command -v xcompmgr >/dev/null 2>&1; then
-    xcompmgr >/dev/null 2>&1 &
-    compositor=$!
-fi
 bash "$SCRIPTS/make-prefix.sh" || exit 1
 wineserver -p >"$BUILD_DIR/wine/wineserver.log" 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true; [ -z "$compositor" ] || kill "$compositor" 2>/dev/null || true' EXIT
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"

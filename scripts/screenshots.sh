@@ -8,8 +8,11 @@
 #   BUILD_DIR=$PWD/build bash scripts/screenshots.sh [program...]
 #
 # Programs are the scene names of tests/screenshots/screenshot_driver.cpp
-# (default: installer). The shots come from the Xvfb frame buffer: a plain
-# X screenshot of the root window does not show composited windows.
+# (default: installer). Without a compositing manager X shows a window with
+# per-pixel alpha (the window shadow) opaque, its clear pixels black. The
+# shots come from the Xvfb frame buffer: a plain X screenshot of the root
+# window does not show composited windows either. (The tests need neither:
+# what Wine reads back from the screen already blends layered windows.)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SCRIPTS="$ROOT/scripts"

@@ -24,6 +24,15 @@ set(CCACHE_EXECUTABLE "" CACHE FILEPATH "" FORCE)
 add_subdirectory(${DEPS_SRC}/jsoncpp ${CMAKE_BINARY_DIR}/_deps/jsoncpp EXCLUDE_FROM_ALL)
 # Its CMakeLists sends runtime outputs to its own folder; put ours back.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin CACHE PATH "" FORCE)
+# Built, and used, without the C++ stream and locale runtime (see the
+# headers in cmake/jsoncpp): their json/assertions.h comes ahead of
+# JsonCpp's own, and every C++ source that uses the library reads the same
+# stream types.
+set(JSONCPP_WITHOUT_STREAMS ${CMAKE_SOURCE_DIR}/cmake/jsoncpp)
+target_include_directories(jsoncpp_static BEFORE PRIVATE ${JSONCPP_WITHOUT_STREAMS})
+target_compile_options(jsoncpp_static
+  PRIVATE -include ${JSONCPP_WITHOUT_STREAMS}/jsoncpp_sources_without_streams.h
+  INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-include ${JSONCPP_WITHOUT_STREAMS}/jsoncpp_without_streams.h>)
 add_library(dep_jsoncpp ALIAS jsoncpp_static)
 
 # zlib: the library sources only (its CMakeLists also builds a DLL and examples).

@@ -25,3 +25,39 @@ function(tirvo_add_program name)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   tirvo_ship_program(${name})
 endfunction()
+
+# tirvo_delay_load(TARGET AFTER ourlib... DLLS dll...)
+#   The program loads each named system DLL (ole32, winhttp, ...) only when it
+#   first calls into it, not at start: for short-lived programs whose roads
+#   use few of the services' libraries. A probe link of the same program
+#   tells which functions it imports; a delay-import library of just those is
+#   made from the toolchain's import library and linked after our libraries
+#   named in AFTER, ahead of the import libraries that the services name.
+find_program(TIRVO_NM NAMES i686-w64-mingw32-nm REQUIRED)
+find_program(TIRVO_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+find_program(TIRVO_OBJDUMP NAMES i686-w64-mingw32-objdump REQUIRED)
+function(tirvo_delay_load target)
+  cmake_parse_arguments(T "" "" "AFTER;DLLS" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  set(probe ${target}_import_probe)
+  add_executable(${probe} WIN32 EXCLUDE_FROM_ALL ${sources})
+  target_link_options(${probe} PRIVATE -municode -mwindows -Wl,--gc-sections)
+  target_link_libraries(${probe} PRIVATE ${T_AFTER})
+  set_target_properties(${probe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/delayimp/${target})
+  set(dir ${CMAKE_BINARY_DIR}/delayimp/${target})
+  set(scripts)
+  set(libs)
+  foreach(dll ${T_DLLS})
+    find_library(TIRVO_IMPORT_${dll} NAMES lib${dll}.a REQUIRED)
+    add_custom_command(OUTPUT ${dir}/lib${dll}_delay.a ${dir}/${dll}_stubs.ld
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-delay-import.sh ${TIRVO_NM} ${TIRVO_DLLTOOL} ${TIRVO_OBJDUMP}
+              ${TIRVO_IMPORT_${dll}} ${dll} $<TARGET_FILE:${probe}> ${dir}
+      DEPENDS ${probe} ${TIRVO_IMPORT_${dll}} ${CMAKE_SOURCE_DIR}/cmake/make-delay-import.sh
+      VERBATIM)
+    list(APPEND scripts ${dir}/${dll}_stubs.ld)
+    list(APPEND libs ${dir}/lib${dll}_delay.a)
+  endforeach()
+  add_custom_target(${target}_delay_imports DEPENDS ${libs} ${scripts})
+  add_dependencies(${target} ${target}_delay_imports)
+  target_link_libraries(${target} PRIVATE ${T_AFTER} ${scripts} ${libs})
+endfunction()

@@ -13,16 +13,28 @@
 
 namespace {
 
-void RunJob(const CommandLineSwitches& switches, const char* pid) {
-    if (switches.HasSwitch(L"uninstall")) {
-        PathBuffer installFolder;
-        if (GetInstallFolder(installFolder)) LaunchUninstaller(installFolder.c_str());
-    } else if (switches.HasSwitch(L"handshake")) {
-        PostOpenCloseStatistics(true, pid);
-    } else if (switches.HasSwitch(L"offhandshake")) {
-        PostOpenCloseStatistics(false, pid);
-    } else if (switches.HasSwitch(L"crashreport")) {
-        PostCrashReport(pid);
+enum class Job { kNone, kUninstall, kOpened, kClosed, kCrashReport };
+
+// First match wins; "-handshake" never matches inside "-offhandshake".
+Job ChooseJob(const CommandLineSwitches& switches) {
+    if (switches.HasSwitch(L"uninstall")) return Job::kUninstall;
+    if (switches.HasSwitch(L"handshake")) return Job::kOpened;
+    if (switches.HasSwitch(L"offhandshake")) return Job::kClosed;
+    if (switches.HasSwitch(L"crashreport")) return Job::kCrashReport;
+    return Job::kNone;
+}
+
+void RunJob(Job job, const char* pid) {
+    switch (job) {
+        case Job::kUninstall: {
+            PathBuffer installFolder;
+            if (GetInstallFolder(installFolder)) LaunchUninstaller(installFolder.c_str());
+            break;
+        }
+        case Job::kOpened: PostOpenCloseStatistics(true, pid); break;
+        case Job::kClosed: PostOpenCloseStatistics(false, pid); break;
+        case Job::kCrashReport: PostCrashReport(pid); break;
+        case Job::kNone: break;
     }
 }
 
@@ -33,14 +45,16 @@ int DesktopHelperMain(const wchar_t* commandLine, const wchar_t* switchText, Com
     LPWSTR* argv = split ? split(commandLine ? commandLine : L"", &argc) : nullptr;
     if (!argv) return -1;
 
-    if (GetWindowsVersionCode() >= 2) ImpersonateConsoleUser();
-
     // The switches are read from the wide text: the browser passes process
     // ids and paths that need not survive the ANSI code page.
     CommandLineSwitches switches(switchText);
-    if (argc > 1 && argv[1][0] != L'\0') {
+    Job job = argc > 1 && argv[1][0] != L'\0' ? ChooseJob(switches) : Job::kNone;
+    if (job != Job::kNone) {
+        // The version code comes from a WMI query, which loads COM and the WMI
+        // provider: worth it only when a job will act as the console user.
+        if (GetWindowsVersionCode() >= 2) ImpersonateConsoleUser();
         char* pid = WideToUtf8(argc > 2 ? argv[2] : L"");
-        if (pid) RunJob(switches, pid);
+        if (pid) RunJob(job, pid);
         std::free(pid);
     }
     LocalFree(argv);

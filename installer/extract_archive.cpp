@@ -1,11 +1,12 @@
 // Unpacking of the browser archive over the LZMA SDK's 7z reader.
 //
-// The archive is solid: one block holds every file. Its LZMA2 decoding runs on
-// a worker (FolderDecoder) while this thread filters, checks and writes the
-// files whose bytes are ready; a block of another shape goes through
-// SzArEx_Extract, which decodes it whole and keeps it (blockIndex/outBuffer)
-// for the next entries of the same block. Either cache lives for one
-// ExtractArchive call.
+// The payload packer splits the payload into several solid blocks of similar
+// size. Each block is decoded by its own FolderDecoder, which streams through
+// a fixed window, on one of a few worker threads (as many as the machine has
+// cores, within a bound and a memory budget); a worker writes each file of
+// its block as its bytes come and checks the file's CRC as it goes. This
+// thread creates the folders and empty files first and then only reports
+// progress, so the callback runs where it always ran.
 #include "extract_archive.h"
 
 #include <windows.h>
@@ -13,9 +14,15 @@
 #include <shlwapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cwchar>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "debug_log.h"
@@ -125,11 +132,19 @@ bool HasExeExtension(const wchar_t* name) {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-// What one extraction created, so that a failure can take it back.
+// What one extraction created, so that a failure can take it back. Workers
+// add to it side by side.
 class CreatedItems {
 public:
-    void addFile(const wchar_t* path) { files_.emplace_back(path); }
-    void addFolder(const wchar_t* path) { folders_.emplace_back(path); }
+    void addFile(const wchar_t* path) {
+        std::lock_guard<std::mutex> guard(lock_);
+        files_.emplace_back(path);
+    }
+    void addFolder(const wchar_t* path) {
+        std::lock_guard<std::mutex> guard(lock_);
+        folders_.emplace_back(path);
+    }
+    // Called once every worker has ended.
     void removeAll() {
         for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
             SetFileAttributesW(it->c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -142,31 +157,42 @@ public:
     }
 
 private:
+    std::mutex lock_;
     std::vector<std::wstring> files_;
     std::vector<std::wstring> folders_;
 };
 
 enum class WriteOutcome { kWritten, kNotOpened, kNotWritten };
 
-// Creates (or replaces) the file and writes every byte.
-WriteOutcome WriteWholeFile(const wchar_t* path, const void* bytes, size_t count) {
+// Creates (or replaces) a file for writing; INVALID_HANDLE_VALUE when it
+// cannot, with the system's error kept.
+HANDLE CreateEntryFile(const wchar_t* path) {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         LogLastError();
         SetLastError(error);
-        return WriteOutcome::kNotOpened;
     }
+    return file;
+}
+
+bool WriteAll(HANDLE file, const void* bytes, size_t count) {
     const char* at = static_cast<const char*>(bytes);
-    size_t left = count;
-    bool ok = true;
-    while (left > 0 && ok) {
-        DWORD chunk = left > 0x10000000 ? 0x10000000 : DWORD(left);
+    while (count > 0) {
+        DWORD chunk = count > 0x10000000 ? 0x10000000 : DWORD(count);
         DWORD written = 0;
-        ok = WriteFile(file, at, chunk, &written, nullptr) && written == chunk;
+        if (!WriteFile(file, at, chunk, &written, nullptr) || written != chunk) return false;
         at += written;
-        left -= written;
+        count -= written;
     }
+    return true;
+}
+
+// Creates (or replaces) the file and writes every byte.
+WriteOutcome WriteWholeFile(const wchar_t* path, const void* bytes, size_t count) {
+    HANDLE file = CreateEntryFile(path);
+    if (file == INVALID_HANDLE_VALUE) return WriteOutcome::kNotOpened;
+    bool ok = WriteAll(file, bytes, count);
     CloseHandle(file);
     return ok ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
 }
@@ -181,110 +207,334 @@ bool MakeFolder(const wchar_t* path, CreatedItems& created) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Creates every folder of the entry part of path (the text after prefixLen),
-// turning each "/" into "\" as it goes.
-bool MakeEntryFolders(PathBuffer& path, size_t prefixLen, CreatedItems& created) {
+// Turns every "/" of the entry part of path (the text after prefixLen) into
+// "\"; with created, also creates each folder on the way.
+bool MakeEntryFolders(PathBuffer& path, size_t prefixLen, CreatedItems* created) {
     wchar_t* text = path.data();
     for (size_t i = prefixLen; i < path.size(); ++i) {
         if (!IsSeparator(text[i])) continue;
         text[i] = L'\0';
-        bool ok = MakeFolder(text, created);
+        bool ok = !created || MakeFolder(text, *created);
         text[i] = L'\\';
         if (!ok) return false;
     }
     return true;
 }
 
-// The bytes of file entry i: from the pipelined decoder for the block shapes
-// it handles, else from the 7z reader's whole-block cache. Checks the CRC.
-class EntryBytes {
-public:
-    explicit EntryBytes(OpenedArchive& archive) : archive_(archive) {}
-    ~EntryBytes() { std::free(cache_); }
+// The path of entry i below folder, with "\" between its parts: false when
+// the name cannot be read or is unsafe (result tells which) or the path does
+// not fit.
+bool EntryPath(const CSzArEx& db, UInt32 i, const wchar_t* folder, NameBuffer& names, PathBuffer& path,
+               int& result) {
+    const wchar_t* name = names.fetch(db, i);
+    if (!name) {
+        result = kExtractWriteFailed;
+        return false;
+    }
+    if (!IsSafeEntryName(name)) {
+        DebugLog(L"[Tirvo_setup]: refusing archive entry %s\n", name);
+        result = kExtractUnsafeName;
+        return false;
+    }
+    if (!JoinEntryPath(folder, name, path)) {
+        result = kExtractWriteFailed;
+        return false;
+    }
+    return true;
+}
 
-    SRes get(UInt32 i, const Byte** data, size_t* size) {
-        CSzArEx& db = archive_.db();
-        *data = nullptr;
-        *size = 0;
-        UInt32 folder = db.FileToFolder[i];
-        if (folder == UInt32(-1)) return SZ_OK;  // an empty file
-        if (FolderDecoder::Supports(db, folder)) {
-            if (!decoder_.Active() || decoder_.FolderIndex() != folder) {
-                DropCache();
-                if (decoder_.Start(db, archive_.stream(), folder) != SZ_OK) decoder_.Stop();
+// A worker's result when it ended because another failed first.
+const int kExtractStopped = -1;
+
+// At most this many decoding threads, and the most their windows may take
+// together: a 32-bit process must keep room for everything else.
+const unsigned kMaxWorkers = 8;
+const size_t kDecodeMemoryBudget = size_t(112) << 20;
+
+// The processors this process may run on: a process limited to some of the
+// machine's (an affinity set by whoever started it) gets no more threads
+// than it can run at once.
+unsigned ProcessorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    unsigned count = info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1u;
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned allowed = 0;
+        for (; process; process &= process - 1) ++allowed;
+        count = std::min(count, allowed);
+    }
+    return count;
+}
+
+// One block's files with data, in archive order.
+struct BlockFiles {
+    UInt32 folder;
+    std::vector<UInt32> files;
+};
+
+// The blocks of one extraction decoded by worker threads; the calling thread
+// waits and reports progress. Every worker stops at the first error any of
+// them meets.
+class BlockUnpacker {
+public:
+    // replaced: the entries a later entry of the same path replaces; they
+    // are decoded and checked but not written.
+    BlockUnpacker(const CSzArEx& db, const wchar_t* archivePath, const wchar_t* folder, CreatedItems& created,
+                  const std::vector<bool>& replaced)
+        : db_(db), archivePath_(archivePath), folder_(folder), created_(created), replaced_(replaced) {}
+
+    // Plans the blocks: 0, or SZ_ERROR_UNSUPPORTED for a block shape the
+    // decoder refuses (before anything is written).
+    int Plan() {
+        blocks_.clear();
+        std::vector<int> slot(db_.db.NumFolders, -1);
+        for (UInt32 i = 0; i < db_.NumFiles; ++i) {
+            UInt32 folder = db_.FileToFolder[i];
+            if (folder == UInt32(-1)) continue;
+            if (slot[folder] < 0) {
+                if (!FolderDecoder::Supports(db_, folder)) {
+                    DebugLog(L"[Tirvo_setup]: archive block %u has a shape that is not decoded\n", folder);
+                    return SZ_ERROR_UNSUPPORTED;
+                }
+                slot[folder] = int(blocks_.size());
+                blocks_.push_back(BlockFiles{folder, {}});
+                windowBytes_ = std::max(windowBytes_, FolderDecoder::WindowNeeded(db_, folder));
             }
-            if (decoder_.Active()) {
-                size_t offset = size_t(db.UnpackPositions[i] - db.UnpackPositions[db.FolderToFile[folder]]);
-                *size = size_t(SzArEx_GetFileSize(&db, i));
-                SRes res = decoder_.Bytes(offset, *size, data);
-                if (res != SZ_OK) return res;
-                if (SzBitWithVals_Check(&db.CRCs, i) && CrcCalc(*data, *size) != db.CRCs.Vals[i]) return SZ_ERROR_CRC;
-                return SZ_OK;
+            blocks_[size_t(slot[folder])].files.push_back(i);
+        }
+        // The largest blocks first: the last ones to start are the quickest,
+        // so the workers end close together.
+        std::stable_sort(blocks_.begin(), blocks_.end(), [&](const BlockFiles& a, const BlockFiles& b) {
+            return SzAr_GetFolderUnpackSize(&db_.db, a.folder) > SzAr_GetFolderUnpackSize(&db_.db, b.folder);
+        });
+        return 0;
+    }
+
+    // Decodes and writes every planned block. done counts the entries already
+    // finished before (folders, empty files); callback sees every count from
+    // there up to total, in order, on this thread, the last only once every
+    // file is written and checked. 0 or the first error.
+    int Run(uint32_t done, uint32_t total, ExtractProgressCallback callback) {
+        done_ = done;
+        callback_ = callback;
+        total_ = total;
+        Report(done);
+        if (blocks_.empty()) return 0;
+        unsigned workers = std::min<unsigned>({ProcessorCount(), kMaxWorkers, unsigned(blocks_.size())});
+        workers = std::min<unsigned>(
+            workers, std::max<size_t>(1, kDecodeMemoryBudget / FolderDecoder::MemoryFor(windowBytes_)));
+        std::vector<std::thread> threads;
+        if (workers > 1) {
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                running_ = workers;
+            }
+            for (unsigned w = 0; w < workers; ++w) {
+                try {
+                    threads.emplace_back(&BlockUnpacker::Work, this);
+                } catch (...) {
+                    // Fewer threads than wished still finish the work.
+                    std::lock_guard<std::mutex> guard(lock_);
+                    --running_;
+                }
             }
         }
-        decoder_.Stop();  // the reader below uses the same stream
-        size_t offset = 0;
-        SRes res = SzArEx_Extract(&db, archive_.stream(), i, &blockIndex_, &cache_, &cacheSize_, &offset, size,
-                                  &kLzmaAllocator, &kLzmaAllocator);
-        if (res == SZ_OK) *data = cache_ ? cache_ + offset : nullptr;
-        return res;
+        if (threads.empty()) {
+            // One processor: this thread decodes, with nothing to hand over,
+            // and reports as it goes.
+            inline_ = true;
+            running_ = 1;
+            Work();
+        }
+        for (;;) {
+            uint32_t now;
+            bool end;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                changed_.wait(guard, [&] { return done_ > reported_ || running_ == 0 || error_ != 0; });
+                now = done_;
+                end = running_ == 0 || error_ != 0;
+            }
+            if (end) break;
+            Report(now);
+        }
+        for (std::thread& t : threads) t.join();
+        if (error_ == 0) Report(done_);
+        return error_;
     }
 
 private:
-    void DropCache() {
-        std::free(cache_);
-        cache_ = nullptr;
-        cacheSize_ = 0;
-        blockIndex_ = 0xFFFFFFFF;
+    // One worker: one window, the largest any block needs, for every block
+    // it takes, so its memory does not change with the payload.
+    void Work() {
+        FolderDecoder decoder;
+        NameBuffer names;
+        if (!decoder.Reserve(windowBytes_)) Fail(SZ_ERROR_MEM);
+        for (;;) {
+            size_t next = next_.fetch_add(1);
+            if (next >= blocks_.size() || stop_.load()) break;
+            int result = UnpackBlock(blocks_[next], decoder, names);
+            decoder.End();
+            if (result != 0) {
+                Fail(result);
+                break;
+            }
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        if (running_ > 0) --running_;
+        changed_.notify_all();
     }
 
-    OpenedArchive& archive_;
-    FolderDecoder decoder_;
-    UInt32 blockIndex_ = 0xFFFFFFFF;
-    Byte* cache_ = nullptr;
-    size_t cacheSize_ = 0;
+    void Fail(int result) {
+        stop_.store(true);
+        std::lock_guard<std::mutex> guard(lock_);
+        if (error_ == 0) error_ = result;
+        changed_.notify_all();
+    }
+
+    void Finished(uint32_t entries) {
+        uint32_t now;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ += entries;
+            now = done_;
+            changed_.notify_all();
+        }
+        if (inline_) Report(now);
+    }
+
+    // The calling thread only.
+    void Report(uint32_t upTo) {
+        while (callback_ && reported_ < upTo) callback_(++reported_, total_);
+    }
+
+    // The block's files in order, each written as its bytes come; a chunk
+    // may end one file and begin the next.
+    int UnpackBlock(const BlockFiles& block, FolderDecoder& decoder, NameBuffer& names) {
+        SRes res = decoder.Start(db_, archivePath_, block.folder);
+        if (res != SZ_OK) return res;
+        const Byte* data = nullptr;
+        size_t have = 0;
+        size_t folderLen = wcslen(folder_);
+        for (size_t k = 0; k < block.files.size(); ++k) {
+            UInt32 i = block.files[k];
+            int result = 0;
+            HANDLE file = INVALID_HANDLE_VALUE;
+            if (!replaced_[i]) {
+                PathBuffer path;
+                if (!EntryPath(db_, i, folder_, names, path, result)) return result;
+                MakeEntryFolders(path, folderLen, nullptr);
+                // Recorded before writing: a half-written file is removed too.
+                created_.addFile(path.c_str());
+                file = CreateEntryFile(path.c_str());
+                if (file == INVALID_HANDLE_VALUE) return kExtractWriteFailed;
+            }
+            UInt64 left = SzArEx_GetFileSize(&db_, i);
+            UInt32 crc = CRC_INIT_VAL;
+            result = 0;
+            while (left > 0 && result == 0) {
+                if (stop_.load()) {
+                    result = kExtractStopped;
+                    break;
+                }
+                if (have == 0) {
+                    res = decoder.Next(&data, &have);
+                    if (res != SZ_OK) { result = res; break; }
+                    if (have == 0) { result = SZ_ERROR_DATA; break; }  // the block ended inside a file
+                }
+                size_t take = left < have ? size_t(left) : have;
+                crc = CrcUpdate(crc, data, take);
+                if (file != INVALID_HANDLE_VALUE && !WriteAll(file, data, take)) result = kExtractWriteFailed;
+                data += take;
+                have -= take;
+                left -= take;
+            }
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+            if (result != 0) return result;
+            if (SzBitWithVals_Check(&db_.CRCs, i) && CRC_GET_DIGEST(crc) != db_.CRCs.Vals[i]) return SZ_ERROR_CRC;
+            // The block's last file counts once the block is checked whole.
+            if (k + 1 < block.files.size()) Finished(1);
+        }
+        if (have == 0) {
+            res = decoder.Next(&data, &have);
+            if (res != SZ_OK) return res;
+        }
+        if (have != 0) return SZ_ERROR_DATA;  // bytes beyond the block's last file
+        res = decoder.Finish();
+        if (res != SZ_OK) return res;
+        Finished(1);
+        return 0;
+    }
+
+    const CSzArEx& db_;
+    const wchar_t* archivePath_;
+    const wchar_t* folder_;
+    CreatedItems& created_;
+    const std::vector<bool>& replaced_;
+    std::vector<BlockFiles> blocks_;
+    size_t windowBytes_ = 0;
+
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::condition_variable changed_;
+    ExtractProgressCallback callback_ = nullptr;
+    uint32_t total_ = 0;
+    uint32_t reported_ = 0;  // the calling thread's
+    bool inline_ = false;    // Work runs on the calling thread
+    uint32_t done_ = 0;     // entries finished, under lock_
+    int error_ = 0;         // the first error, under lock_
+    unsigned running_ = 0;  // workers still running, under lock_
 };
 
 // Unpacks every entry below folder, checking each name and each file's
-// checksums on the way.
-int ExtractEntries(OpenedArchive& archive, const wchar_t* folder, ExtractProgressCallback callback,
-                   CreatedItems& created) {
+// checksums. Names and paths are checked before anything is created; then
+// this thread makes the folders and empty files and the workers the rest.
+int ExtractEntries(OpenedArchive& archive, const wchar_t* archivePath, const wchar_t* folder,
+                   ExtractProgressCallback callback, CreatedItems& created) {
     CSzArEx& db = archive.db();
     NameBuffer names;
-    EntryBytes bytes(archive);
     int result = 0;
-    size_t folderLen = wcslen(folder);
-
-    for (UInt32 i = 0; i < db.NumFiles && result == 0; ++i) {
-        if (callback) callback(i + 1, db.NumFiles);
-        const wchar_t* name = names.fetch(db, i);
-        if (!name) { result = kExtractWriteFailed; break; }
-        if (!IsSafeEntryName(name)) {
-            DebugLog(L"[Tirvo_setup]: refusing archive entry %s\n", name);
-            result = kExtractUnsafeName;
-            break;
-        }
+    // Where two file entries name one path, the later one is written, as when
+    // entries were written one after the other: decided here, not by which
+    // worker comes last.
+    std::vector<bool> replaced(db.NumFiles, false);
+    std::unordered_map<std::wstring, UInt32> lastOfPath;
+    for (UInt32 i = 0; i < db.NumFiles; ++i) {
         PathBuffer path;
-        if (!JoinEntryPath(folder, name, path)) { result = kExtractWriteFailed; break; }
-        size_t prefixLen = folderLen;
-        bool isDir = SzArEx_IsDir(&db, i);
-
-        const Byte* data = nullptr;
-        size_t size = 0;
-        if (!isDir) {
-            SRes res = bytes.get(i, &data, &size);
-            if (res != SZ_OK) { result = res; break; }
+        if (!EntryPath(db, i, folder, names, path, result)) return result;
+        if (SzArEx_IsDir(&db, i)) continue;
+        MakeEntryFolders(path, 0, nullptr);
+        std::wstring key(path.c_str());
+        CharUpperBuffW(&key[0], DWORD(key.size()));
+        auto found = lastOfPath.emplace(key, i);
+        if (!found.second) {
+            replaced[found.first->second] = true;
+            found.first->second = i;
         }
-        if (!MakeEntryFolders(path, prefixLen, created)) { result = kExtractWriteFailed; break; }
-        if (isDir) {
-            if (!MakeFolder(path.c_str(), created)) result = kExtractWriteFailed;
-            continue;
-        }
-        // Recorded before writing: a half-written file is removed too.
-        created.addFile(path.c_str());
-        if (WriteWholeFile(path.c_str(), data, size) != WriteOutcome::kWritten) result = kExtractWriteFailed;
     }
-    return result;
+    BlockUnpacker unpacker(db, archivePath, folder, created, replaced);
+    result = unpacker.Plan();
+    if (result != 0) return result;
+
+    size_t folderLen = wcslen(folder);
+    uint32_t done = 0;
+    for (UInt32 i = 0; i < db.NumFiles; ++i) {
+        PathBuffer path;
+        if (!EntryPath(db, i, folder, names, path, result)) return result;
+        if (!MakeEntryFolders(path, folderLen, &created)) return kExtractWriteFailed;
+        if (SzArEx_IsDir(&db, i)) {
+            if (!MakeFolder(path.c_str(), created)) return kExtractWriteFailed;
+            ++done;
+        } else if (db.FileToFolder[i] == UInt32(-1)) {
+            ++done;
+            if (replaced[i]) continue;
+            created.addFile(path.c_str());
+            if (WriteWholeFile(path.c_str(), nullptr, 0) != WriteOutcome::kWritten) return kExtractWriteFailed;
+        }
+    }
+    return unpacker.Run(done, db.NumFiles, callback);
 }
 
 // Parent of the calling process, from a process snapshot; 0 when unknown.
@@ -395,7 +645,7 @@ int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractPro
     int result = archive.open(archivePath);
     if (result != 0) return result;
     CreatedItems created;
-    result = ExtractEntries(archive, folder, callback, created);
+    result = ExtractEntries(archive, archivePath, folder, callback, created);
     if (result != 0) {
         DebugLog(L"[Tirvo_setup]: extraction failed with %d, removing what it wrote\n", result);
         created.removeAll();

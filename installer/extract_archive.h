@@ -1,16 +1,20 @@
 #pragma once
-// Unpacking of the browser archive (a solid 7z archive) into the install
-// folder, over the LZMA SDK's 7z reader.
+// Unpacking of the browser archive (a 7z archive of solid blocks) into the
+// install folder, over the LZMA SDK's 7z reader: blocks decode side by side,
+// each through a fixed window (folder_decoder.h).
 #include <cstddef>
 #include <cstdint>
 
-// Called once per archive entry, before the entry is unpacked: (entry number
-// counted from 1, entry count). The last call, (count, count), announces the
-// last entry.
+// Called once per archive entry as entries are finished: (entries done,
+// entry count), the first number going 1, 2, ... count, always on the thread
+// that called ExtractArchive. The last call, (count, count), comes once every
+// file is written and checked; a failed extraction never makes it.
 typedef void (*ExtractProgressCallback)(uint32_t done, uint32_t total);
 
 // Result of ExtractArchive besides 0 (success), an operating-system error code
-// (the archive cannot be opened) and the 7z decoder's own codes (1-17):
+// (the archive cannot be opened) and the 7z decoder's own codes (1-17;
+// SZ_ERROR_UNSUPPORTED for a block that is not copy, LZMA or LZMA2 with or
+// without the x86 filter):
 enum : int {
     kExtractWriteFailed = 1,    // a buffer cannot be allocated, a path does not fit
                                 // or a file cannot be created or fully written

@@ -16,6 +16,7 @@
 #include "language_table.h"
 #include "os_version.h"
 #include "process_services.h"
+#include "resource_file.h"
 #ifdef TIRVO_HAVE_UILIB
 #include "frame_window.h"
 #include "install_warn_window.h"
@@ -56,24 +57,12 @@ void init7z(const wchar_t* tempFolder) {
     PathBuffer path;
     if (!path.assign(tempFolder) || !path.appendPath(L"browser.7z")) return;
     DeleteFileForce(path.c_str());
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kBrowserArchiveResourceId), L"zip");
-    HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    DWORD size = resource ? SizeofResource(nullptr, resource) : 0;
-    if (!bytes) {
+    if (!FindResourceW(nullptr, MAKEINTRESOURCEW(kBrowserArchiveResourceId), L"zip")) {
         DebugLog(L"[Tirvo_setup]: no browser archive among the resources\n");
         return;
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        LogLastError();
-        return;
-    }
-    DWORD written = 0;
-    if (!WriteFile(file, bytes, size, &written, nullptr) || written != size)
+    if (!WriteResourceToFile(nullptr, L"zip", kBrowserArchiveResourceId, path.c_str()))
         DebugLog(L"[Tirvo_setup]: writing browser.7z failed\n");
-    CloseHandle(file);
 }
 
 // The inner skin archive "Resource.zip" into the temporary folder. False when

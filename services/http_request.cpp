@@ -96,35 +96,53 @@ int Exchange(const wchar_t* host, int port, const wchar_t* path, const char* bod
         DebugLog(L"doRequestFetcher: request not answered (%lu)\n", GetLastError());
     } else {
         const size_t room = replySize - 1;
-        bool late = false;
+        bool incomplete = false;
         for (;;) {
             DWORD available = 0;
             if (!LimitWaits(request, deadline)) {
-                late = true;
+                incomplete = true;
                 break;
             }
             if (!WinHttpQueryDataAvailable(request, &available)) available = 0;
+            if (room == total) break;
             if (available == 0) {
-                // The end of the body, or a wait that ran out (Wine ends a
-                // chunked body there without an error): told apart by the clock.
-                late = deadline.Remaining() == 0;
+                // Wine sometimes reports nothing available in the middle of a
+                // chunked body: only a read that returns nothing is the end.
+                // The read waits for the next byte, bounded as every wait is.
+                if (!LimitWaits(request, deadline)) {
+                    incomplete = true;
+                    break;
+                }
+                DWORD read = 0;
+                reply[total] = '\0';
+                if (!WinHttpReadData(request, reply + total, 1, &read)) {
+                    incomplete = true;
+                } else if (read > 0) {
+                    total += read;
+                    continue;
+                } else {
+                    // A wait that ran out can end the same way: told apart by the clock.
+                    incomplete = deadline.Remaining() == 0;
+                }
                 break;
             }
-            if (room == total) break;
             size_t n = available < room - total ? available : room - total;
             std::memset(reply + total, 0, n + 1);
             DWORD read = 0;
             if (!WinHttpReadData(request, reply + total, static_cast<DWORD>(n), &read)) {
-                // A broken read would only repeat: keep what arrived so far.
+                // A broken read (a wait that ran out among them) leaves the
+                // answer incomplete, and would only repeat.
                 DebugLog(L"doRequestFetcher: WinHttpReadData failed (%lu)\n", GetLastError());
+                incomplete = true;
                 break;
             }
             if (read == 0) break;
             total += read;
         }
-        // An answer still arriving at the deadline is no answer: its start
-        // alone could read as a whole (a JSON text cut after a member).
-        if (late) {
+        // An answer still arriving at the deadline, or cut by a failed read,
+        // is no answer: its start alone could read as a whole (a JSON text
+        // cut after a member).
+        if (incomplete) {
             DebugLog(L"doRequestFetcher: answer not complete within %lu ms\n", deadlineMs);
             total = 0;
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <string>
@@ -75,12 +76,31 @@ protected:
     }
 };
 
+// The threads of this process, from a snapshot; -1 when none can be taken.
+int ThreadCount() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Every file as "7zz x" unpacks it (or as it was packed, where both are
+// the same), every folder and empty file; progress counts every entry once,
+// in order, and reaches (n, n) only when all is written.
 TEST_F(ExtractArchiveTest, EveryBlockShapeUnpacksByteForByte) {
-    struct Case { const wchar_t* archive; const wchar_t* source; } cases[] = {
-        {L"tree.7z", L"tree"},          // solid LZMA2 + BCJ: folders, empty file and folder
-        {L"big.7z", L"big"},            // the same over many decoding steps
-        {L"big_bcj2.7z", L"big"},       // BCJ2 + LZMA: the reader's own whole-block decoding
-        {L"tree_copy.7z", L"tree"},     // stored
+    struct Case { const wchar_t* archive; const wchar_t* expected; } cases[] = {
+        {L"multi.7z", L"expected\\multi"},  // the packer's blocks, decoded side by side
+        {L"multi_lzma.7z", L"expected\\multi"},  // LZMA in place of LZMA2
+        {L"big.7z", L"expected\\big"},      // one solid block across many windows
+        {L"tree.7z", L"source\\tree"},      // folders, an empty file and folder, a non-ASCII name
+        {L"tree_copy.7z", L"source\\tree"},  // stored
+        {L"blocks.7z", L"blocks"},          // one block per file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.archive, c.archive + wcslen(c.archive)));
@@ -89,7 +109,7 @@ TEST_F(ExtractArchiveTest, EveryBlockShapeUnpacksByteForByte) {
         CreateDirectoryW(to.c_str(), nullptr);
         ASSERT_EQ(0, ExtractArchive(Archive(c.archive).c_str(), to.c_str(), RecordProgress));
 
-        std::wstring source = TestArchives() + L"source\\" + c.source;
+        std::wstring source = TestArchives() + c.expected;
         std::vector<std::wstring> expected = Tree(source);
         ASSERT_EQ(expected, Tree(to));
         for (const std::wstring& item : expected) {
@@ -100,13 +120,69 @@ TEST_F(ExtractArchiveTest, EveryBlockShapeUnpacksByteForByte) {
             EXPECT_TRUE(ReadFileBytes(source + L"\\" + item) == got) << std::string(item.begin(), item.end());
         }
 
-        // One call per entry, before it, counted from 1; the last is (n, n).
         uint32_t n = static_cast<uint32_t>(expected.size());
         ASSERT_EQ(n, g_calls.size());
         for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(std::make_pair(i + 1, n), g_calls[i]);
     }
     EXPECT_TRUE(ReadFileBytes(scratch_ / L"tree.7z\\sub\\empty.dat").empty());
     EXPECT_TRUE(FolderExists(scratch_ / L"tree.7z\\empty_folder"));
+    EXPECT_TRUE(FolderExists(scratch_ / L"multi.7z\\empty_folder"));
+}
+
+// Two entries of one path in blocks decoded side by side: the later one is
+// what stays, whichever worker ends last.
+TEST_F(ExtractArchiveTest, LaterEntryOfOnePathWins) {
+    std::wstring to = dest();
+    ASSERT_EQ(0, ExtractArchive(Archive(L"duplicate.7z").c_str(), to.c_str(), RecordProgress));
+    EXPECT_EQ(std::vector<std::wstring>{L"dup1.txt"}, Tree(to));
+    std::string second;
+    for (int i = 0; i < 1000; ++i) second += "second\n";
+    EXPECT_TRUE(ReadFileBytes(to + L"\\dup1.txt") == second);
+    EXPECT_EQ(2u, g_calls.size());
+}
+
+// Limited to one processor, the extraction decodes on the calling thread:
+// the same files, the same progress, the same clean failure.
+TEST_F(ExtractArchiveTest, OneProcessorGivesTheSameResults) {
+    DWORD_PTR process = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    DWORD_PTR one = process & (~process + 1);  // the lowest processor allowed
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), one));
+    std::wstring to = scratch_ / L"one";
+    CreateDirectoryW(to.c_str(), nullptr);
+    int good = ExtractArchive(Archive(L"multi.7z").c_str(), to.c_str(), RecordProgress);
+    std::vector<std::pair<uint32_t, uint32_t>> calls = g_calls;
+    g_calls.clear();
+    std::wstring bad = dest();
+    int threads = ThreadCount();
+    int damaged = ExtractArchive(Archive(L"multi_bad.7z").c_str(), bad.c_str(), RecordProgress);
+    int threadsAfter = ThreadCount();
+    SetProcessAffinityMask(GetCurrentProcess(), process);
+
+    ASSERT_EQ(0, good);
+    std::wstring expected = TestArchives() + L"expected\\multi";
+    ASSERT_EQ(Tree(expected), Tree(to));
+    for (const std::wstring& item : Tree(expected)) {
+        if (item.compare(0, 2, L"D:") == 0) continue;
+        EXPECT_TRUE(ReadFileBytes(expected + L"\\" + item) == ReadFileBytes(to + L"\\" + item));
+    }
+    uint32_t n = uint32_t(Tree(expected).size());
+    ASSERT_EQ(n, calls.size());
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(std::make_pair(i + 1, n), calls[i]);
+
+    EXPECT_TRUE(damaged == SZ_ERROR_DATA || damaged == SZ_ERROR_CRC) << damaged;
+    EXPECT_EQ(threads, threadsAfter);
+    EXPECT_TRUE(Tree(bad).empty());
+    for (size_t i = 0; i < g_calls.size(); ++i) EXPECT_EQ(uint32_t(i + 1), g_calls[i].first);
+}
+
+// Block shapes beyond copy, LZMA, LZMA2 and the x86 filter are refused
+// whole, before anything is written.
+TEST_F(ExtractArchiveTest, OtherBlockShapesAreRefusedUntouched) {
+    std::wstring to = dest();
+    EXPECT_EQ(SZ_ERROR_UNSUPPORTED, ExtractArchive(Archive(L"big_bcj2.7z").c_str(), to.c_str(), RecordProgress));
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(Tree(to).empty());
 }
 
 TEST_F(ExtractArchiveTest, ReplacesExistingFilesAndKeepsOthers) {
@@ -144,24 +220,29 @@ TEST_F(ExtractArchiveTest, NotAnArchiveGivesTheDecoderCode) {
 }
 
 TEST_F(ExtractArchiveTest, DamagedBlockFailsAndRemovesWhatWasAlreadyWritten) {
-    std::wstring to = dest();
-    ASSERT_TRUE(WriteFileBytes(to + L"\\before.txt", "was here before"));
-    // a.bin and b.bin decode (their own blocks) before c.bin's block fails.
-    int result = ExtractArchive(Archive(L"blocks_bad.7z").c_str(), to.c_str(), RecordProgress);
-    EXPECT_TRUE(result == SZ_ERROR_DATA || result == SZ_ERROR_CRC) << result;
-    EXPECT_EQ(3u, g_calls.size());
-    EXPECT_EQ(std::vector<std::wstring>{L"before.txt"}, Tree(to));
-    EXPECT_EQ("was here before", ReadFileBytes(to + L"\\before.txt"));
-
-    // A damaged solid block: nothing of it is left either.
-    g_calls.clear();
-    result = ExtractArchive(Archive(L"big_bad.7z").c_str(), to.c_str(), RecordProgress);
-    EXPECT_TRUE(result == SZ_ERROR_DATA || result == SZ_ERROR_CRC) << result;
-    EXPECT_EQ(std::vector<std::wstring>{L"before.txt"}, Tree(to));
-
-    // The same archive undamaged unpacks whole.
-    EXPECT_EQ(0, ExtractArchive(Archive(L"blocks.7z").c_str(), to.c_str(), nullptr));
-    EXPECT_EQ((std::vector<std::wstring>{L"a.bin", L"b.bin", L"before.txt", L"c.bin"}), Tree(to));
+    struct Case { const wchar_t* archive; const char* fault; } cases[] = {
+        {L"multi_bad.7z", "a block in the middle while the others decode beside it"},
+        {L"blocks_bad.7z", "the last of three one-file blocks"},
+        {L"big_bad.7z", "the middle of one solid block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        g_calls.clear();
+        std::wstring to = dest();
+        ASSERT_TRUE(WriteFileBytes(to + L"\\before.txt", "was here before"));
+        int threads = ThreadCount();
+        int result = ExtractArchive(Archive(c.archive).c_str(), to.c_str(), RecordProgress);
+        EXPECT_TRUE(result == SZ_ERROR_DATA || result == SZ_ERROR_CRC) << result;
+        // Every worker has ended, and what any of them wrote is gone.
+        EXPECT_EQ(threads, ThreadCount());
+        EXPECT_EQ(std::vector<std::wstring>{L"before.txt"}, Tree(to));
+        EXPECT_EQ("was here before", ReadFileBytes(to + L"\\before.txt"));
+        // Progress went up one entry at a time and never reached the end.
+        for (size_t i = 0; i < g_calls.size(); ++i) EXPECT_EQ(uint32_t(i + 1), g_calls[i].first);
+        if (!g_calls.empty()) {
+            EXPECT_LT(g_calls.back().first, g_calls.back().second);
+        }
+    }
 }
 
 TEST_F(ExtractArchiveTest, UnsafeEntryNamesAreRefusedAndNothingIsLeft) {

@@ -9,7 +9,15 @@ tree.7z          solid LZMA2 + BCJ: nested folders, an empty folder, an empty
                  file, x86 code, text
 big.7z           solid LZMA2 + BCJ over a few MB (code across many decoding steps)
 big_bad.7z       big.7z with its packed data damaged in the middle
-big_bcj2.7z      the same files with BCJ2 and LZMA (a block shape of four coders)
+big_bcj2.7z      the same files with BCJ2 and LZMA (a block shape of four coders,
+                 which the installer refuses)
+multi.7z         the payload packer's archive of OUTPUT_FOLDER/source/multi with a
+                 small block limit: six solid LZMA2 + BCJ blocks of similar size
+multi_lzma.7z    the same with LZMA in place of LZMA2
+multi_bad.7z     multi.7z with a block in the middle damaged
+duplicate.7z     two one-file blocks whose entries name one path ("dup1.txt"),
+                 the later holding "second"
+expected/NAME    what "7zz x" unpacks from NAME.7z (multi, big), for comparison
 tree_copy.7z     tree.7z's files stored uncompressed
 blocks.7z        one block per file (not solid), three files
 blocks_bad.7z    blocks.7z with the last file's packed data damaged
@@ -26,6 +34,9 @@ import struct
 import subprocess
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "payload"))
+import make_payload  # noqa: E402  the payload packer
 
 
 def pack(archive, folder, entries, extra=()):
@@ -130,6 +141,42 @@ def main():
         data[32 + next_offset - 200 + i] ^= 0x5A
     with open(os.path.join(out, "blocks_bad.7z"), "wb") as f:
         f.write(data)
+
+    multi = os.path.join(src, "multi")
+    for n in range(12):
+        kind = n % 3
+        size = 150000 + rng.randint(0, 100000)
+        if kind == 0:  # x86 code across block and chunk boundaries
+            data = bytearray()
+            while len(data) < size:
+                data += bytes([0xE8]) + struct.pack("<i", rng.randint(-50000, 50000)) + bytes([0x5D, 0xC3])
+            data = bytes(data[:size])
+        elif kind == 1:
+            data = bytes(rng.getrandbits(8) for _ in range(size))
+        else:
+            data = b"".join(b"block test line %d\n" % i for i in range(size // 20))
+        write(os.path.join(multi, "part%d" % (n % 4), "file%02d.bin" % n), data)
+    write(os.path.join(multi, "part0", "empty.dat"), b"")
+    os.makedirs(os.path.join(multi, "empty_folder"))
+    multi_entries = sorted(os.listdir(multi))
+    make_payload.pack(multi, os.path.join(out, "multi.7z"), multi_entries, block_limit="500k")
+    pack(os.path.join(out, "multi_lzma.7z"), multi, multi_entries, ["-ms=500k", "-mf=BCJ", "-m0=LZMA"])
+    with open(os.path.join(out, "multi.7z"), "rb") as f:
+        data = bytearray(f.read())
+    next_offset = struct.unpack_from("<Q", data, 12)[0]
+    for i in range(64):  # the packed blocks lie one after the other: this is one in the middle
+        data[32 + next_offset // 2 + i] ^= 0x5A
+    with open(os.path.join(out, "multi_bad.7z"), "wb") as f:
+        f.write(data)
+    for name in ("multi", "big"):
+        subprocess.run(["7zz", "x", "-bd", "-bso0", "-bsp0", "-o" + os.path.join(out, "expected", name),
+                        os.path.join(out, name + ".7z")], check=True)
+
+    dup = os.path.join(out, "dup")
+    write(os.path.join(dup, "dup1.txt"), b"first\n" * 1000)
+    write(os.path.join(dup, "dup2.txt"), b"second\n" * 1000)
+    pack(os.path.join(out, "duplicate.7z"), dup, ["dup1.txt", "dup2.txt"], ["-ms=off", "-m0=LZMA2", "-mhc=off"])
+    patch_name(os.path.join(out, "duplicate.7z"), "dup2.txt", "dup1.txt")
 
     write_empty_archive(os.path.join(out, "empty.7z"))
     pack_unnamed(os.path.join(out, "unnamed.7z"), b"data without a name\n" * 100)

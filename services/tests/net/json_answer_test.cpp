@@ -1,6 +1,11 @@
 #include "json_answer.h"
 
+#include <json/writer.h>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -72,6 +77,63 @@ TEST(JsonAnswer, MembersAreTypeCheckedBeforeReading) {
     // A holder that is no object has no members.
     EXPECT_FALSE(ReadMemberText(Json::Value(Json::arrayValue), "code", out));
     EXPECT_FALSE(ReadStringMember(Json::Value("text"), "code", out));
+}
+
+// The library reads a number with a fraction or an exponent without a C++
+// stream (cmake/jsoncpp): the value is the one the stream gave, and a token
+// the stream refused is still refused.
+struct RealCase {
+    const char* text;
+    bool parsed;
+    double value;
+};
+
+TEST(JsonAnswer, RealNumbersReadAsTheStreamReadThem) {
+    const RealCase cases[] = {
+        {"[1.5]", true, 1.5},
+        {"[-2.5e3]", true, -2500.0},
+        {"[1E2]", true, 100.0},
+        {"[0.1]", true, 0.1},                       // correctly rounded
+        {"[2.2250738585072014e-308]", true, 2.2250738585072014e-308},
+        {"[1e-400]", true, 0.0},                    // below the range: zero, as the stream gives
+        {"[1.]", true, 1.0},
+        {"[1e999]", false, 0},                      // beyond the range of a double
+        {"[-1e999]", false, 0},
+        {"[1e]", false, 0},                         // the exponent is missing
+        {"[1e+]", false, 0},
+    };
+    for (const auto& c : cases) {
+        Json::Value root;
+        ASSERT_EQ(ParseJsonAnswer(c.text, static_cast<long>(strlen(c.text)), root), c.parsed) << c.text;
+        if (c.parsed) {
+            ASSERT_TRUE(root[0].isDouble()) << c.text;
+            EXPECT_EQ(root[0].asDouble(), c.value) << c.text;
+        }
+    }
+}
+
+TEST(JsonAnswer, RealNumbersReadTheSameUnderADecimalCommaLocale) {
+    const std::string saved = setlocale(LC_NUMERIC, nullptr);
+    if (!setlocale(LC_NUMERIC, "German_Germany.1252")) GTEST_SKIP() << "no decimal-comma locale here";
+    Json::Value root;
+    const bool parsed = ParseJsonAnswer("{\"v\":2.75}", 10, root);
+    std::string text;
+    const bool read = parsed && ReadMemberText(root, "v", text);
+    setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(root["v"].asDouble(), 2.75);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(text, "2.75");
+}
+
+// The library's own writers write into the stream-free text sink.
+TEST(JsonAnswer, TheLibraryStyledWriterStillWrites) {
+    Json::Value root(Json::objectValue);
+    root["a"] = 1;
+    root["b"].append("x");
+    Json::StreamWriterBuilder builder;
+    EXPECT_EQ(Json::writeString(builder, root), "{\n\t\"a\" : 1,\n\t\"b\" : \n\t[\n\t\t\"x\"\n\t]\n}");
+    EXPECT_EQ(root.toStyledString(), "{\n\t\"a\" : 1,\n\t\"b\" : \n\t[\n\t\t\"x\"\n\t]\n}\n");
 }
 
 }  // namespace

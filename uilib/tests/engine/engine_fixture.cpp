@@ -141,20 +141,12 @@ void OfflineTree::Paint(Canvas& canvas) {
     pm.PaintTreeTo(canvas.Dc(), rc);
 }
 
-void RestPointer() {
-    const POINT rest = {GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2};
-    POINT now = {};
-    GetCursorPos(&now);
-    if (now.x != rest.x || now.y != rest.y) SetCursorPos(rest.x, rest.y);
-}
-
 TestWindow::TestWindow(const wchar_t* text) : layout(text) {}
 
 TestWindow::~TestWindow() { Close(); }
 
 bool TestWindow::Open(int width, int height) {
     SkinUI::CWindowManagerUI::SetInstance(GetModuleHandleW(nullptr));
-    RestPointer();
     if (!Create(nullptr, L"engine test", WS_POPUP, 0, 20, 20, width, height)) return false;
     // Shown without activation: Wine then treats the window as unmanaged and
     // destroys it without waiting for the X server; SetFocus still makes it
@@ -167,9 +159,6 @@ bool TestWindow::Open(int width, int height) {
 }
 
 void TestWindow::Close() {
-    // Put back while the window is there: the pointer leaving a window moves
-    // the X keyboard focus, which must reach this window and not the next.
-    if (m_hWnd && IsWindow(m_hWnd)) RestPointer();
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     Pump();
 }

@@ -84,12 +84,6 @@ struct OfflineTree {
     SkinUI::CControlUI* Find(const wchar_t* name) { return pm.FindControl(name); }
 };
 
-// Puts the pointer where it rests between tests, away from every test
-// window: where an earlier test left it must not make a control hot or decide
-// a cursor. Tests that need it elsewhere put it there themselves; a test
-// window puts it back when it opens and closes.
-void RestPointer();
-
 // A real window that builds its tree from layout text and records every
 // notification as "type:sender".
 class TestWindow : public SkinUI::CWindowWnd, public SkinUI::INotifyUI {

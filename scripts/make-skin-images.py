@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the installer skin's images (PNG, standard library only) and copies
-the skin's layouts beside them, giving the folder that make-skin-archive.py
-packs.
+"""Draws a program skin's images (PNG, standard library only) and copies the
+skin's layouts beside them, giving the folder that make-skin-archive.py packs.
+The uninstaller's skin also gets its layouts in every language: each "_cn"
+layout is written once per suffix of translations.json in its folder, with
+its Chinese texts replaced by that language's.
 
-usage: make-skin-images.py LAYOUT_FOLDER OUTPUT_FOLDER
+usage: make-skin-images.py LAYOUT_FOLDER OUTPUT_FOLDER [installer|uninstaller]
 """
+import json
 import math
 import os
+import re
 import shutil
 import struct
 import sys
@@ -113,8 +117,8 @@ def polygon(points):
     return inside
 
 
-def banner(path):
-    w, h = 580, 249
+def banner(path, w=580, h=249, discs=((470, 40, 150, 26), (90, 230, 120, 20), (540, 220, 70, 18),
+                                      (250, -40, 110, 14))):
     c = Canvas(w, h)
     for y in range(h):
         for x in range(w):
@@ -122,7 +126,7 @@ def banner(path):
             r, g, b = lerp(BLUE_DARK, BLUE_LIGHT, t)
             c.px[y][x] = (r, g, b, 255)
     # Soft light discs give the banner depth.
-    for cx, cy, r, a in ((470, 40, 150, 26), (90, 230, 120, 20), (540, 220, 70, 18), (250, -40, 110, 14)):
+    for cx, cy, r, a in discs:
         c.shape(circle(cx, cy, r), (255, 255, 255, a), (cx - r, cy - r, cx + r + 1, cy + r + 1), samples=1)
     c.save(path)
 
@@ -224,23 +228,149 @@ def shadow(path, size=32, edge=10):
     c.save(path)
 
 
-def plain_button(path, fill, border):
-    c = Canvas(90, 32)
-    c.shape(round_rect(0, 0, 90, 32, 4), border + (255,))
-    c.shape(round_rect(1, 1, 89, 31, 3.2), fill + (255,))
+def plain_button(path, fill, border, w=90, h=32):
+    c = Canvas(w, h)
+    c.shape(round_rect(0, 0, w, h, 4), border + (255,))
+    c.shape(round_rect(1, 1, w - 1, h - 1, 3.2), fill + (255,))
     c.save(path)
 
 
+def image_shadow(path, left, top, right, bottom, middle=20):
+    """A shadow drawn from an image: the band widths are the image's corners
+    (the window's "shadowcorner"), darkest next to the window."""
+    w, h = left + middle + right, top + middle + bottom
+    c = Canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            # How far outside the window's edge the point lies, as a share of
+            # that side's band.
+            out = max((left - x) / float(left) if x < left else 0.0,
+                      (x - (w - right) + 1) / float(right) if x >= w - right else 0.0,
+                      (top - y) / float(top) if y < top else 0.0,
+                      (y - (h - bottom) + 1) / float(bottom) if y >= h - bottom else 0.0)
+            if out <= 0:
+                continue
+            t = 1.0 - min(out, 1.0)
+            c.px[y][x] = (0, 0, 0, int(round(70 * t * t)))
+    c.save(path)
+
+
+def radio(path, selected):
+    c = Canvas(14, 14)
+    c.shape(circle(7, 7, 7), (BLUE if selected else (0xB8, 0xC2, 0xD0)) + (255,))
+    c.shape(circle(7, 7, 6), WHITE + (255,))
+    if selected:
+        c.shape(circle(7, 7, 3.6), BLUE + (255,))
+    c.save(path)
+
+
+def small_close(path, hover, colour):
+    c = Canvas(16, 16)
+    if hover:
+        c.shape(circle(8, 8, 8), (0xE8, 0x3B, 0x3B, 255))
+        colour = WHITE
+    c.shape(segment(4.5, 4.5, 11.5, 11.5, 0.9), colour + (255,))
+    c.shape(segment(11.5, 4.5, 4.5, 11.5, 0.9), colour + (255,))
+    c.save(path)
+
+
+def farewell(path, w=240, h=150):
+    """The first window's picture: a browser window with a sad face."""
+    c = Canvas(w, h)
+    c.shape(round_rect(20, 10, w - 20, h - 10, 10), (0xE3, 0xEC, 0xFA, 255))
+    c.shape(round_rect(20, 10, w - 20, 34, 10), BLUE + (255,))
+    c.shape(lambda x, y: 20 <= x <= w - 20 and 24 <= y <= 34, BLUE + (255,), (20, 24, w - 19, 35))
+    for i, dot in enumerate(((0xFF, 0x6B, 0x6B), (0xFF, 0xC8, 0x50), (0x5C, 0xD6, 0x7A))):
+        c.shape(circle(36 + 14 * i, 22, 4), dot + (255,), (30 + 14 * i, 16, 42 + 14 * i, 28))
+    m, cy = w / 2.0, 92
+    c.shape(circle(m, cy, 38), (0xFF, 0xC8, 0x50, 255), (m - 39, cy - 39, m + 40, cy + 40))
+    c.shape(circle(m - 13, cy - 9, 4.5), (0x4A, 0x55, 0x68, 255), (m - 19, cy - 15, m - 7, cy - 3))
+    c.shape(circle(m + 13, cy - 9, 4.5), (0x4A, 0x55, 0x68, 255), (m + 7, cy - 15, m + 19, cy - 3))
+    frown = lambda x, y: 15 ** 2 <= (x - m) ** 2 + (y - cy - 26) ** 2 <= 18 ** 2 and y < cy + 16
+    c.shape(frown, (0x4A, 0x55, 0x68, 255), (m - 20, cy + 4, m + 21, cy + 18))
+    c.save(path)
+
+
+def third_background(path, w=700, h=380, band=260):
+    """The third window's upper part: the banner over a white strip that
+    carries the state text and the progress bar."""
+    c = Canvas(w, h, (255, 255, 255, 255))
+    for y in range(band):
+        for x in range(w):
+            t = (y / float(band)) * 0.7 + (x / float(w)) * 0.3
+            r, g, b = lerp(BLUE_DARK, BLUE_LIGHT, t)
+            c.px[y][x] = (r, g, b, 255)
+    for cx, cy, r, a in ((600, 30, 160, 24), (80, 240, 110, 18)):
+        c.shape(circle(cx, cy, r), (255, 255, 255, a), (cx - r, max(0, cy - r), cx + r + 1, min(band, cy + r + 1)),
+                samples=1)
+    c.save(path)
+
+
+def translate_layouts(source, out):
+    """Writes each "_cn" layout once per language suffix, with the texts of
+    translations.json ("texts": suffix -> {Chinese text: translation});
+    a language without its own table takes the one named by "fallback"."""
+    with open(os.path.join(source, "translations.json"), encoding="utf-8") as f:
+        data = json.load(f)
+    tables = data["texts"]
+    for name in sorted(os.listdir(source)):
+        if not name.endswith("_cn.xml"):
+            continue
+        with open(os.path.join(source, name), encoding="utf-8") as f:
+            layout = f.read()
+        for suffix in data["suffixes"]:
+            if suffix == "cn":
+                continue
+            table = tables.get(suffix) or tables[data["fallback"]]
+            # Whole attribute values only: one text never rewrites part of another.
+            text = re.sub(r'"([^"<>]*)"', lambda m: '"%s"' % table.get(m.group(1), m.group(1)), layout)
+            with open(os.path.join(out, name[:-len("_cn.xml")] + "_" + suffix + ".xml"), "w",
+                      encoding="utf-8") as f:
+                f.write(text)
+
+
+def uninstaller_images(p):
+    banner(p("uninstall_bg.png"), 600, 180, ((500, 20, 150, 26), (80, 170, 110, 20), (300, -60, 120, 14)))
+    third_background(p("uninstallThird_bg.png"))
+    logo(p("Tirvo.png"))
+    farewell(p("farewell.png"))
+    small_close(p("close_white.png"), False, WHITE)
+    small_close(p("close_white_hover.png"), True, WHITE)
+    small_close(p("close_grey.png"), False, (0x8A, 0x94, 0xA6))
+    small_close(p("close_grey_hover.png"), True, (0x8A, 0x94, 0xA6))
+    plain_button(p("confirm_normal.png"), BLUE, BLUE_DARK, 76, 30)
+    plain_button(p("confirm_hover.png"), BLUE_LIGHT, BLUE, 76, 30)
+    plain_button(p("cancel_normal.png"), (0xFF, 0xFF, 0xFF), (0xC4, 0xCC, 0xD8), 76, 30)
+    plain_button(p("cancel_hover.png"), (0xF0, 0xF5, 0xFC), (0x9F, 0xB4, 0xD4), 76, 30)
+    plain_button(p("uninstall_normal.png"), BLUE, BLUE_DARK, 93, 25)
+    plain_button(p("uninstall_hover.png"), BLUE_LIGHT, BLUE, 93, 25)
+    plain_button(p("quit_normal.png"), (0xFF, 0xFF, 0xFF), (0xC4, 0xCC, 0xD8), 93, 25)
+    plain_button(p("quit_hover.png"), (0xF0, 0xF5, 0xFC), (0x9F, 0xB4, 0xD4), 93, 25)
+    radio(p("radio_off.png"), False)
+    radio(p("radio_on.png"), True)
+    check_box(p("check_off.png"), False)
+    check_box(p("check_on.png"), True)
+    bar(p("processBK.png"), 700, 10, (0xE3, 0xE8, 0xEF), (0xD8, 0xDE, 0xE6))
+    bar(p("processFore.png"), 700, 10, BLUE_LIGHT, BLUE)
+    warning(p("uninstallwarning.png"))
+    image_shadow(p("shadow.png"), 23, 13, 23, 33)
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
     source, out = sys.argv[1], sys.argv[2]
+    kind = sys.argv[3] if len(sys.argv) == 4 else "installer"
     os.makedirs(out, exist_ok=True)
     for name in sorted(os.listdir(source)):
         if name.endswith(".xml"):
             shutil.copyfile(os.path.join(source, name), os.path.join(out, name))
     p = lambda name: os.path.join(out, name)
+    if kind == "uninstaller":
+        translate_layouts(source, out)
+        uninstaller_images(p)
+        return 0
     banner(p("bg.png"))
     logo(p("Tirvo.png"))
     close_button(p("close.png"), False)

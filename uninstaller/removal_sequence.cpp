@@ -17,6 +17,7 @@
 #include "shell_folder.h"
 #include "shell_services.h"
 #include "shortcuts.h"
+#include "uninstall_statistics.h"
 #include "uninstaller_state.h"
 
 namespace {
@@ -204,6 +205,10 @@ void SetRemovalProgressSink(RemovalProgressSink sink) { g_progressSink = sink; }
 
 DWORD WINAPI RemovalThread(void*) {
     RunRemovalSequence(g_progressSink);
+    // The removal report, started beside the removal, gets its chance to go
+    // out before the process ends with it.
+    if (!WaitForUninstallStatistics(kStatisticsGraceMs))
+        DebugLog(L"[Tirvo_uninstall]: the statistics post did not finish in time\n");
     ExitProcess(0);
 }
 

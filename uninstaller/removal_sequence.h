@@ -11,6 +11,8 @@
 
 // How long the browser's own setup program may take to remove itself.
 constexpr DWORD kSetupWaitMs = 5000;
+// How long the removal, once done, waits for the removal report to go out.
+constexpr DWORD kStatisticsGraceMs = 30000;
 
 // True when folder may be removed whole: a full path (as the system resolves
 // it: no relative part, no "." or ".." step) of an existing folder whose text
@@ -47,7 +49,8 @@ using RemovalProgressSink = void (*)(int percent);
 void RunRemovalSequence(RemovalProgressSink sink);
 
 // The worker the third window starts: RunRemovalSequence with the sink set by
-// SetRemovalProgressSink, then the process ends with exit code 0.
+// SetRemovalProgressSink, a bounded wait for the removal report, then the
+// process ends with exit code 0.
 void SetRemovalProgressSink(RemovalProgressSink sink);
 DWORD WINAPI RemovalThread(void*);
 bool StartRemovalThread();

@@ -18,16 +18,15 @@ bool BuildUninstallRecord(const wchar_t* fileName, const char* publicKey, bool s
     return true;
 }
 
-int PostUninstallStatisticsNow() {
-    PathBuffer installSource;
-    if (!Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource)) return -1;
+int PostUninstallStatisticsFor(const wchar_t* installSource) {
+    if (!installSource || !*installSource) return -1;
     char key[kPublicKeySize] = {};
-    if (!getPublicKey(key, sizeof(key), installSource.c_str())) {
+    if (!getPublicKey(key, sizeof(key), installSource)) {
         DebugLog(L"[Tirvo_uninstall]: getPublicKey failed\n");
         return -1;
     }
     Json::Value record;
-    if (!BuildUninstallRecord(installSource.c_str(), key, g_uninstaller.Silent, g_uninstaller.Update, record))
+    if (!BuildUninstallRecord(installSource, key, g_uninstaller.Silent, g_uninstaller.Update, record))
         return -1;
     PostOutcome outcome = PostStatisticsRecord(record, kUninstallReplyFloor);
     if (outcome == PostOutcome::kNotSent) return -1;
@@ -35,14 +34,26 @@ int PostUninstallStatisticsNow() {
     return 0;
 }
 
+int PostUninstallStatisticsNow() {
+    PathBuffer installSource;
+    if (!Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource)) return -1;
+    return PostUninstallStatisticsFor(installSource.c_str());
+}
+
 DWORD WINAPI PostUninstallStatistics(void*) {
-    PostUninstallStatisticsNow();
+    PostUninstallStatisticsFor(g_uninstaller.installSource.c_str());
     return 0;
 }
 
 bool StartUninstallStatistics() {
+    if (!Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", g_uninstaller.installSource)) return false;
     HANDLE thread = CreateThread(nullptr, 0, PostUninstallStatistics, nullptr, 0, nullptr);
     if (!thread) return false;
     g_uninstaller.statisticsThread = thread;
     return true;
+}
+
+bool WaitForUninstallStatistics(DWORD timeoutMs) {
+    HANDLE thread = g_uninstaller.statisticsThread;
+    return !thread || WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
 }

@@ -11,13 +11,24 @@
 bool BuildUninstallRecord(const wchar_t* fileName, const char* publicKey, bool silent, bool update,
                           Json::Value& record);
 
-// Reads "InstallSource" of the product key, fetches a public key for it and
-// posts the record to the statistics service. Without the value or a key
-// nothing is sent. 0 after a post, -1 when nothing was sent.
+// Fetches a public key for the install source installSource (the value
+// "InstallSource" of the product key) and posts the record to the
+// statistics service. Without a source or a key nothing is sent. 0 after a
+// post, -1 when nothing was sent.
+int PostUninstallStatisticsFor(const wchar_t* installSource);
+// The same for the value stored in the product key now.
 int PostUninstallStatisticsNow();
 
-// The statistics thread (its argument is not used); returns 0.
+// The statistics thread: posts for the source read by
+// StartUninstallStatistics (its argument is not used); returns 0.
 DWORD WINAPI PostUninstallStatistics(void*);
 
-// Starts the thread and keeps its handle in the process-wide state.
+// Reads "InstallSource" now (the removal, which runs beside the post,
+// deletes the product key) and starts the thread; its handle goes into the
+// process-wide state. False when there is no source (nothing to post) or
+// the thread cannot start.
 bool StartUninstallStatistics();
+
+// Waits at most timeoutMs for a started post to end; true when it ended or
+// none was started.
+bool WaitForUninstallStatistics(DWORD timeoutMs);

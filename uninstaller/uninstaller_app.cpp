@@ -5,11 +5,14 @@
 #include "command_line_switches.h"
 #include "debug_log.h"
 #include "file_services.h"
+#include "first_window.h"
 #include "language_lookup.h"
+#include "paint_manager.h"
 #include "process_services.h"
 #include "product_identity.h"
 #include "registry_services.h"
 #include "removal_sequence.h"
+#include "uninstaller_skin.h"
 #include "uninstaller_state.h"
 
 namespace {
@@ -42,7 +45,7 @@ bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLin
     return BuildProcessCommandLine(helper.c_str(), L"--uninstall", commandLine);
 }
 
-int UninstallerMain(HINSTANCE, HINSTANCE, const wchar_t* commandLine, int) {
+int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
     UninstallerState& state = g_uninstaller;
     state.IsAdmin = CheckUserIsAdmin();
 
@@ -69,8 +72,12 @@ int UninstallerMain(HINSTANCE, HINSTANCE, const wchar_t* commandLine, int) {
         return 0;
     }
 
-    // The windows (uninstall, upgrade or repair) are not part of this program
-    // yet: a windowed start ends here with nothing shown and nothing removed.
-    DebugLog(L"[Tirvo_uninstall]: no windows in this build\n");
+    wchar_t temp[MAX_PATH + 1];
+    DWORD tempLength = GetTempPathW(MAX_PATH, temp);
+    if (tempLength == 0 || tempLength > MAX_PATH) return 0;
+    if (!LoadUninstallerSkin(instance, temp)) return 0;
+    // Without its layout no window is made, and nothing would end the loop.
+    if (CreateFirstWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();
+    ReleaseSkinZipAndQuit();
     return 0;
 }

@@ -6,8 +6,8 @@
 
 // The program entry with the text after the program name. An empty text
 // hands the job to the desktop helper beside the program; "silent",
-// "update" or "cover" remove the browser without a window. Returns 0 on
-// every path.
+// "update" or "cover" remove the browser without a window; anything else
+// shows the windows (uninstall, upgrade or repair). Returns 0 on every path.
 int UninstallerMain(HINSTANCE instance, HINSTANCE previous, const wchar_t* commandLine, int show);
 
 // The desktop helper's command that takes over an uninstall started without

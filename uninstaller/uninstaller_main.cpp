@@ -1,6 +1,6 @@
 // The uninstaller program: hands an argument-less start to the desktop
-// helper, removes the browser silently when the installer asks, and (later)
-// shows its windows otherwise.
+// helper, removes the browser silently when the installer asks, and shows its
+// windows otherwise.
 #include <windows.h>
 
 #include "uninstaller_app.h"

@@ -32,6 +32,9 @@ struct UninstallerState {
     const LanguageRecord* language = nullptr;  // never null once the entry chose it
     int UninstallMode = kModeUndecided;
     bool deleteUserData = false;
+    // The removal report's "InstallSource", read when the user chose to
+    // uninstall (before the removal deletes the product key), and its thread.
+    PathBuffer installSource;
     HANDLE statisticsThread = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "e2e.h"
+#include "e2e_windows.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void Fail(const char* what) {
     ++g_failures;
 }
 
+using e2e::Bluish;
 using e2e::ClientSize;
 using e2e::Click;
 using e2e::ScreenPixel;
@@ -92,7 +94,6 @@ struct Program {
     }
 };
 
-bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }
 
 // The program's skinned window once it has the client size and its skin
 // shows at bluePoint.

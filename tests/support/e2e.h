@@ -156,27 +156,4 @@ std::string ExpectedRequestToken(const std::string& fileNameUtf8, const std::str
 std::string Utf8Of(const std::wstring& text);
 std::wstring Utf16Of(const std::string& utf8);
 
-// --- Windows of a program under test ------------------------------------------
-// Polls cond every 50 ms until it holds, for at most 30 s (bounded: a window
-// that never shows fails the test instead of hanging it).
-template <class Cond>
-bool WaitUntil(Cond cond) {
-    for (int i = 0; i < 600; ++i) {
-        if (cond()) return true;
-        Sleep(50);
-    }
-    return false;
-}
-// A top-level window of process pid with this class (and title, unless null).
-HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly);
-HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true);
-SIZE ClientSize(HWND window);
-// A click as the window sees it: the pointer arrives, goes down and up
-// (posted messages; the real pointer stays where it is).
-void Click(HWND window, POINT at);
-// The colour on screen at a client point of window.
-COLORREF ScreenPixel(HWND window, POINT at);
-// Returns once everything sent to the window's thread so far is handled.
-void Settle(HWND window);
-
 }  // namespace e2e

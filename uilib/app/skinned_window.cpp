@@ -71,3 +71,27 @@ LRESULT CSkinnedWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
 void CSkinnedWindowBase::OnFinalMessage(HWND) {
     if (m_ownedByWindow) delete this;
 }
+
+SkinUI::COptionUI* CSkinnedWindowBase::FindOption(const wchar_t* name) const {
+    SkinUI::CControlUI* control = Find(name);
+    return control ? static_cast<SkinUI::COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+}
+
+void CSkinnedWindowBase::SetControlText(const wchar_t* name, const wchar_t* text) {
+    if (SkinUI::CControlUI* control = Find(name)) control->SetText(text);
+}
+
+void CSkinnedWindowBase::SetControlVisible(const wchar_t* name, bool visible) {
+    if (SkinUI::CControlUI* control = Find(name)) control->SetVisible(visible);
+}
+
+bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title) {
+    if (!window->Create(nullptr, title, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0)) {
+        delete window;
+        return false;
+    }
+    window->HandOverToWindow();
+    window->CenterWindow();
+    window->ShowWindow(true, true);
+    return true;
+}

@@ -5,6 +5,7 @@
 // paint manager, and the object deleted with its window.
 #include <windows.h>
 
+#include "option_ui.h"
 #include "paint_manager.h"
 #include "window_wnd.h"
 
@@ -35,6 +36,11 @@ protected:
     }
 
     SkinUI::CControlUI* Find(const wchar_t* name) const { return m_pm.FindControl(name); }
+    // The named option; null when the layout has none of that name.
+    SkinUI::COptionUI* FindOption(const wchar_t* name) const;
+    // Each changes the named control when the layout has it.
+    void SetControlText(const wchar_t* name, const wchar_t* text);
+    void SetControlVisible(const wchar_t* name, bool visible);
 
     SkinUI::CWindowManagerUI m_pm;
     POINT m_dragPoint = {0, 0};
@@ -46,3 +52,9 @@ protected:
 private:
     bool m_ownedByWindow = false;
 };
+
+// Creates window as a top-level window with this title (visible, with the
+// ordinary frame styles its layout then takes away), hands it over to its
+// window, centres it and shows it activated. False, and window deleted,
+// when it cannot be created.
+bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title);

@@ -12,15 +12,19 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e.h"
+#include "e2e_windows.h"
+#include "first_window.h"
 #include "json_wire_writer.h"
 #include "language_lookup.h"
 #include "removal_sequence.h"
+#include "skin_package.h"
 #include "uninstall_statistics.h"
 #include "uninstaller_app.h"
 #include "uninstaller_state.h"
@@ -353,21 +357,6 @@ TEST_F(UninstallerE2E, EmptyCommandLineHandsOverToTheDesktopHelper) {
     EXPECT_FALSE(e2e::FileExists(setupLog_));
 }
 
-// Without a silent switch the uninstaller would show its windows, which this
-// build does not have: it ends with 0 and removes nothing.
-TEST_F(UninstallerE2E, WindowedStartEndsWithoutRemovingAnything) {
-    std::wstring folder = DefaultFolder();
-    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
-    e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\"");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
-    EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
-    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
-    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
-    EXPECT_FALSE(e2e::FileExists(setupLog_));
-    EXPECT_TRUE(e2e::ReadRequestLog().empty());
-}
-
 // ---- the road the windows take, run in this process ----
 
 std::vector<int> g_progress;
@@ -599,6 +588,564 @@ TEST(DesktopHandOff, HelperBesideTheProgramQuoted) {
     EXPECT_EQ(L"\"C:\\t\\Tirvo_Desktop.exe\" --uninstall", line);
     EXPECT_FALSE(BuildDesktopHandOff(L"uninstall.exe", line));
     EXPECT_FALSE(BuildDesktopHandOff(nullptr, line));
+}
+
+
+// ---- the windows: the real program driven by synthetic input ----
+
+// Where the layouts put what the tests click and read, in client coordinates
+// (skins/uninstaller/*_cn.xml).
+const wchar_t kTitle[] = L"卸载Tirvo浏览器";
+const SIZE kFirstSize = {600, 600};
+const SIZE kSecondSize = {500, 280};
+const SIZE kThirdSize = {700, 440};
+const POINT kFirstConfirm = {421, 579};
+const POINT kFirstCancel = {520, 579};
+const POINT kFirstClose = {566, 18};
+const POINT kRunOption = {169, 107};
+const POINT kUpdateOption = {169, 140};
+const POINT kUninstallOption = {169, 174};
+const POINT kDeleteDataOption = {17, 252};
+const POINT kDeleteDataButton = {108, 251};
+const POINT kMainButton = {338, 251};
+const POINT kSecondCancel = {440, 251};
+const POINT kThirdClose = {677, 20};
+const RECT kMainButtonArea = {292, 239, 385, 264};
+const RECT kWarningArea = {20, 196, 480, 220};
+const RECT kStateTextArea = {41, 292, 660, 317};
+const POINT kBarStart = {4, 329};
+const POINT kBarEnd = {695, 329};
+
+bool Dark(COLORREF c) { return GetRValue(c) < 120 && GetGValue(c) < 120; }
+bool Orange(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 160 && GetBValue(c) < 100; }
+bool Unpainted(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 244 && GetBValue(c) > 248; }
+
+// A hash of what a client rectangle shows: tells two texts of a button apart.
+unsigned long long AreaPicture(HWND window, RECT area) {
+    unsigned long long hash = 1469598103934665603ull;
+    e2e::InkIn(window, area, [&](COLORREF c) {
+        hash = (hash ^ c) * 1099511628211ull;
+        return false;
+    });
+    return hash;
+}
+
+class UninstallerWindowE2E : public UninstallerE2E {
+protected:
+    void TearDown() override {
+        if (process_) {
+            if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "the uninstaller was still running";
+                TerminateProcess(process_, 1);
+                WaitForSingleObject(process_, 10000);
+            }
+            CloseHandle(process_);
+        }
+        UninstallerE2E::TearDown();
+    }
+
+    // Starts a copy of the uninstaller from the run folder without waiting.
+    void Start(const std::wstring& arguments) {
+        std::wstring copy = runFolder_ + L"\\uninstall.exe";
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), copy.c_str(), FALSE));
+        e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
+        std::wstring line = L"\"" + copy + L"\" " + arguments;
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        pid_ = pi.dwProcessId;
+    }
+    void StartOver(const std::wstring& folder) { Start(L"-uninstallDIR=\"" + folder + L"\""); }
+
+    // Waits for the uninstaller to end; true when it did.
+    bool Ended() {
+        bool ended = WaitForSingleObject(process_, kRunTimeoutMs) == WAIT_OBJECT_0;
+        DWORD code = 1;
+        GetExitCodeProcess(process_, &code);
+        EXPECT_EQ(0u, code);
+        CloseHandle(process_);
+        process_ = nullptr;
+        return ended;
+    }
+    bool StillRunning() { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+    // The uninstaller's window of this size once its skin is on screen
+    // (bluePoint lies on its banner).
+    HWND AwaitWindow(SIZE size, POINT bluePoint) {
+        HWND found = nullptr;
+        bool shown = e2e::WaitUntil([&] {
+            found = e2e::FindProcessWindow(pid_, L"UIMainFrame", kTitle, true);
+            if (!found) return false;
+            SIZE now = e2e::ClientSize(found);
+            return now.cx == size.cx && now.cy == size.cy && e2e::Bluish(e2e::ScreenPixel(found, bluePoint));
+        });
+        EXPECT_TRUE(shown) << "no window of " << size.cx << " x " << size.cy;
+        return shown ? found : nullptr;
+    }
+    HWND AwaitFirst() { return AwaitWindow(kFirstSize, POINT{20, 100}); }
+    HWND AwaitSecond() { return AwaitWindow(kSecondSize, POINT{480, 50}); }
+    HWND AwaitThird() { return AwaitWindow(kThirdSize, POINT{20, 100}); }
+
+    // Through the first window to the second.
+    HWND OpenSecond(const std::wstring& folder) {
+        StartOver(folder);
+        HWND first = AwaitFirst();
+        if (!first) return nullptr;
+        e2e::Click(first, kFirstConfirm);
+        HWND second = AwaitSecond();
+        EXPECT_FALSE(IsWindowVisible(first)) << "the first window stays up";
+        return second;
+    }
+
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+};
+
+// Removing the browser as Windows does it: the uninstall entry's command runs
+// the desktop helper, which starts the uninstaller's copy in the temporary
+// folder; the user goes through the three windows and deletes the user data.
+TEST_F(UninstallerWindowE2E, WindowsRoadRemovesTheBrowserThroughTheThreeWindows) {
+    e2e::RunResult install = e2e::RunProgram(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall",
+                                             kRunTimeoutMs);
+    ASSERT_TRUE(install.finished);
+    ASSERT_EQ(0u, install.exitCode);
+    std::wstring folder = DefaultFolder();
+    AwaitProgramsBelow(folder);
+    UseRecordingSetup(folder);
+    ASSERT_TRUE(MakeFolders(UserData() + L"\\User Data"));
+    ASSERT_TRUE(e2e::WriteFileBytes(UserData() + L"\\User Data\\Bookmarks", "{}"));
+    std::wstring command, source;
+    ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+    ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", source));
+    ASSERT_TRUE(e2e::ResetService());
+    BrowserHook hook;
+
+    {
+        e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
+        e2e::RunResult helper = e2e::RunProgram(command, kRunTimeoutMs);
+        ASSERT_TRUE(helper.finished);
+    }
+    HWND first = nullptr;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (first = e2e::FindProcessWindow(0, L"UIMainFrame", kTitle, true)); }));
+    GetWindowThreadProcessId(first, &pid_);
+    process_ = e2e::OpenWindowProcess(first);
+    ASSERT_TRUE(process_);
+    first = AwaitFirst();
+    ASSERT_TRUE(first);
+    // The copy in the temporary folder runs, not the one it removes.
+    wchar_t image[MAX_PATH] = {};
+    ASSERT_TRUE(GetModuleFileNameExW(process_, nullptr, image, MAX_PATH));
+    EXPECT_EQ(e2e::TempFolder() + L"\\uninstall.exe", std::wstring(image));
+    EXPECT_EQ(0, GetWindowLongW(first, GWL_STYLE) & WS_CAPTION);
+    EXPECT_TRUE(e2e::Whitish(e2e::ScreenPixel(first, {20, 400}))) << "body";
+    EXPECT_TRUE(e2e::Bluish(e2e::ScreenPixel(first, {395, 579}))) << "confirm button";
+    EXPECT_GT(e2e::InkIn(first, {40, 400, 560, 440}, Dark), 100) << "question";
+
+    e2e::Click(first, kFirstConfirm);
+    HWND second = AwaitSecond();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(e2e::Bluish(e2e::ScreenPixel(second, kUninstallOption))) << "removal chosen at start";
+    EXPECT_FALSE(e2e::Bluish(e2e::ScreenPixel(second, kRunOption)));
+    e2e::Click(second, kDeleteDataButton);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(second, {14, 249})); })) << "data option";
+    e2e::Click(second, kMainButton);
+
+    HWND third = AwaitThird();
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(std::vector<std::string>{ExpectedSetupRun(folder)}, SetupRuns(1));
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    ExpectUninstalled(*FindLanguageEntryFor(L"zh_CN", 0x0804));
+    EXPECT_FALSE(e2e::FolderExists(UserData()));
+    EXPECT_EQ(std::vector<std::string>{"http://localhost/index.php?m=Home&c=Index&a=uninstall&language=zh_CN"},
+              hook.Opened(1));
+
+    // The removal report, type 3, for the source the install recorded.
+    std::vector<e2e::ServiceRequest> posts = e2e::RequestsTo("POST", "/postdata");
+    ASSERT_EQ(1u, posts.size());
+    Json::Value record;
+    ASSERT_TRUE(posts[0].BodyJson(record));
+    EXPECT_EQ(WriteJsonBody(record), posts[0].body);
+    std::vector<std::string> keys;
+    for (const auto& key : record.getMemberNames()) keys.push_back(key);
+    EXPECT_EQ((std::vector<std::string>{"filename", "key", "params", "product", "timestamp", "token", "type",
+                                        "version"}),
+              keys);
+    EXPECT_EQ(Utf8(source), record["filename"].asString());
+    EXPECT_EQ(kServiceKey, record["key"].asString());
+    EXPECT_EQ("Tirvo", record["product"].asString());
+    EXPECT_EQ(3, record["type"].asInt());
+    EXPECT_EQ("1.5.1.1", record["version"].asString());
+    EXPECT_EQ(e2e::ExpectedRequestToken(Utf8(source), kServiceKey), record["token"].asString());
+    EXPECT_TRUE(record["params"].isObject());
+    EXPECT_TRUE(e2e::ProcessesBelow(e2e::TempFolder() + L"\\uninstall.exe").empty());
+}
+
+// Kept user data stays; the switch rule: a folder whose name holds "-silent"
+// is a value, not the silent switch, so the windows show.
+TEST_F(UninstallerWindowE2E, WindowRemovalKeepsUserDataUnlessChosen) {
+    std::wstring base = Extra(e2e::TempFolder() + L"\\a-silent");
+    std::wstring folder = base + L"\\" + kFolderName;
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    ASSERT_TRUE(MakeFolders(UserData() + L"\\User Data"));
+    ASSERT_TRUE(e2e::WriteFileBytes(UserData() + L"\\User Data\\Bookmarks", "{}"));
+    BrowserHook hook;
+    HWND second = OpenSecond(folder);
+    ASSERT_TRUE(second) << "the switch rule: a value holding \"-silent\" removed without asking";
+    EXPECT_TRUE(e2e::FolderExists(folder));
+    e2e::Click(second, kMainButton);
+    HWND third = AwaitThird();
+    ASSERT_TRUE(third);
+    // A removal half done would leave the browser broken with its entry kept:
+    // closing is refused while it runs.
+    SendMessageTimeoutW(third, WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, nullptr);
+    EXPECT_TRUE(Ended());
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    ExpectUninstalled(*FindLanguageEntryFor(L"zh_CN", 0x0804));
+    EXPECT_TRUE(e2e::FileExists(UserData() + L"\\User Data\\Bookmarks"));
+    EXPECT_EQ(1u, hook.Opened(1).size());
+    EXPECT_EQ(1u, e2e::RequestsTo("POST", "/postdata").size());
+}
+
+// The choices of the second window: what each click shows.
+TEST_F(UninstallerWindowE2E, WindowChoicesRelabelTheButtonAndShowTheDataControls) {
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    HWND second = OpenSecond(folder);
+    ASSERT_TRUE(second);
+    const unsigned long long uninstallLabel = AreaPicture(second, kMainButtonArea);
+    struct Step {
+        const char* what;
+        POINT click;
+        POINT selected;     // the option shown selected afterwards
+        bool dataControls;  // warning and data option shown
+        int label;          // 0 uninstall, 1 repair, 2 upgrade
+    } steps[] = {
+        {"removal again: nothing changes", kUninstallOption, kUninstallOption, true, 0},
+        {"repair", kRunOption, kRunOption, false, 1},
+        {"repair again", kRunOption, kRunOption, false, 1},
+        {"upgrade", kUpdateOption, kUpdateOption, false, 2},
+        {"back to removal", kUninstallOption, kUninstallOption, true, 0},
+    };
+    unsigned long long labels[3] = {uninstallLabel, 0, 0};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        e2e::Click(second, step.click);
+        EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(second, step.selected)); }));
+        for (POINT option : {kRunOption, kUpdateOption, kUninstallOption}) {
+            if (option.y != step.selected.y) {
+                EXPECT_FALSE(e2e::Bluish(e2e::ScreenPixel(second, option)));
+            }
+        }
+        Sleep(200);
+        EXPECT_EQ(step.dataControls, e2e::InkIn(second, kWarningArea, Orange) > 20);
+        EXPECT_EQ(!step.dataControls, Unpainted(e2e::ScreenPixel(second, {11, 246}))) << "data option";
+        unsigned long long label = AreaPicture(second, kMainButtonArea);
+        if (!labels[step.label]) labels[step.label] = label;
+        EXPECT_EQ(labels[step.label], label);
+    }
+    EXPECT_NE(labels[0], labels[1]);
+    EXPECT_NE(labels[1], labels[2]);
+    EXPECT_NE(labels[0], labels[2]);
+
+    // The data option's caption only ever selects it; the option toggles.
+    const POINT box = {14, 249};
+    e2e::Click(second, kDeleteDataButton);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(second, box)); }));
+    e2e::Click(second, kDeleteDataButton);
+    Sleep(300);
+    EXPECT_TRUE(e2e::Bluish(e2e::ScreenPixel(second, box)));
+    e2e::Click(second, kDeleteDataOption);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::Bluish(e2e::ScreenPixel(second, box)); }));
+
+    e2e::Click(second, kSecondCancel);
+    EXPECT_TRUE(Ended());
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+}
+
+// Closing any window removes nothing and leaves no process behind.
+TEST_F(UninstallerWindowE2E, WindowCloseOnEachWindowRemovesNothing) {
+    std::wstring folder = DefaultFolder();
+    struct Case {
+        const char* what;
+        int window;  // 1 first, 2 second, 3 third (repair, failing check)
+        bool button; // the skin's button, else a close from outside (Alt+F4)
+        POINT at;
+    } cases[] = {
+        {"first: cancel", 1, true, kFirstCancel},
+        {"first: close button", 1, true, kFirstClose},
+        {"first: Alt+F4", 1, false, {}},
+        {"second: cancel", 2, true, kSecondCancel},
+        {"second: Alt+F4", 2, false, {}},
+        {"third: close button", 3, true, kThirdClose},
+        {"third: Alt+F4", 3, false, {}},
+    };
+    ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"PUT /product_url": {"no_answer": true}}})")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+        HWND window = nullptr;
+        if (c.window == 1) {
+            StartOver(folder);
+            window = AwaitFirst();
+        } else {
+            window = OpenSecond(folder);
+            if (window && c.window == 3) {
+                e2e::Click(window, kRunOption);
+                EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(window, kRunOption)); }));
+                e2e::Click(window, kMainButton);
+                window = AwaitThird();
+            }
+        }
+        ASSERT_TRUE(window);
+        if (c.button) {
+            e2e::Click(window, c.at);
+        } else {
+            PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        EXPECT_TRUE(Ended());
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+        EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+        EXPECT_FALSE(e2e::FileExists(setupLog_));
+        EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+    }
+}
+
+// A window whose layout cannot be loaded is not made (the program then
+// quits instead of running on with a blank window or none).
+TEST_F(UninstallerWindowE2E, WindowWithoutItsLayoutIsNotMade) {
+    e2e::ScratchFolder empty(L"no_skin");
+    SkinPackage::UseResourceFolder(GetModuleHandleW(nullptr), empty.path().c_str());
+    g_uninstaller = UninstallerState();
+    g_uninstaller.language = FindLanguageEntryFor(L"zh_CN", 0x0804);
+    EXPECT_FALSE(CreateFirstWindow());
+    EXPECT_FALSE(e2e::FindProcessWindow(GetCurrentProcessId(), L"UIMainFrame", nullptr, false));
+    g_uninstaller = UninstallerState();
+}
+
+// A drag moves the window only with the left button alone: the first window
+// made in this process from the built skin, driven with the key state a
+// real drag gives (the key state of synthetic keyboard input does not reach
+// another program's mouse messages under Wine).
+TEST_F(UninstallerWindowE2E, WindowDragNeedsTheLeftButtonAlone) {
+    std::wstring skin = e2e::BuildDir() + L"\\uninstaller\\uninstaller_skin\\";
+    ASSERT_TRUE(e2e::FileExists(skin + L"Resource.zip"));
+    SkinPackage::UseResourceFolder(GetModuleHandleW(nullptr), skin.c_str());
+    g_uninstaller = UninstallerState();
+    g_uninstaller.language = FindLanguageEntryFor(L"zh_CN", 0x0804);
+    ASSERT_TRUE(CreateFirstWindow());
+    HWND first = e2e::FindProcessWindow(GetCurrentProcessId(), L"UIMainFrame", kTitle, true);
+    ASSERT_TRUE(first);
+    struct Case { const char* what; UINT down, up; WPARAM keys; bool moves; } cases[] = {
+        {"right button", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, false},
+        {"left with control", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON | MK_CONTROL, false},
+        {"left with shift", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON | MK_SHIFT, false},
+        {"left and right", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON | MK_RBUTTON, false},
+        {"left alone", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECT before = {};
+        GetWindowRect(first, &before);
+        POINT grip = {before.left + 100, before.top + 160};
+        SetCursorPos(grip.x, grip.y);
+        SendMessageW(first, c.down, c.keys, MAKELPARAM(100, 160));
+        SetCursorPos(grip.x + 40, grip.y + 30);
+        SendMessageW(first, WM_MOUSEMOVE, c.keys, MAKELPARAM(140, 190));
+        SendMessageW(first, c.up, 0, MAKELPARAM(140, 190));
+        RECT after = {};
+        GetWindowRect(first, &after);
+        EXPECT_EQ(c.moves ? before.left + 40 : before.left, after.left);
+        EXPECT_EQ(c.moves ? before.top + 30 : before.top, after.top);
+    }
+    DestroyWindow(first);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // the quit the window posts
+    g_uninstaller = UninstallerState();
+}
+
+// ---- repair and upgrade: what the third window shows for each answer ----
+
+// The extent of the dark text in the state line matches text as drawn.
+void ExpectStateText(HWND third, const wchar_t* text, const char* what) {
+    int width = e2e::TextWidth(text, 14);
+    POINT ink = {-1, -1};
+    bool shown = e2e::WaitUntil([&] {
+        ink = e2e::InkColumns(third, kStateTextArea, Dark);
+        // The first glyph's left bearing leaves a few columns blank.
+        return ink.x >= kStateTextArea.left && ink.x <= kStateTextArea.left + 8 &&
+               std::abs(ink.y - (kStateTextArea.left + width - 1)) <= 3;
+    });
+    EXPECT_TRUE(shown) << what << ": ink " << ink.x << "-" << ink.y << ", text " << width << " wide";
+}
+
+enum RepairShows { kStarted, kFailed, kNewest };
+struct RepairCase {
+    const char* what;
+    bool upgrade;
+    Json::Value answer;  // the PUT "/product_url" answer; null: the service's "no update"
+    RepairShows shows;
+    bool noContentLength;
+};
+
+// The offered installer: the recording stand-in, served as Tirvo_setup.exe.
+struct OfferedInstaller {
+    std::string bytes, md5, plainUrl, secureUrl;
+    OfferedInstaller() {
+        e2e::ReadFileBytes(StandIn(L"Tirvo_Browser.exe"), bytes);
+        md5 = e2e::SystemMd5Hex(bytes);
+        e2e::PutDownloadFile("Tirvo_setup.exe", bytes);
+        plainUrl = Utf8(e2e::DownloadUrl("/Tirvo_setup.exe"));
+        secureUrl = Utf8(e2e::SecureDownloadUrl("/Tirvo_setup.exe"));
+    }
+};
+
+class UninstallerRepairE2E : public UninstallerWindowE2E {
+protected:
+    void RunCases(const std::vector<RepairCase>& cases);
+};
+
+TEST_F(UninstallerRepairE2E, RepairStartsTheOfferedInstaller) {
+    OfferedInstaller offered;
+    ASSERT_FALSE(offered.bytes.empty());
+    std::string upper = offered.md5;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    auto offer = [](const std::string& version, const std::string& url, const std::string& digest) {
+        return e2e::UpdateOfferAnswer(version, url, digest);
+    };
+    RunCases({
+        {"upgrade offered", true, offer("1.6.0.0", offered.plainUrl, offered.md5), kStarted, false},
+        {"repair offered over https", false, offer("1.5.1.1", offered.secureUrl, offered.md5), kStarted, false},
+        {"older version: repair", false, offer("1.0", offered.plainUrl, offered.md5), kStarted, false},
+        {"1.10.0.0 is newer than 1.5.1.1", true, offer("1.10.0.0", offered.plainUrl, offered.md5), kStarted,
+         false},
+        {"upper-case MD5", true, offer("1.6.0.0", offered.plainUrl, upper), kStarted, false},
+        {"no Content-Length", true, offer("1.6.0.0", offered.plainUrl, offered.md5), kStarted, true},
+    });
+}
+
+TEST_F(UninstallerRepairE2E, RepairRefusesAnswersWithoutAUsableOffer) {
+    Json::Value notFound;
+    notFound["status"] = 404;
+    notFound["body"] = "<html>not found</html>";
+    Json::Value notJson;
+    notJson["body"] = "<html>";
+    Json::Value wrongTypes;
+    wrongTypes["json"]["code"] = 200;
+    wrongTypes["json"]["data"]["download_url"] = 5;
+    wrongTypes["json"]["data"]["version"] = 1.6;
+    wrongTypes["json"]["data"]["md5"] = std::string(32, 'a');
+    RunCases({
+        {"not JSON", true, notJson, kFailed, false},
+        {"no offer: upgrade", true, Json::Value(), kNewest, false},
+        {"no offer: repair", false, Json::Value(), kFailed, false},
+        {"HTTP 404", false, notFound, kFailed, false},
+        {"wrong JSON types", true, wrongTypes, kFailed, false},
+    });
+}
+
+TEST_F(UninstallerRepairE2E, RepairRefusesDownloadsThatAreNotTheOffer) {
+    OfferedInstaller offered;
+    ASSERT_FALSE(offered.bytes.empty());
+    auto offer = [](const std::string& version, const std::string& url, const std::string& digest) {
+        return e2e::UpdateOfferAnswer(version, url, digest);
+    };
+    std::string folderUrl = offered.plainUrl.substr(0, offered.plainUrl.rfind('/'));
+    RunCases({
+        {"same version: upgrade", true, offer("1.5.1.1", offered.plainUrl, offered.md5), kNewest, false},
+        {"MD5 mismatch", false, offer("1.6.0.0", offered.plainUrl, std::string(32, 'a')), kFailed, false},
+        {"hostile file name", false, offer("1.6.0.0", folderUrl + "/x/..\\evil.exe", offered.md5), kFailed, false},
+    });
+}
+
+void UninstallerRepairE2E::RunCases(const std::vector<RepairCase>& cases) {
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    const std::wstring folder = DefaultFolder();
+    const std::wstring downloaded = e2e::TempFolder() + L"\\Tirvo_setup.exe";
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        e2e::RemoveTree(downloaded);
+        e2e::RemoveTree(downloaded + L".log");
+        e2e::RemoveTree(e2e::TempFolder() + L"\\evil.exe");
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        Json::Value scenario;
+        if (!c.answer.isNull()) scenario["routes"]["PUT /product_url"] = c.answer;
+        if (c.noContentLength) scenario["downloads"]["/Tirvo_setup.exe"]["no_content_length"] = true;
+        ASSERT_TRUE(e2e::ClearRequestLog());
+        ASSERT_TRUE(e2e::SetScenario(scenario.isNull() ? Json::Value(Json::objectValue) : scenario));
+
+        HWND second = OpenSecond(folder);
+        ASSERT_TRUE(second);
+        POINT option = c.upgrade ? kUpdateOption : kRunOption;
+        e2e::Click(second, option);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(second, option)); }));
+        e2e::Click(second, kMainButton);
+        HWND third = nullptr;
+        if (c.shows == kStarted) {
+            // The installer takes over and the uninstaller ends.
+            EXPECT_TRUE(Ended());
+            std::string expected = "\"" + Utf8(downloaded) + "\" -updateDIR=\"" + Utf8(folder) +
+                                   "\" -lang=\"zh-CN\" -silentInstall";
+            EXPECT_EQ(std::vector<std::string>{expected}, LoggedLines(downloaded + L".log", 1));
+        } else {
+            third = AwaitThird();
+            ASSERT_TRUE(third);
+            ExpectStateText(third, chinese.Column(c.shows == kNewest ? kColAlreadyNewest : kColNetworkFailed),
+                            "end text");
+            EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Whitish(e2e::ScreenPixel(third, kBarStart)); }))
+                << "the bar stays";
+            EXPECT_TRUE(StillRunning()) << "a failure ends the program without a word";
+            e2e::Click(third, kThirdClose);
+            EXPECT_TRUE(Ended());
+            EXPECT_FALSE(e2e::FileExists(downloaded + L".log")) << "an installer ran";
+            EXPECT_FALSE(e2e::FileExists(downloaded)) << "a download was left behind";
+        }
+        EXPECT_FALSE(e2e::FileExists(e2e::TempFolder() + L"\\evil.exe"));
+        // The check, as the service saw it.
+        std::vector<e2e::ServiceRequest> checks = e2e::RequestsTo("PUT", "/product_url");
+        ASSERT_EQ(1u, checks.size());
+        EXPECT_EQ("{\"lang\":\"zh_CN\",\"product\":\"Tirvo\",\"sys\":\"win\",\"sys_type\":\"32\",\"version\":\"1.5.1.1\"}\n",
+                  checks[0].body);
+        // Repair and upgrade leave the install and report no removal.
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+        EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+        e2e::RemoveTree(downloaded);
+        e2e::RemoveTree(downloaded + L".log");
+    }
+}
+
+// While the check runs, the state line says what the mode does.
+TEST_F(UninstallerRepairE2E, RepairAndUpgradeNameTheirModeWhileTheyRun) {
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    std::wstring folder = DefaultFolder();
+    for (bool upgrade : {true, false}) {
+        SCOPED_TRACE(upgrade ? "upgrade" : "repair");
+        CleanMachine();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        ASSERT_TRUE(e2e::ResetService());
+        ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"PUT /product_url": {"delay": 4, "no_answer": true}}})")));
+        HWND second = OpenSecond(folder);
+        ASSERT_TRUE(second);
+        POINT option = upgrade ? kUpdateOption : kRunOption;
+        e2e::Click(second, option);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::Bluish(e2e::ScreenPixel(second, option)); }));
+        e2e::Click(second, kMainButton);
+        HWND third = AwaitThird();
+        ASSERT_TRUE(third);
+        ExpectStateText(third, chinese.Column(upgrade ? kColUpgrading : kColRepairing), "mode text");
+        EXPECT_FALSE(e2e::Whitish(e2e::ScreenPixel(third, kBarStart))) << "bar";
+        ExpectStateText(third, chinese.Column(kColNetworkFailed), "end text");
+        e2e::Click(third, kThirdClose);
+        EXPECT_TRUE(Ended());
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "e2e_windows.h"
 #include "pipe_recorder.h"
 #include "json_wire_writer.h"
 
@@ -820,33 +821,16 @@ const wchar_t kGateEvent[] = L"TirvoInstallerE2EGate";
 const UINT kInstallProgressMessage = WM_APP + 0x101;
 
 using e2e::AwaitProcessWindow;
-using e2e::ClientSize;
+using e2e::Bluish;
 using e2e::Click;
+using e2e::ClientSize;
 using e2e::FindProcessWindow;
+using e2e::Greyish;
+using e2e::InkIn;
 using e2e::ScreenPixel;
 using e2e::Settle;
 using e2e::WaitUntil;
-
-bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }
-bool Whitish(COLORREF c) { return GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; }
-bool Greyish(COLORREF c) {
-    return GetRValue(c) > 190 && GetRValue(c) < 245 && GetBValue(c) > 200 && GetBValue(c) < 250 &&
-           GetBValue(c) < GetRValue(c) + 40;
-}
-
-// Pixels in a client rectangle that match test: the ink of a text or a shape.
-template <class Test>
-int InkIn(HWND window, RECT area, Test test) {
-    POINT origin = {area.left, area.top};
-    ClientToScreen(window, &origin);
-    HDC screen = GetDC(nullptr);
-    int count = 0;
-    for (int y = 0; y < area.bottom - area.top; ++y)
-        for (int x = 0; x < area.right - area.left; ++x)
-            if (test(GetPixel(screen, origin.x + x, origin.y + y))) ++count;
-    ReleaseDC(nullptr, screen);
-    return count;
-}
+using e2e::Whitish;
 
 class InstallerWindowE2E : public InstallerE2E {
 protected:

@@ -1,0 +1,100 @@
+#include "e2e_windows.h"
+
+#include <cwchar>
+
+namespace e2e {
+
+namespace {
+
+struct WindowQuery {
+    DWORD pid;
+    const wchar_t* className;
+    const wchar_t* title;
+    bool visibleOnly;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
+    WindowQuery* q = reinterpret_cast<WindowQuery*>(arg);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (q->pid && pid != q->pid) return TRUE;
+    wchar_t text[256] = {};
+    GetClassNameW(window, text, 256);
+    if (wcscmp(text, q->className) != 0) return TRUE;
+    if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
+    if (q->title) {
+        GetWindowTextW(window, text, 256);
+        if (wcscmp(text, q->title) != 0) return TRUE;
+    }
+    q->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
+    WindowQuery q = {pid, className, title, visibleOnly, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindProcessWindow(pid, className, title, visibleOnly)) != nullptr; });
+    return found;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT rc = {};
+    GetClientRect(window, &rc);
+    return SIZE{rc.right, rc.bottom};
+}
+
+void Click(HWND window, POINT at) {
+    LPARAM pos = MAKELPARAM(at.x, at.y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, pos);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pos);
+    PostMessageW(window, WM_LBUTTONUP, 0, pos);
+}
+
+COLORREF ScreenPixel(HWND window, POINT at) {
+    ClientToScreen(window, &at);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+HANDLE OpenWindowProcess(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE, pid) : nullptr;
+}
+
+int TextWidth(const wchar_t* text, int size, bool bold) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"微软雅黑");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text, int(wcslen(text)), &extent);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return extent.cx;
+}
+
+bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetBValue(c) > GetRValue(c) + 60; }
+bool Whitish(COLORREF c) { return GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; }
+bool Greyish(COLORREF c) {
+    return GetRValue(c) > 190 && GetRValue(c) < 245 && GetBValue(c) > 200 && GetBValue(c) < 250 &&
+           GetBValue(c) < GetRValue(c) + 40;
+}
+
+void Settle(HWND window) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+}
+
+}  // namespace e2e

@@ -1,0 +1,81 @@
+#pragma once
+// Support for end-to-end tests that drive the programs' windows: finding a
+// process's window, synthetic clicks as the window sees them, and reading
+// what is on screen (the test run's virtual display).
+#include <windows.h>
+
+namespace e2e {
+
+// Polls cond every 50 ms until it holds; false after 30 s (a window that
+// never shows fails the test instead of hanging it).
+template <class Cond>
+bool WaitUntil(Cond cond) {
+    for (int i = 0; i < 600; ++i) {
+        if (cond()) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// A top-level window of the process (0: of any process) with this class and
+// title (null: any title); visibleOnly skips hidden ones. Null when there is
+// none.
+HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly);
+// The same, waited for (WaitUntil).
+HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true);
+
+SIZE ClientSize(HWND window);
+
+// A click as the window sees it: the pointer arrives, goes down and up.
+void Click(HWND window, POINT at);
+
+// The colour on screen at a client point of window.
+COLORREF ScreenPixel(HWND window, POINT at);
+
+// Returns once everything sent to the window's thread so far is handled.
+void Settle(HWND window);
+
+// The process that owns window, opened to be waited for; null when gone.
+HANDLE OpenWindowProcess(HWND window);
+
+// How wide text is in the skins' default face at size (the layouts' font
+// "size"), as the windows draw it: the check that a label shows a given text.
+int TextWidth(const wchar_t* text, int size, bool bold = false);
+// The horizontal extent (first and last column) of the pixels in a client
+// rectangle that match test; {-1, -1} when none does.
+template <class Test>
+POINT InkColumns(HWND window, RECT area, Test test) {
+    POINT origin = {area.left, area.top};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    POINT columns = {-1, -1};
+    for (int x = 0; x < area.right - area.left; ++x)
+        for (int y = 0; y < area.bottom - area.top; ++y)
+            if (test(GetPixel(screen, origin.x + x, origin.y + y))) {
+                if (columns.x < 0) columns.x = area.left + x;
+                columns.y = area.left + x;
+                break;
+            }
+    ReleaseDC(nullptr, screen);
+    return columns;
+}
+
+bool Bluish(COLORREF c);
+bool Whitish(COLORREF c);
+bool Greyish(COLORREF c);
+
+// Pixels in a client rectangle that match test: the ink of a text or a shape.
+template <class Test>
+int InkIn(HWND window, RECT area, Test test) {
+    POINT origin = {area.left, area.top};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    int count = 0;
+    for (int y = 0; y < area.bottom - area.top; ++y)
+        for (int x = 0; x < area.right - area.left; ++x)
+            if (test(GetPixel(screen, origin.x + x, origin.y + y))) ++count;
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+}  // namespace e2e

@@ -1,0 +1,82 @@
+#include "repair_upgrade.h"
+
+#include <cwchar>
+
+#include "command_line_switches.h"
+#include "fixed_string.h"
+#include "language_table.h"
+#include "process_services.h"
+#include "third_window.h"
+#include "update_check.h"
+#include "update_download.h"
+#include "uninstaller_state.h"
+
+namespace {
+
+void ShowDownloadProgress(int percent, void*) { SendProgressToThirdWindow(percent); }
+
+// Check, download and start; how it ended.
+RepairEnd RepairOrUpgrade(bool upgrade) {
+    UpdateCheckAnswer answer;
+    DownloadAddress address;
+    UpdateOutcome checked =
+        CheckForUpdate(g_uninstaller.language->Column(kColLocaleCode),
+                       upgrade ? VersionRule::kNewerOnly : VersionRule::kAnyVersion, answer, address);
+    if (checked != UpdateOutcome::kOffered) return RepairEndFor(checked, upgrade);
+    PathBuffer installer;
+    if (!GetDownloadTargetPath(address, installer)) return RepairEnd::kFailed;
+    DownloadControl control;
+    control.progress = ShowDownloadProgress;
+    UpdateOutcome downloaded = DownloadUpdate(address, answer.md5.c_str(), installer.c_str(), control);
+    if (downloaded != UpdateOutcome::kDownloaded) return RepairEndFor(downloaded, upgrade);
+    std::wstring arguments;
+    if (!BuildInstallerHandOffArguments(g_uninstaller.InstallFolder.c_str(),
+                                        g_uninstaller.language->Column(kColShortCode), arguments) ||
+        !StartProcess(installer.c_str(), arguments.c_str(), false))
+        return RepairEnd::kFailed;
+    return RepairEnd::kInstallerStarted;
+}
+
+}  // namespace
+
+RepairEnd RepairEndFor(UpdateOutcome outcome, bool upgrade) {
+    if (upgrade && (outcome == UpdateOutcome::kNotNewer || outcome == UpdateOutcome::kNoOffer))
+        return RepairEnd::kAlreadyNewest;
+    return RepairEnd::kFailed;
+}
+
+int RepairEndTextColumn(RepairEnd end) {
+    switch (end) {
+    case RepairEnd::kInstallerStarted: return 0;
+    case RepairEnd::kAlreadyNewest: return kColAlreadyNewest;
+    case RepairEnd::kFailed: return kColNetworkFailed;
+    }
+    return kColNetworkFailed;
+}
+
+bool BuildInstallerHandOffArguments(const wchar_t* installFolder, const wchar_t* shortCode, std::wstring& arguments) {
+    FixedWString<20> code;
+    if (!shortCode || !code.assign(shortCode, wcsnlen(shortCode, 19))) return false;
+    CommandLineSwitches line(L"");
+    if (!line.AddSwitchValue(L"updateDIR", installFolder) || !line.AddSwitchValue(L"lang", code.c_str()) ||
+        !line.AddSwitch(L"silentInstall"))
+        return false;
+    arguments.assign(line.GetText(), line.GetLength());
+    return true;
+}
+
+DWORD WINAPI RepairOrUpgradeThread(void*) {
+    RepairEnd end = RepairOrUpgrade(g_uninstaller.UninstallMode == kModeUpgrade);
+    SendRepairEndToThirdWindow(end);
+    // The installer takes over; on a failure the window stays with its text
+    // until the user closes it.
+    if (end == RepairEnd::kInstallerStarted) ExitProcess(0);
+    return 0;
+}
+
+bool StartRepairThread() {
+    HANDLE thread = CreateThread(nullptr, 0, RepairOrUpgradeThread, nullptr, 0, nullptr);
+    if (!thread) return false;
+    CloseHandle(thread);
+    return true;
+}

@@ -11,7 +11,6 @@
 #include "fixed_string.h"
 #include "http_request.h"
 #include "install_folder.h"
-#include "installer_app.h"
 #include "installer_state.h"
 #include "option_ui.h"
 #include "progress_ui.h"
@@ -51,7 +50,7 @@ void CFrameWindowWnd::ShowVersionText() {
 void CFrameWindowWnd::OnDestroyWindow() {
     // The install worker posts its progress here: not to a handle that is gone.
     g_installer.mainWindow = nullptr;
-    QuitInstaller();
+    m_events.Quit();
 }
 
 bool CFrameWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
@@ -87,7 +86,7 @@ void CFrameWindowWnd::SetArrow(bool selected) {
 }
 
 void CFrameWindowWnd::OnInstallClicked() {
-    if (!SkinArchiveOpen()) return;
+    if (!m_events.SkinOpen()) return;
     SkinUI::CControlUI* install = Find(L"ButtonUI_install");
     SetEnabled(install, false);
     SetVisible(Find(L"ButtonUI_close"), false);
@@ -115,16 +114,9 @@ void CFrameWindowWnd::OnInstallClicked() {
     SetVisible(Find(L"VerticalLayoutUI_Path"), false);
     SetVisible(Find(L"VerticalLayoutUI_Process"), true);
     ShowProgress(0);
-    HANDLE worker = CreateThread(nullptr, 0, InstallThreadProc, nullptr, 0, nullptr);
-    if (worker) {
-        m_installRunning = true;
-        CloseHandle(worker);
-    } else {
-        // The close button is hidden by now: without a worker nothing would
-        // ever end the program.
-        LogLastError();
-        QuitInstaller();
-    }
+    // The close button is hidden by now: an install that cannot start ends
+    // the program (the entry's part), else it is the worker that ends it.
+    m_installRunning = m_events.StartInstall();
 }
 
 void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
@@ -160,12 +152,14 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
         // of what it should show.
         m_panelOpen = !m_panelOpen;
         SetText(Find(L"EditUI_install_path"), g_installer.InstallFolder.c_str());
+        // What is typed into the edit from now on is the folder asked for.
+        m_customPanelUsed = true;
         SetPanelHeight(m_panelOpen);
         SetArrow(!m_panelOpen);
     } else if (name == L"ButtonUI_min") {
         SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (name == L"ButtonUI_close") {
-        QuitInstaller();
+        m_events.Quit();
     } else if (name == L"ButtonUI_install_path_choose") {
         ComApartment com;  // the new-style dialog is a COM object
         BROWSEINFOW info = {};
@@ -184,8 +178,8 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
     }
 }
 
-CFrameWindowWnd* CreateMainWindow(bool show) {
-    CFrameWindowWnd* window = new CFrameWindowWnd();
+CFrameWindowWnd* CreateMainWindow(bool show, IInstallerWindowEvents& events) {
+    CFrameWindowWnd* window = new CFrameWindowWnd(events);
     if (!window->Create(nullptr, Column(kColInstallerTitle), 0x10CF0000, 0, 0, 0, 0, 0)) {
         delete window;
         return nullptr;

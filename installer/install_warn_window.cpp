@@ -6,7 +6,6 @@
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "install_folder.h"
-#include "installer_app.h"
 #include "installer_state.h"
 #include "registry_services.h"
 
@@ -16,7 +15,7 @@ const wchar_t* CInstallWarnWindowWnd::LayoutName() const {
 
 void CInstallWarnWindowWnd::OnDestroyWindow() {
     g_installer.warningWindow = nullptr;
-    PostQuitMessage(0);
+    m_events.Quit();
 }
 
 void CInstallWarnWindowWnd::OnYesClicked() {
@@ -28,17 +27,11 @@ void CInstallWarnWindowWnd::OnYesClicked() {
         // Hidden with nothing to install: the program must not stay behind
         // invisibly.
         DebugLog(L"[Tirvo_setup]: the earlier install's folder cannot be read\n");
-        QuitInstaller();
+        m_events.Quit();
         return;
     }
     g_installer.InstallFolder = folder;
-    HANDLE worker = CreateThread(nullptr, 0, InstallThreadProc, nullptr, 0, nullptr);
-    if (worker) {
-        CloseHandle(worker);
-    } else {
-        LogLastError();
-        QuitInstaller();
-    }
+    m_events.StartInstall();
 }
 
 void CInstallWarnWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
@@ -47,12 +40,12 @@ void CInstallWarnWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
     if (name == L"ButtonUI_yes") {
         OnYesClicked();
     } else if (name == L"ButtonUI_no" || name == L"ButtonUI_close") {
-        QuitInstaller();
+        m_events.Quit();
     }
 }
 
-CInstallWarnWindowWnd* CreateWarningWindow(bool show) {
-    CInstallWarnWindowWnd* window = new CInstallWarnWindowWnd();
+CInstallWarnWindowWnd* CreateWarningWindow(bool show, IInstallerWindowEvents& events) {
+    CInstallWarnWindowWnd* window = new CInstallWarnWindowWnd(events);
     if (!window->Create(nullptr, g_installer.language->Column(kColFolderName), 0x10CF0000, 0, 0, 0, 0, 0)) {
         delete window;
         return nullptr;

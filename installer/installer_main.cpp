@@ -1,10 +1,10 @@
 // The installer program: reads its switches, settles the install folder and
 // the mode, unpacks its skin and the browser archive into the temporary
-// folder, then installs.
+// folder, then installs: at once (update and silent installs) or when its
+// window asks for it. The windows report back through one small interface
+// (installer_window_events.h); they call nothing here.
 #include <windows.h>
 #include <shlwapi.h>
-
-#include "installer_app.h"
 
 #include "command_line_switches.h"
 #include "debug_log.h"
@@ -22,6 +22,7 @@
 #include "install_warn_window.h"
 #include "paint_manager.h"
 #include "skin_package.h"
+#include "window_session.h"
 #endif
 
 namespace {
@@ -43,8 +44,7 @@ SkinPackage g_skin;
 #endif
 LONG g_quitDone = 0;
 
-}  // namespace
-
+// Copies the skin archive resource into memory and opens it.
 void LoadSkinZipResource() {
 #ifdef TIRVO_HAVE_UILIB
     g_skin.Load(nullptr, kSkinResourceId);
@@ -67,7 +67,7 @@ void init7z(const wchar_t* tempFolder) {
 
 // The inner skin archive "Resource.zip" into the temporary folder. False when
 // it is there but cannot be extracted.
-static bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
+bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
 #ifdef TIRVO_HAVE_UILIB
     return g_skin.ExtractResourceZip(tempFolder);
 #else
@@ -76,14 +76,8 @@ static bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
 #endif
 }
 
-bool SkinArchiveOpen() {
-#ifdef TIRVO_HAVE_UILIB
-    return g_skin.IsOpen();
-#else
-    return false;
-#endif
-}
-
+// Frees the skin archive and asks the statistics worker to stop (once), then
+// posts the quit message for the calling thread (every call). Any thread.
 void QuitInstaller() {
     if (InterlockedExchange(&g_quitDone, 1) == 0) {
 #ifdef TIRVO_HAVE_UILIB
@@ -96,7 +90,7 @@ void QuitInstaller() {
 
 // Runs the install on this thread and ends the run: the statistics post of a
 // completed install gets its chance to go out first.
-static int InstallOnThisThread() {
+int InstallOnThisThread() {
     bool installed = RunInstallSequence();
     if (installed && !WaitForStatisticsWorker(kStatisticsGraceMs))
         DebugLog(L"[Tirvo_setup]: the statistics post did not finish in time\n");
@@ -104,6 +98,11 @@ static int InstallOnThisThread() {
     return installed ? kExitInstalled : kExitNotInstalled;
 }
 
+// The install worker of the window modes. After an install it hides the
+// window that started it (the warning window when the user chose to install
+// over an earlier one, else the main window), quits and ends the process with
+// exit code 0; after a failed install it ends the process with exit code 1
+// and leaves the window as it was.
 DWORD WINAPI InstallThreadProc(void*) {
     bool installed = RunInstallSequence();
     if (installed) {
@@ -115,7 +114,11 @@ DWORD WINAPI InstallThreadProc(void*) {
     ExitProcess(installed ? kExitInstalled : kExitNotInstalled);
 }
 
-int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
+HANDLE StartInstallWorker() { return CreateThread(nullptr, 0, InstallThreadProc, nullptr, 0, nullptr); }
+
+}  // namespace
+
+static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
     InstallerState& state = g_installer;
     state.IsAdmin = CheckUserIsAdmin();
     state.baseFolderId = state.IsAdmin ? 0x23 : 0x1A;
@@ -163,9 +166,12 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
         if (!DefaultInstallFolder(state.baseFolderId, folderName, state.InstallFolder)) return kExitNotInstalled;
     }
 
+#ifdef TIRVO_HAVE_UILIB
+    InstallerWindowSession session(StartInstallWorker, QuitInstaller, g_skin.IsOpen());
+#endif
     if (state.UpdateMode) {
 #ifdef TIRVO_HAVE_UILIB
-        CreateMainWindow(false);
+        CreateMainWindow(false, session);
 #endif
         return InstallOnThisThread();
     }
@@ -175,10 +181,10 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
 #ifdef TIRVO_HAVE_UILIB
     if (haveEarlier) {
         state.WarningWindowMode = true;
-        CreateWarningWindow(!state.SilentMode);
+        CreateWarningWindow(!state.SilentMode, session);
     } else {
         state.MainWindowMode = true;
-        CreateMainWindow(!state.SilentMode);
+        CreateMainWindow(!state.SilentMode, session);
     }
 #else
     state.WarningWindowMode = haveEarlier;
@@ -194,10 +200,7 @@ int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int
     }
     SkinUI::CWindowManagerUI::RunMessageLoop();
     QuitInstaller();
-    // A finished install ends the process from its worker: the loop ending
-    // after "yes" on the warning means the install over the earlier one never
-    // started.
-    return state.CoverChosen ? kExitNotInstalled : kExitInstalled;
+    return session.ExitCodeAfterLoop();
 #else
     QuitInstaller();
     return kExitInstalled;

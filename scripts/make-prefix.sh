@@ -19,8 +19,12 @@ for u in "$users"/*; do
     done
 done
 
-cat > "$BUILD_DIR/wine/prefix-settings.reg" <<'REG'
-REGEDIT4
+# Wine reads a .reg file in UTF-8 through the ANSI code page, which garbles
+# the Chinese face names: the file goes as UTF-16 LE with a byte-order mark.
+{
+    printf '\xff\xfe'
+    sed 's/$/\r/' <<'REG' | iconv -f UTF-8 -t UTF-16LE
+Windows Registry Editor Version 5.00
 
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
 "微软雅黑"="WenQuanYi Micro Hei"
@@ -33,6 +37,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
 REG
+} > "$BUILD_DIR/wine/prefix-settings.reg"
 wine regedit /S "$(winepath -w "$BUILD_DIR/wine/prefix-settings.reg" 2>/dev/null)" >/dev/null 2>&1
 wineserver -w
 echo "make-prefix: $WINEPREFIX ready"

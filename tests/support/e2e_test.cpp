@@ -14,6 +14,19 @@ TEST(E2eSupport, HostPathsShowUnderDriveZ) {
               L"http://localhost:" + std::to_wstring(e2e::DownloadPort()) + L"/a/setup.exe");
 }
 
+// The skins name Chinese faces that the test prefix maps to the one CJK font
+// installed; a face missing here draws its text in a font without Chinese.
+TEST(E2eSupport, PrefixMapsTheSkinFacesToTheChineseFont) {
+    const wchar_t* key = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+    for (const wchar_t* face : {L"\x5fae\x8f6f\x96c5\x9ed1" /* 微软雅黑 */, L"\x5b8b\x4f53" /* 宋体 */,
+                                L"\x65b0\x5b8b\x4f53" /* 新宋体 */, L"\x9ed1\x4f53" /* 黑体 */, L"Microsoft YaHei",
+                                L"SimSun"}) {
+        std::wstring font;
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, key, face, font)) << e2e::Utf8Of(face);
+        EXPECT_EQ(font, L"WenQuanYi Micro Hei") << e2e::Utf8Of(face);
+    }
+}
+
 TEST(E2eSupport, RegistryValuesRoundTrip) {
     const wchar_t* key = L"Software\\TirvoE2eSupportTest\\Inner";
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, key, L"Text", L"\x4e2d\x6587 value"));

@@ -34,6 +34,9 @@ void Click(HWND window, POINT at);
 // The colour on screen at a client point of window.
 COLORREF ScreenPixel(HWND window, POINT at);
 
+// Returns once everything sent to the window's thread so far is handled.
+void Settle(HWND window);
+
 // The process that owns window, opened to be waited for; null when gone.
 HANDLE OpenWindowProcess(HWND window);
 

@@ -1,5 +1,7 @@
 #include "skinned_window.h"
 
+#include <cstdlib>
+
 #include "layout_builder.h"
 
 LRESULT CSkinnedWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -27,6 +29,8 @@ LRESULT CSkinnedWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONDOWN:
         SetCapture(m_hWnd);
         GetCursorPos(&m_dragPoint);
+        m_pressPoint = m_dragPoint;
+        m_pressDragged = false;
         break;
     case WM_MOUSEMOVE:
         if (wParam == MK_LBUTTON && GetCapture() == m_hWnd) {
@@ -38,10 +42,22 @@ LRESULT CSkinnedWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
             MoveWindow(m_hWnd, window.left + now.x - m_dragPoint.x, window.top + now.y - m_dragPoint.y,
                        client.right - client.left, client.bottom - client.top, TRUE);
             m_dragPoint = now;
+            if (abs(now.x - m_pressPoint.x) > GetSystemMetrics(SM_CXDRAG) ||
+                abs(now.y - m_pressPoint.y) > GetSystemMetrics(SM_CYDRAG))
+                m_pressDragged = true;
         }
         break;
     case WM_LBUTTONUP:
         if (GetCapture() == m_hWnd) ReleaseCapture();
+        if (m_pressDragged) {
+            // The window moved along under the pointer, so the release lands
+            // on the control that was pressed: a press that dragged the
+            // window is released away from every control, and clicks nothing.
+            m_pressDragged = false;
+            LRESULT ignored = 0;
+            m_pm.HandleWindowMessage(message, wParam, MAKELPARAM(-1, -1), ignored);
+            return 0;
+        }
         break;
     default:
         if (HandleOwnMessage(message, wParam, lParam)) return 0;

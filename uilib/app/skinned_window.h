@@ -44,6 +44,10 @@ protected:
 
     SkinUI::CWindowManagerUI m_pm;
     POINT m_dragPoint = {0, 0};
+    // Where the left button went down, and whether the window has since been
+    // dragged farther than the system's drag distance (no click then).
+    POINT m_pressPoint = {0, 0};
+    bool m_pressDragged = false;
 
 private:
     bool m_ownedByWindow = false;

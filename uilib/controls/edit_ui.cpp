@@ -191,7 +191,10 @@ void CEditUI::DoEvent(UIEvent& event) {
     case EventRightButtonDown:
     case EventDoubleClick:
         if (!IsEnabled()) return;
-        ReleaseCapture();
+        // The native window opened below takes the release: the manager must
+        // not keep waiting for it with this control captured.
+        if (m_pManager) m_pManager->ReleaseMouseCapture();
+        else ::ReleaseCapture();
         if (IsFocused() && !m_pWindow) {
             OpenNativeWindow();
             if (m_pWindow && PtInRect(&m_rcItem, event.point)) {

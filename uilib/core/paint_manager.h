@@ -160,6 +160,10 @@ public:
     bool MoveCaret(CControlUI* control, int x, int y);
     CControlUI* HotControl() const { return m_pEventHover; }
     CControlUI* CapturedControl() const { return m_pEventClick; }
+    // Ends a press before its release: the platform capture and the captured
+    // control both go, so the release (which may reach another window, such
+    // as a native child that the press opened) is not waited for.
+    void ReleaseMouseCapture();
 
     // Timers.
     bool StartControlTimer(CControlUI* control, UINT key, UINT period);

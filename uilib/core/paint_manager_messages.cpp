@@ -123,6 +123,12 @@ void CWindowManagerUI::PressControl(int eventType, bool takeFocus, WPARAM wParam
     control->Event(e);
 }
 
+void CWindowManagerUI::ReleaseMouseCapture() {
+    if (m_hWnd && GetCapture() == m_hWnd) ::ReleaseCapture();
+    m_bMouseCapture = false;
+    m_pEventClick = nullptr;
+}
+
 bool CWindowManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (!m_hWnd) return false;
     DeliverQueuedNotifications();

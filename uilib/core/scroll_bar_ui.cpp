@@ -143,7 +143,9 @@ void CScrollBarUI::SetPos(RECT rc) {
 }
 
 void CScrollBarUI::NotifyScroll() {
-    if (m_pManager) m_pManager->SendNotification(this, L"scroll");
+    // A bar owned by a container scrolls its owner, which tells nobody; only
+    // a stand-alone bar reports its own value.
+    if (m_pManager && !m_pOwner) m_pManager->SendNotification(this, L"scroll");
 }
 
 void CScrollBarUI::ScrollLine(bool forward) {

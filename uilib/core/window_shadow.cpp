@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace SkinUI {
 
@@ -196,44 +197,148 @@ void CShadowUI::UpdateShadow(HWND parent) {
     DeleteDC(mem);
 }
 
-// Shadow around the window's outline: full darkness inside, fading over the
-// sharpness band; pixels under the window itself stay clear. The bitmap is
-// bottom-up. A window without region counts as its whole rectangle.
+namespace {
+
+// One row of an outline: the first and last x inside it. An empty row keeps
+// its left far right and its right far left, so that taking the largest left
+// and the smallest right of neighbouring rows (the erosion) stays empty.
+struct RowSpan {
+    int left;
+    int right;
+    bool Empty() const { return left > right; }
+    bool Covers(int x) const { return x >= left && x <= right; }
+};
+const RowSpan kEmptySpan = {1 << 28, -(1 << 28)};
+
+// The window's outline row by row, in window coordinates, from its region.
+// A window without region counts as its whole rectangle; a window whose
+// region is empty shows nothing and so casts nothing.
+std::vector<RowSpan> WindowOutline(HWND window, int width, int height) {
+    std::vector<RowSpan> rows(size_t(height), RowSpan{0, width - 1});
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (!region) return rows;
+    int kind = GetWindowRgn(window, region);
+    if (kind == NULLREGION || kind == SIMPLEREGION || kind == COMPLEXREGION) {
+        rows.assign(size_t(height), kEmptySpan);
+        DWORD bytes = kind == NULLREGION ? 0 : GetRegionData(region, 0, nullptr);
+        std::vector<BYTE> buffer(bytes);
+        RGNDATA* data = reinterpret_cast<RGNDATA*>(buffer.data());
+        if (bytes && GetRegionData(region, bytes, data) == bytes) {
+            const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+            for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+                const RECT& rc = rects[i];
+                const int left = std::max<int>(rc.left, 0), right = std::min<int>(rc.right, width) - 1;
+                if (left > right) continue;
+                for (int y = std::max<int>(rc.top, 0); y < std::min<int>(rc.bottom, height); ++y) {
+                    rows[size_t(y)].left = std::min(rows[size_t(y)].left, left);
+                    rows[size_t(y)].right = std::max(rows[size_t(y)].right, right);
+                }
+            }
+        }
+    }
+    DeleteObject(region);
+    return rows;
+}
+
+}  // namespace
+
+// The shadow follows the window's outline (its region): full darkness inside
+// the outline, fading over the sharpness band around it, stamped from a
+// round kernel on every edge pixel; the pixels under the window itself stay
+// clear. The bitmap is bottom-up.
 void CShadowUI::ComputeShadow(DWORD* bits, int bw, int bh, HWND parent) {
     RECT wr;
     GetWindowRect(parent, &wr);
     const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    if (w <= 0 || h <= 0) return;
     const int s = m_size;
-    const int r = std::max<int>(m_size, m_sharpness);
-    const double e = m_sharpness < m_size ? double(m_size - m_sharpness) : 0.0;
+    const std::vector<RowSpan> outline = WindowOutline(parent, w, h);
+
+    // The outline moved into the bitmap (shifted by the size), one row per
+    // bitmap row: a positive size leaves empty rows above and below.
+    std::vector<RowSpan> spans(size_t(bh), kEmptySpan);
+    for (int y = 0; y < h; ++y) {
+        const int row = y + s;
+        if (row < 0 || row >= bh || outline[size_t(y)].Empty()) continue;
+        spans[size_t(row)] = RowSpan{outline[size_t(y)].left + s, outline[size_t(y)].right + s};
+    }
+    // A sharp edge wider than the shadow would spill beyond it: the outline
+    // shrinks by the difference first.
+    for (int pass = 0; pass < int(m_sharpness) - s && pass < bh; ++pass) {
+        std::vector<RowSpan> eroded(spans.size(), kEmptySpan);
+        for (int row = 0; row < bh; ++row) {
+            RowSpan a = row > 0 ? spans[size_t(row - 1)] : kEmptySpan;
+            RowSpan b = spans[size_t(row)];
+            RowSpan c = row + 1 < bh ? spans[size_t(row + 1)] : kEmptySpan;
+            RowSpan next = {std::max({a.left, b.left, c.left}) + 1, std::min({a.right, b.right, c.right}) - 1};
+            if (!next.Empty()) eroded[size_t(row)] = next;
+        }
+        spans.swap(eroded);
+    }
+
     auto pixel = [&](unsigned alpha) {
         unsigned red = ((m_color >> 16) & 0xFF) * alpha / 255;
         unsigned green = ((m_color >> 8) & 0xFF) * alpha / 255;
         unsigned blue = (m_color & 0xFF) * alpha / 255;
         return DWORD((alpha << 24) | (red << 16) | (green << 8) | blue);
     };
-    // Eroded window rectangle in bitmap coordinates (top-down).
-    int erode = m_sharpness > m_size ? m_sharpness - m_size : 0;
-    RECT core = {s + erode, s + erode, s + w - erode, s + h - erode};
-    for (int y = 0; y < bh; ++y) {
-        for (int x = 0; x < bw; ++x) {
-            double dx = x < core.left ? core.left - x : (x >= core.right ? x - core.right + 1 : 0);
-            double dy = y < core.top ? core.top - y : (y >= core.bottom ? y - core.bottom + 1 : 0);
-            double d = std::sqrt(dx * dx + dy * dy);
+    // The kernel: full darkness up to e from its centre, then fading to
+    // nothing at the radius.
+    const int r = std::max<int>(s, m_sharpness);
+    const int side = 2 * r + 1;
+    const double e = m_sharpness < s ? double(s - m_sharpness) : 0.0;
+    std::vector<DWORD> kernel(size_t(side) * side, 0);
+    for (int ky = 0; ky < side; ++ky) {
+        for (int kx = 0; kx < side; ++kx) {
+            const double d = std::sqrt(double((kx - r) * (kx - r) + (ky - r) * (ky - r)));
             unsigned alpha = 0;
-            if (core.right <= core.left || core.bottom <= core.top) {
-                alpha = 0;
-            } else if (d < e || d == 0) {
+            if (d < e) {
                 alpha = m_darkness;
             } else if (d <= r) {
-                double a = (1.0 - (d - e) / (m_sharpness + 1)) * m_darkness;
+                const double a = (1.0 - (d - e) / (m_sharpness + 1)) * m_darkness;
                 alpha = a > 0 ? unsigned(a) : 0;
             }
-            // Clear what lies under the window on screen.
-            int wx = x - (s - m_offsetX), wy = y - (s - m_offsetY);
-            if (wx >= 0 && wx < w && wy >= 0 && wy < h) alpha = 0;
-            bits[(bh - 1 - y) * bw + x] = alpha ? pixel(alpha) : 0;
+            kernel[size_t(ky) * side + kx] = alpha ? pixel(alpha) : 0;
         }
+    }
+    auto at = [&](int x, int y) -> DWORD& { return bits[size_t(bh - 1 - y) * bw + x]; };
+    auto stamp = [&](int cx, int cy) {
+        for (int ky = 0; ky < side; ++ky) {
+            const int y = cy - r + ky;
+            if (y < 0 || y >= bh) continue;
+            for (int kx = 0; kx < side; ++kx) {
+                const int x = cx - r + kx;
+                if (x < 0 || x >= bw) continue;
+                DWORD& target = at(x, y);
+                const DWORD value = kernel[size_t(ky) * side + kx];
+                if (value > target) target = value;
+            }
+        }
+    };
+
+    const DWORD full = pixel(m_darkness);
+    for (int row = 0; row < bh; ++row) {
+        const RowSpan& span = spans[size_t(row)];
+        if (span.Empty()) continue;
+        const RowSpan above = row > 0 ? spans[size_t(row - 1)] : kEmptySpan;
+        const RowSpan below = row + 1 < bh ? spans[size_t(row + 1)] : kEmptySpan;
+        for (int x = std::max(span.left, 0); x <= std::min(span.right, bw - 1); ++x) {
+            at(x, row) = full;
+        }
+        // Edge pixels: the ends of the row, and wherever the rows above or
+        // below do not reach (the top and bottom rows, and every step).
+        for (int x = span.left; x <= span.right; ++x) {
+            if (x == span.left || x == span.right || !above.Covers(x) || !below.Covers(x)) stamp(x, row);
+        }
+    }
+
+    // Nothing under the window itself: it covers that part of the screen.
+    const int dx = s - m_offsetX, dy = s - m_offsetY;
+    for (int y = 0; y < h; ++y) {
+        const RowSpan& span = outline[size_t(y)];
+        const int row = y + dy;
+        if (span.Empty() || row < 0 || row >= bh) continue;
+        for (int x = std::max(span.left + dx, 0); x <= std::min(span.right + dx, bw - 1); ++x) at(x, row) = 0;
     }
 }
 

@@ -812,6 +812,8 @@ const POINT kCloseButton = {565, 15};
 const POINT kProgressBarStart = {60, 310};
 const POINT kProgressBarMiddle = {290, 310};
 const POINT kProgressBarEnd = {520, 310};
+const POINT kArrowOption = {543, 353};
+const POINT kPathEdit = {300, 401};
 const POINT kWarningYes = {179, 174};
 const POINT kWarningNo = {285, 174};
 const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
@@ -826,6 +828,7 @@ using e2e::FindProcessWindow;
 using e2e::Greyish;
 using e2e::InkIn;
 using e2e::ScreenPixel;
+using e2e::Settle;
 using e2e::WaitUntil;
 using e2e::Whitish;
 
@@ -849,6 +852,9 @@ protected:
 
     // Starts the installer without waiting for it.
     void Start(const std::wstring& arguments) {
+        // The pointer rests where no window will be: a window must not come
+        // up hot under wherever an earlier test left it.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
         std::wstring line = L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments;
         STARTUPINFOW si = {};
         si.cb = sizeof(si);
@@ -894,6 +900,27 @@ protected:
         return window;
     }
     HWND AwaitMainWindow() { return AwaitWindow(kMainTitle, SIZE{580, 380}, POINT{20, 120}); }
+    // The install button of the folder panel installs into folder, and only there.
+    void InstallFromThePanelInto(HWND window, const std::wstring& folder) {
+        Click(window, kInstallButton);
+        EXPECT_EQ(0u, Finish());
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        ExpectProgramsStarted(folder, "");
+        EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    }
+    // The main window once the control at opener has opened its folder panel.
+    HWND AwaitFolderPanel(POINT opener) {
+        HWND window = AwaitMainWindow();
+        if (!window) return nullptr;
+        Click(window, opener);
+        if (!WaitUntil([&] { return ClientSize(window).cy == 442; })) {
+            ADD_FAILURE() << "the folder panel did not open";
+            return nullptr;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Whitish(ScreenPixel(window, kPathEdit)); })) << "folder edit";
+        return window;
+    }
     HWND AwaitWarningWindow() { return AwaitWindow(kFolderName, SIZE{350, 210}, POINT{200, 16}); }
 
     HANDLE process_ = nullptr;
@@ -1001,11 +1028,8 @@ TEST_F(InstallerWindowE2E, WindowLicenceLinkOpensTheStatementPageAndCloseQuits) 
 TEST_F(InstallerWindowE2E, WindowCustomFolderFromThePickerIsCreatedAndUsed) {
     SetWindowsVersion(L"win7");
     ASSERT_NO_FATAL_FAILURE(Start(L""));
-    HWND window = AwaitMainWindow();
+    HWND window = AwaitFolderPanel(kCustomizeButton);
     ASSERT_TRUE(window);
-    Click(window, kCustomizeButton);
-    ASSERT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; })) << "the folder panel did not open";
-    EXPECT_TRUE(WaitUntil([&] { return Whitish(ScreenPixel(window, {300, 402})); })) << "folder edit";
 
     // The folder picker: its first item, the desktop, is chosen.
     Click(window, kChooseFolderButton);
@@ -1022,12 +1046,7 @@ TEST_F(InstallerWindowE2E, WindowCustomFolderFromThePickerIsCreatedAndUsed) {
     std::wstring folder = ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kFolderName;
     extraFolders_.push_back(folder);
     EXPECT_FALSE(e2e::FolderExists(folder));
-    Click(window, kInstallButton);
-    EXPECT_EQ(0u, Finish());
-    ExpectPayloadIn(folder);
-    ExpectRegistered(folder);
-    ExpectProgramsStarted(folder, "");
-    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+    InstallFromThePanelInto(window, folder);
 }
 
 TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
@@ -1104,6 +1123,117 @@ TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
     ExpectPayloadIn(DefaultFolder());
     ExpectRegistered(DefaultFolder());
     ExpectProgramsStarted(DefaultFolder(), "");
+}
+
+// Real pointer input, in screen coordinates. Each step waits until it has
+// arrived (the pointer is there), so that a press never lands before the
+// move that leads to it.
+void Pointer(POINT at, DWORD buttons) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG((at.x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = LONG((at.y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    SendInput(1, &input, sizeof(input));
+    EXPECT_TRUE(WaitUntil([&] {
+        POINT now = {};
+        GetCursorPos(&now);
+        return now.x == at.x && now.y == at.y;
+    })) << "the pointer did not reach " << at.x << "," << at.y;
+}
+
+// The window that holds the mouse capture on window's thread.
+HWND CaptureOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndCapture;
+}
+
+// The window moves along under the pointer, so the release lands on the
+// button that was pressed: dragging by the install button must not install.
+TEST_F(InstallerWindowE2E, WindowDraggedByTheInstallButtonMovesAndInstallsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitMainWindow();
+    ASSERT_TRUE(window);
+    RECT before = {};
+    GetWindowRect(window, &before);
+    POINT at = kInstallButton;
+    ClientToScreen(window, &at);
+    Pointer(at, 0);
+    Pointer(at, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureOf(window) == window; })) << "the press did not reach the window";
+    const int dx = 40, dy = 30;
+    for (int step = 1; step <= 4; ++step) Pointer({at.x + dx * step / 4, at.y + dy * step / 4}, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        RECT now = {};
+        GetWindowRect(window, &now);
+        return now.left == before.left + dx && now.top == before.top + dy;
+    })) << "the window did not follow the drag";
+    Pointer({at.x + dx, at.y + dy}, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(window) == nullptr; }));
+    Settle(window);
+    Pointer({GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2}, 0);
+    Settle(window);
+    EXPECT_EQ(380, ClientSize(window).cy) << "the progress view came up: the drag was taken for a click";
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+
+    // A press that stays within the drag distance is still a click.
+    POINT button = kInstallButton;
+    ClientToScreen(window, &button);
+    Pointer(button, 0);
+    Pointer(button, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureOf(window) == window; }));
+    Pointer({button.x + 1, button.y}, 0);
+    Pointer({button.x + 1, button.y}, MOUSEEVENTF_LEFTUP);
+    Pointer({GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2}, 0);
+    EXPECT_EQ(0u, Finish());
+    ExpectPayloadIn(DefaultFolder());
+    AwaitProgramsBelow(DefaultFolder());
+}
+
+// Types text into the folder edit of the open panel, replacing what it holds.
+void TypeIntoFolderEdit(HWND window, const std::wstring& text) {
+    Click(window, kPathEdit);
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (edit = FindWindowExW(window, nullptr, L"EditWnd", nullptr)) != nullptr; }))
+        << "the edit did not open for typing";
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CHAR, VK_BACK, 0);
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
+}
+
+// The folder typed into the panel (opened by its arrow) is the install
+// folder, checked as a picked one is: one that cannot be used brings up the
+// error box and installs nothing.
+TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
+    SetWindowsVersion(L"win7");
+    std::wstring base = MakeFolder(L"C:\\typed");
+    ASSERT_TRUE(e2e::WriteFileBytes(base + L"\\not-a-folder", "x"));
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitFolderPanel(kArrowOption);
+    ASSERT_TRUE(window);
+    // The open panel keeps the window's 1-pixel frame on every side.
+    for (POINT frame : {POINT{0, 420}, POINT{579, 420}, POINT{300, 441}, POINT{300, 0}, POINT{0, 200}})
+        EXPECT_TRUE(Bluish(ScreenPixel(window, frame))) << "frame at " << frame.x << "," << frame.y;
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, base + L"\\not-a-folder"));
+    Click(window, kInstallButton);
+    HWND box = AwaitProcessWindow(pid_, L"#32770", nullptr);
+    ASSERT_TRUE(box) << "no error box";
+    wchar_t text[256] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_EQ(std::wstring(L"自定义安装路径错误，请检查！"), text);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    Settle(window);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process_, 0)) << "ended after the error box";
+    EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 289}))) << "the install button is enabled again";
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+
+    const std::wstring folder = base + L"\\chosen";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, folder));
+    InstallFromThePanelInto(window, folder);
 }
 
 }  // namespace

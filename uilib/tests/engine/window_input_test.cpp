@@ -429,6 +429,42 @@ TEST_F(WindowTest, StandAloneScrollBarScrollsAndNotifies) {
     EXPECT_EQ(sb->Button2State() & StatePushed, 0u);
 }
 
+// The press that opens the native edit is released over the native window,
+// which the manager never sees: the press must not leave the edit captured
+// (moves would go to it, and the cursor would no longer follow the controls).
+TEST_F(WindowTest, ClickIntoAnEditLeavesNothingCaptured) {
+    recorders.reserve(2);
+    Record(L"a");
+    Record(L"e");
+    Hook();
+    CEditUI* e = static_cast<CEditUI*>(window->Find(L"e"));
+    HWND hwnd = window->GetWindowHandle();
+    window->Move(50, 90);
+    window->Down(50, 90);
+    ASSERT_NE(e->NativeWindowHandle(), nullptr);
+    EXPECT_EQ(window->pm.CapturedControl(), nullptr);
+    EXPECT_NE(GetCapture(), hwnd);
+    ::SendMessageW(e->NativeWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+
+    window->events.clear();
+    window->Move(20, 20);
+    std::vector<std::string> expected = {"e:10", "a:11", "a:9"};
+    EXPECT_EQ(window->events, expected);
+
+    POINT pt = {20, 20};
+    ClientToScreen(hwnd, &pt);
+    SetCursorPos(pt.x, pt.y);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    LRESULT result = 0;
+    EXPECT_TRUE(window->pm.HandleWindowMessage(WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), result));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+
+    window->ClearLog();
+    window->Click(20, 20);
+    EXPECT_TRUE(Logged("click:a")) << window->Joined();
+    EXPECT_EQ(window->pm.CapturedControl(), nullptr);
+}
+
 TEST_F(WindowTest, NativeEditMirrorsTypingAndReportsReturn) {
     CEditUI* e = static_cast<CEditUI*>(window->Find(L"e"));
     window->pm.SetFocusControl(e);
@@ -623,6 +659,74 @@ TEST_F(WindowTest, LayoutLoopEndsWhenSetPosReturnsEarly) {
     window->Pump();
     EXPECT_FALSE(s->IsUpdateNeeded());
 }
+
+// A list that scrolls with its own (owned) bar beside a stand-alone bar.
+const wchar_t kScrollLayout[] =
+    L"<Window size=\"400,300\">"
+    L"<VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\">"
+    L"<VerticalLayout name=\"list\" float=\"true\" pos=\"10,10,210,210\" vscrollbar=\"true\">"
+    L"<Control height=\"1000\"/></VerticalLayout>"
+    L"<ScrollBar name=\"sb\" float=\"true\" pos=\"300,60,316,260\" range=\"100\"/>"
+    L"</VerticalLayout></Window>";
+
+struct ScrollDrag {
+    const char* name;
+    POINT thumb;     // a point on the thumb at position 0
+    int dragBy;      // pixels the thumb is dragged down
+    bool notifies;   // "scroll" is sent while dragging
+};
+
+class ScrollBarDragTest : public ::testing::TestWithParam<ScrollDrag> {};
+
+// The bar's position as the drag left it: the owned bar's through its list.
+int BarPosition(TestWindow& window, const char* name) {
+    if (std::string(name) == "list")
+        return static_cast<CContainerUI*>(window.Find(L"list"))->GetScrollPos().cy;
+    return static_cast<CScrollBarUI*>(window.Find(L"sb"))->GetScrollPos();
+}
+
+// The thumb follows the drag on the bar's 50 ms repeat timer; a stand-alone
+// bar tells the application at the press and after every step, a bar owned
+// by a container never does (its container scrolls).
+TEST_P(ScrollBarDragTest, DragMovesTheThumbAndNotifiesOnlyWhenStandingAlone) {
+    const ScrollDrag& c = GetParam();
+    TestWindow window(kScrollLayout);
+    ASSERT_TRUE(window.Open());
+    const POINT at = c.thumb;
+    window.Move(at.x, at.y);
+    window.ClearLog();
+    window.Down(at.x, at.y);
+    window.Move(at.x, at.y + c.dragBy);
+    bool moved = false;
+    for (int i = 0; i < 400 && !moved; ++i) {
+        window.Pump();
+        moved = BarPosition(window, c.name) > 0;
+        if (!moved) Sleep(10);
+    }
+    window.Up(at.x, at.y + c.dragBy);
+    EXPECT_TRUE(moved) << c.name;
+    int scrolls = 0;
+    for (const std::string& entry : window.log)
+        if (entry.rfind("scroll:", 0) == 0) ++scrolls;
+    if (c.notifies) EXPECT_GE(scrolls, 2) << window.Joined();
+    else EXPECT_EQ(scrolls, 0) << window.Joined();
+
+    // A line step by the second button: the same rule.
+    window.ClearLog();
+    const int before = BarPosition(window, c.name);
+    POINT button2 = c.name == std::string("list") ? POINT{200, 205} : POINT{305, 255};
+    window.Down(button2.x, button2.y);
+    window.Up(button2.x, button2.y);
+    EXPECT_GT(BarPosition(window, c.name), before);
+    EXPECT_EQ(window.Joined().find("scroll:") != std::string::npos, c.notifies) << window.Joined();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, ScrollBarDragTest,
+                         ::testing::Values(ScrollDrag{"list", {200, 35}, 40, false},
+                                           ScrollDrag{"sb", {305, 100}, 40, true}),
+                         [](const ::testing::TestParamInfo<ScrollDrag>& info) {
+                             return std::string(info.param.name == std::string("list") ? "Owned" : "StandAlone");
+                         });
 
 TEST(WindowEdge, SizeAndPaintBeforeARootIsAttached) {
     TestWindow window(L"not a layout");

@@ -375,7 +375,7 @@ TEST_F(InstallerE2E, FirstSilentInstall) {
     // The skin archive's inner "Resource.zip", unpacked for the windows.
     std::string skin, expectedSkin;
     EXPECT_TRUE(e2e::ReadFileBytes(TempFolder() + L"Resource.zip", skin));
-    ASSERT_TRUE(e2e::ReadFileBytes(e2e::BuildDir() + L"\\installer\\Resource.zip", expectedSkin));
+    ASSERT_TRUE(e2e::ReadFileBytes(e2e::BuildDir() + L"\\installer\\installer_skin\\Resource.zip", expectedSkin));
     EXPECT_TRUE(skin == expectedSkin);
 
     ExpectProductKeyNames("Tirvo_win", "Tirvo_win");

@@ -45,16 +45,20 @@ private:
             if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
                 GetLastError() != ERROR_NO_DATA)
                 break;
-            if (self->stopping_) {
-                CloseHandle(pipe);
-                break;
-            }
             self->pending_ = NewInstance();  // ready before this message is read
             unsigned char bytes[2];
             DWORD got = 0, n = 0;
             while (got < 2 && ReadFile(pipe, bytes + got, 2 - got, &n, nullptr) && n) got += n;
             if (got == 2) self->values_.push_back(bytes[0] | (bytes[1] << 8));
             CloseHandle(pipe);
+            // A last message may still be queued when the stop is asked for:
+            // it is read first; only an empty connection (the stop's own)
+            // then ends the server.
+            if (self->stopping_ && got != 2) {
+                if (self->pending_ != INVALID_HANDLE_VALUE) CloseHandle(self->pending_);
+                self->pending_ = INVALID_HANDLE_VALUE;
+                break;
+            }
         }
         return 0;
     }

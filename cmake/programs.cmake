@@ -62,22 +62,25 @@ function(tirvo_delay_load target)
   target_link_libraries(${target} PRIVATE ${T_AFTER} ${scripts} ${libs})
 endfunction()
 
-# tirvo_add_skin(NAME LAYOUT_FOLDER KIND)
+# tirvo_add_skin(NAME SKIN_FOLDER KIND)
 #   The skin archive a windowed program carries as a resource: the layouts of
-#   LAYOUT_FOLDER with the images scripts/make-skin-images.py draws for KIND
-#   (installer, uninstaller), packed by scripts/make-skin-archive.py into
-#   ${CMAKE_CURRENT_BINARY_DIR}/NAME.zip, with its inner Resource.zip also in
-#   ${CMAKE_CURRENT_BINARY_DIR}/NAME/. A target NAME builds it.
+#   SKIN_FOLDER as scripts/make-skin-layouts.py writes them (templates once per
+#   language row) with the images scripts/make-skin-images.py draws for KIND
+#   (installer, uninstaller, updater), packed by scripts/make-skin-archive.py
+#   into ${CMAKE_CURRENT_BINARY_DIR}/NAME.zip, with its inner Resource.zip also
+#   in ${CMAKE_CURRENT_BINARY_DIR}/NAME/. A target NAME builds it.
 function(tirvo_add_skin name folder kind)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(table ${CMAKE_SOURCE_DIR}/services/language_table.cpp)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*)
   add_custom_command(OUTPUT ${out}.zip ${out}/Resource.zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}
-    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/make-skin-images.py ${folder} ${out}/files ${kind}
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/make-skin-layouts.py ${table} ${folder} ${out}/files
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/make-skin-images.py ${out}/files ${kind}
     COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/make-skin-archive.py ${out}/files ${out}.zip ${out}/Resource.zip
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-skin-archive.py ${CMAKE_SOURCE_DIR}/scripts/make-skin-images.py
-            ${sources}
-    COMMENT "Drawing and packing the ${kind} skin"
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-skin-layouts.py ${CMAKE_SOURCE_DIR}/scripts/make-skin-images.py
+            ${CMAKE_SOURCE_DIR}/scripts/make-skin-archive.py ${table} ${sources}
+    COMMENT "Writing, drawing and packing the ${kind} skin"
     VERBATIM)
   add_custom_target(${name} DEPENDS ${out}.zip)
 endfunction()

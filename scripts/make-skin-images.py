@@ -1,17 +1,12 @@
 #!/usr/bin/env python3
-"""Draws a program skin's images (PNG, standard library only) and copies the
-skin's layouts beside them, giving the folder that make-skin-archive.py packs.
-The uninstaller's skin also gets its layouts in every language: each "_cn"
-layout is written once per suffix of translations.json in its folder, with
-its Chinese texts replaced by that language's.
+"""Draws a program skin's images (PNG, standard library only) into the folder
+that make-skin-archive.py packs, beside the layouts make-skin-layouts.py
+writes there. The updater shows the installer's images.
 
-usage: make-skin-images.py LAYOUT_FOLDER OUTPUT_FOLDER [installer|uninstaller]
+usage: make-skin-images.py OUTPUT_FOLDER installer|uninstaller|updater
 """
-import json
 import math
 import os
-import re
-import shutil
 import struct
 import sys
 import zlib
@@ -306,29 +301,6 @@ def third_background(path, w=700, h=380, band=260):
     c.save(path)
 
 
-def translate_layouts(source, out):
-    """Writes each "_cn" layout once per language suffix, with the texts of
-    translations.json ("texts": suffix -> {Chinese text: translation});
-    a language without its own table takes the one named by "fallback"."""
-    with open(os.path.join(source, "translations.json"), encoding="utf-8") as f:
-        data = json.load(f)
-    tables = data["texts"]
-    for name in sorted(os.listdir(source)):
-        if not name.endswith("_cn.xml"):
-            continue
-        with open(os.path.join(source, name), encoding="utf-8") as f:
-            layout = f.read()
-        for suffix in data["suffixes"]:
-            if suffix == "cn":
-                continue
-            table = tables.get(suffix) or tables[data["fallback"]]
-            # Whole attribute values only: one text never rewrites part of another.
-            text = re.sub(r'"([^"<>]*)"', lambda m: '"%s"' % table.get(m.group(1), m.group(1)), layout)
-            with open(os.path.join(out, name[:-len("_cn.xml")] + "_" + suffix + ".xml"), "w",
-                      encoding="utf-8") as f:
-                f.write(text)
-
-
 def uninstaller_images(p):
     banner(p("uninstall_bg.png"), 600, 180, ((500, 20, 150, 26), (80, 170, 110, 20), (300, -60, 120, 14)))
     third_background(p("uninstallThird_bg.png"))
@@ -356,21 +328,7 @@ def uninstaller_images(p):
     image_shadow(p("shadow.png"), 23, 13, 23, 33)
 
 
-def main():
-    if len(sys.argv) not in (3, 4):
-        print(__doc__, file=sys.stderr)
-        return 2
-    source, out = sys.argv[1], sys.argv[2]
-    kind = sys.argv[3] if len(sys.argv) == 4 else "installer"
-    os.makedirs(out, exist_ok=True)
-    for name in sorted(os.listdir(source)):
-        if name.endswith(".xml"):
-            shutil.copyfile(os.path.join(source, name), os.path.join(out, name))
-    p = lambda name: os.path.join(out, name)
-    if kind == "uninstaller":
-        translate_layouts(source, out)
-        uninstaller_images(p)
-        return 0
+def installer_images(p):
     banner(p("bg.png"))
     logo(p("Tirvo.png"))
     close_button(p("close.png"), False)
@@ -394,6 +352,18 @@ def main():
     plain_button(p("yes_hover.png"), BLUE_LIGHT, BLUE)
     plain_button(p("no_normal.png"), (0xFF, 0xFF, 0xFF), (0xC4, 0xCC, 0xD8))
     plain_button(p("no_hover.png"), (0xF0, 0xF5, 0xFC), (0x9F, 0xB4, 0xD4))
+
+
+KINDS = {"installer": installer_images, "updater": installer_images, "uninstaller": uninstaller_images}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in KINDS:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    KINDS[sys.argv[2]](lambda name: os.path.join(out, name))
     return 0
 
 

@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
-"""Writes one layout per row of the language table from one template.
+"""Writes a skin's layouts into the folder that make-skin-archive.py packs:
+each plain layout (NAME.xml) as it stands, and each template (NAME.xml.in)
+once per row of the language table, as NAME_<suffix>.xml.
 
-usage: make-skin-layouts.py TABLE TEMPLATE TEXTS NAME_COLUMN OUTPUT_FOLDER
+usage: make-skin-layouts.py TABLE SKIN_FOLDER OUTPUT_FOLDER
 
-TABLE is services/language_table.cpp, read for its rows' columns. Each row's
-layout is written under the file name its column NAME_COLUMN holds. In the
-template, "@colN@" stands for the row's column N and "@key@" for the row's
-text "key" in TEXTS, a JSON object keyed by the row's locale code (column 1):
+TABLE is services/language_table.cpp, read for its rows' columns. A row's
+suffix is the one its layout file names (columns 7-13, "<window>_<suffix>.xml")
+share, so a template named after a window gives exactly the file name the
+programs look up in that column. In a template, "@colN@" stands for the row's
+column N and "@key@" for the row's text "key" in the skin's texts.json, a JSON
+object keyed by the row's locale code (column 1):
   {"zh_CN": {"dir": "ltr", "texts": {"key": "text", ...}}, ...}
-An element with the attribute dir="ltr" or dir="rtl" stays only in the layouts
-of rows written in that direction (the attribute itself is dropped), so a row
-written from right to left keeps its own order of labels.
+Every row needs every text its templates name, and every text must be named
+by a template. An element with the attribute dir="ltr" or dir="rtl" stays only
+in the layouts of rows written in that direction (the attribute itself is
+dropped), so a row written from right to left keeps its own order of labels.
 """
 import json
 import os
 import re
+import shutil
 import sys
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import escape
@@ -97,13 +103,26 @@ def split_top_level(text):
     return parts
 
 
-def fill(template, columns, texts):
+def row_suffix(columns):
+    suffixes = set()
+    for name in columns[6:13]:
+        m = re.fullmatch(r'[A-Za-z]+_(\w+)\.xml', name)
+        if not m:
+            sys.exit("make-skin-layouts: %s: %r is not a layout file name" % (columns[0], name))
+        suffixes.add(m.group(1))
+    if len(suffixes) != 1:
+        sys.exit("make-skin-layouts: %s: layout names with different suffixes %s" % (columns[0], sorted(suffixes)))
+    return suffixes.pop()
+
+
+def fill(template, columns, texts, used):
     def value(m):
         key = m.group(1)
         if key.startswith("col") and key[3:].isdigit():
             return escape(columns[int(key[3:]) - 1], {'"': "&quot;"})
         if key not in texts:
             sys.exit("make-skin-layouts: no text %r for %s" % (key, columns[0]))
+        used.add(key)
         return escape(texts[key], {'"': "&quot;"})
     # Comments go: the layouts carry none, and they may name the placeholders.
     return re.sub(r'@(\w+)@', value, re.sub(r'<!--.*?-->', '', template, flags=re.S))
@@ -118,27 +137,48 @@ def keep_direction(element, direction):
             keep_direction(child, direction)
 
 
-def main():
-    if len(sys.argv) != 6:
-        print(__doc__, file=sys.stderr)
-        return 2
-    table, template_path, texts_path, name_column, out = sys.argv[1:]
-    rows = read_table(table)
-    with open(template_path, encoding="utf-8") as f:
-        template = f.read()
-    with open(texts_path, encoding="utf-8") as f:
+def write_templates(rows, folder, names, out):
+    templates = {}
+    for name in names:
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            templates[name[:-len(".xml.in")]] = f.read()
+    with open(os.path.join(folder, "texts.json"), encoding="utf-8") as f:
         all_texts = json.load(f)
-    os.makedirs(out, exist_ok=True)
+    unknown = set(all_texts) - set(columns[0] for columns in rows.values())
+    if unknown:
+        sys.exit("make-skin-layouts: texts for no row: %s" % sorted(unknown))
     for number in sorted(rows):
         columns = rows[number]
         entry = all_texts.get(columns[0])
         if entry is None:
             sys.exit("make-skin-layouts: no texts for %s" % columns[0])
-        root = ET.fromstring(fill(template, columns, entry["texts"]).encode("utf-8"))
-        keep_direction(root, entry.get("dir", "ltr"))
-        body = ET.tostring(root, encoding="unicode")
-        with open(os.path.join(out, columns[int(name_column) - 1]), "w", encoding="utf-8", newline="\n") as f:
-            f.write('<?xml version="1.0" encoding="utf-8"?>\n' + body + "\n")
+        suffix = row_suffix(columns)
+        used = set()
+        for window, template in sorted(templates.items()):
+            root = ET.fromstring(fill(template, columns, entry["texts"], used).encode("utf-8"))
+            keep_direction(root, entry.get("dir", "ltr"))
+            body = ET.tostring(root, encoding="unicode")
+            path = os.path.join(out, "%s_%s.xml" % (window, suffix))
+            with open(path, "w", encoding="utf-8", newline="\n") as f:
+                f.write('<?xml version="1.0" encoding="utf-8"?>\n' + body + "\n")
+        unused = set(entry["texts"]) - used
+        if unused:
+            sys.exit("make-skin-layouts: texts of %s that no layout shows: %s" % (columns[0], sorted(unused)))
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    table, folder, out = sys.argv[1:]
+    os.makedirs(out, exist_ok=True)
+    names = sorted(os.listdir(folder))
+    for name in names:
+        if name.endswith(".xml"):
+            shutil.copyfile(os.path.join(folder, name), os.path.join(out, name))
+    templates = [name for name in names if name.endswith(".xml.in")]
+    if templates:
+        write_templates(read_table(table), folder, templates, out)
     return 0
 
 

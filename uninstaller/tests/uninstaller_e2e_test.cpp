@@ -595,7 +595,7 @@ TEST(DesktopHandOff, HelperBesideTheProgramQuoted) {
 // ---- the windows: the real program driven by synthetic input ----
 
 // Where the layouts put what the tests click and read, in client coordinates
-// (skins/uninstaller/*_cn.xml).
+// (skins/uninstaller/*.xml.in).
 const wchar_t kTitle[] = L"卸载Tirvo浏览器";
 const SIZE kFirstSize = {600, 600};
 const SIZE kSecondSize = {500, 280};

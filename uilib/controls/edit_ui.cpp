@@ -1,4 +1,5 @@
 #include "edit_ui.h"
+#include "native_overlay.h"
 #include "paint_manager.h"
 #include "render_kit.h"
 #include <cstdlib>
@@ -148,28 +149,14 @@ void CEditUI::OpenNativeWindow() {
 
 void CEditUI::DoEvent(UIEvent& event) {
     if (PassOnWhenMouseDisabled(event)) return;
+    if (HandleOverlayHostEvent(*this, m_pWindow != nullptr, event)) return;
     switch (event.type) {
-    case EventSetCursor:
-        if (IsEnabled()) {
-            ::SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
-            return;
-        }
-        break;
-    case EventWindowSize:
-        if (m_pWindow && m_pManager) m_pManager->DeferFocusTo(this);
-        return;
-    case EventScrollWheel:
-        if (m_pWindow) return;
-        break;
     case EventSetFocus:
         if (IsEnabled()) {
             if (m_pWindow) return;
             OpenNativeWindow();
             Invalidate();
         }
-        break;
-    case EventKillFocus:
-        if (IsEnabled()) Invalidate();
         break;
     case EventMouseMove:
     case EventButtonUp:
@@ -191,10 +178,7 @@ void CEditUI::DoEvent(UIEvent& event) {
     case EventRightButtonDown:
     case EventDoubleClick:
         if (!IsEnabled()) return;
-        // The native window opened below takes the release: the manager must
-        // not keep waiting for it with this control captured.
-        if (m_pManager) m_pManager->ReleaseMouseCapture();
-        else ::ReleaseCapture();
+        ReleasePressToOverlay(*this);
         if (IsFocused() && !m_pWindow) {
             OpenNativeWindow();
             if (m_pWindow && PtInRect(&m_rcItem, event.point)) {

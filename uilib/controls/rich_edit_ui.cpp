@@ -364,19 +364,7 @@ void CRichEditUI::SetPos(RECT rc) {
     if (hbar) available.cx += m_pHorizontalScrollBar->GetScrollRange();
     const int needed =
         PlaceRow(this, m_items, rc, available, m_iChildPadding, hbar ? m_pHorizontalScrollBar->GetScrollPos() : 0);
-    if (!m_pHorizontalScrollBar) return;
-    const int width = rc.right - rc.left;
-    if (needed > width) {
-        if (!m_pHorizontalScrollBar->IsVisible()) {
-            m_pHorizontalScrollBar->SetVisible(true);
-            m_pHorizontalScrollBar->SetScrollPos(0);
-        }
-        m_pHorizontalScrollBar->SetScrollRange(needed - width);
-    } else if (m_pHorizontalScrollBar->IsVisible()) {
-        m_pHorizontalScrollBar->SetVisible(false);
-        m_pHorizontalScrollBar->SetScrollRange(0);
-        m_pHorizontalScrollBar->SetScrollPos(0);
-    }
+    FitHorizontalScrollBar(rc, needed);
 }
 
 void CRichEditUI::DoPaint(HDC hdc, const RECT& paint) {

@@ -163,16 +163,8 @@ void CEditUI::DoEvent(UIEvent& event) {
     case EventContextMenu:
         return;
     case EventMouseEnter:
-        if (IsEnabled()) {
-            m_uButtonState |= StateHot;
-            Invalidate();
-        }
-        return;
     case EventMouseLeave:
-        if (IsEnabled()) {
-            m_uButtonState &= ~StateHot;
-            Invalidate();
-        }
+        FollowHover(m_uButtonState, event);
         return;
     case EventButtonDown:
     case EventRightButtonDown:

@@ -192,11 +192,7 @@ void CRichEditUI::DoEvent(UIEvent& event) {
         return;
     case EventMouseLeave:
     case EventMouseEnter:
-        if (IsEnabled()) {
-            if (event.type == EventMouseEnter) m_uButtonState |= StateHot;
-            else m_uButtonState &= ~StateHot;
-            Invalidate();
-        }
+        FollowHover(m_uButtonState, event);
         return;
     case EventScrollWheel:
         if (event.keyState & KeyStateControl) return;

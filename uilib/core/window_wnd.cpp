@@ -8,9 +8,9 @@ namespace {
 
 const wchar_t kObjectProperty[] = L"WndX";
 
-// Where a window keeps its object: windows of the library's own classes in
-// their user data; a superclassed system class may use its user data
-// itself, so those in a property. Null forgets it.
+// Where a window keeps its object: in its user data for the library's own
+// classes, in a property for superclassed system classes (their user data is
+// left alone). Null forgets it.
 void KeepObject(HWND window, CWindowWnd* self, bool inProperty) {
     if (!inProperty) ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     else if (self) ::SetPropW(window, kObjectProperty, self);

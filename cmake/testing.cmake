@@ -45,5 +45,29 @@ function(tirvo_use_prefix_state)
   tirvo_add_resource_lock(prefix_state ${ARGN})
 endfunction()
 
+# tirvo_add_e2e_groups(PROGRAM PREFIX GROUP... [LOCKS lock...])
+#   An end-to-end GoogleTest program as several CTest tests, so that each
+#   stays well inside CTest's time limit: for each GROUP
+#   "name:filter:filter..." the test PREFIX_name runs the cases the filters
+#   pick. They use the test service and the prefix state, and hold LOCKS.
+function(tirvo_add_e2e_groups program prefix)
+  cmake_parse_arguments(G "" "" "LOCKS" ${ARGN})
+  foreach(group ${G_UNPARSED_ARGUMENTS})
+    string(REPLACE ":" ";" parts "${group}")
+    list(GET parts 0 name)
+    list(REMOVE_AT parts 0)
+    string(REPLACE ";" ":" filter "${parts}")
+    add_test(NAME ${prefix}_${name} COMMAND ${program} --gtest_filter=${filter})
+    set_tests_properties(${prefix}_${name} PROPERTIES
+      ENVIRONMENT "TIRVO_BUILD_DIR=${CMAKE_BINARY_DIR};TIRVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      LABELS "e2e")
+    tirvo_use_test_service(${prefix}_${name})
+    tirvo_use_prefix_state(${prefix}_${name})
+    foreach(lock ${G_LOCKS})
+      tirvo_add_resource_lock(${lock} ${prefix}_${name})
+    endforeach()
+  endforeach()
+endfunction()
+
 # The local HTTPS/HTTP test service as a fixture (tirvo_use_test_service).
 include(${CMAKE_SOURCE_DIR}/tests/service/test_service.cmake OPTIONAL)

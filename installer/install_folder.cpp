@@ -58,16 +58,27 @@ bool ProgramPathFromUninstallString(const wchar_t* value, PathBuffer& out) {
     return out.assign(start, size_t(end - start));
 }
 
-bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffix, const wchar_t* folderName,
-                                      PathBuffer& out) {
+namespace {
+
+// The program path of a stored uninstall command up to the given ending
+// (compared ignoring case): the base folder before it. False when the command
+// has no program path, the path does not end so, or nothing is before it.
+bool BaseBeforeProgramSuffix(const wchar_t* value, const wchar_t* suffix, PathBuffer& base) {
     PathBuffer program;
     if (!ProgramPathFromUninstallString(value, program)) return false;
     size_t suffixLen = wcslen(suffix);
     if (program.size() <= suffixLen) return false;
     size_t baseLen = program.size() - suffixLen;
     if (_wcsicmp(program.c_str() + baseLen, suffix) != 0) return false;
+    return base.assign(program.c_str(), baseLen);
+}
+
+}  // namespace
+
+bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffix, const wchar_t* folderName,
+                                      PathBuffer& out) {
     PathBuffer folder;
-    if (!folder.assign(program.c_str(), baseLen) || !folder.appendPath(folderName)) return false;
+    if (!BaseBeforeProgramSuffix(value, suffix, folder) || !folder.appendPath(folderName)) return false;
     return out.assign(folder.c_str());
 }
 
@@ -102,11 +113,9 @@ bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffe
 }
 
 bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out) {
-    static const wchar_t kTail[] = L"Tirvo_Desktop.exe --uninstall";
-    const size_t tail = wcslen(kTail);
-    size_t length = value ? wcslen(value) : 0;
-    if (length <= tail || _wcsicmp(value + length - tail, kTail) != 0) return false;
-    return out.assign(value, length - tail);
+    PathBuffer folder;
+    if (!BaseBeforeProgramSuffix(value, L"\\Tirvo_Desktop.exe", folder) || !folder.append(L'\\')) return false;
+    return out.assign(folder.c_str());
 }
 
 bool AcceptCustomInstallFolder(const wchar_t* typed, PathBuffer& out) {

@@ -42,10 +42,11 @@ bool NetInstallFolder(const wchar_t* value, const wchar_t* folderName, PathBuffe
 // The default folder: the shell folder baseFolderId, "\" and folderName.
 bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffer& out);
 
-// The folder that the warning window's "install over it" uses: the stored
-// uninstall command without its trailing "Tirvo_Desktop.exe --uninstall"
-// (ignoring case), so it keeps its final "\". False when the command does
-// not end in that text or nothing is left before it.
+// The folder that the warning window's "install over it" uses: the folder of
+// the stored uninstall command's program path (read as
+// ProgramPathFromUninstallString reads it, so quoted and unquoted commands
+// alike), with its final "\". False when that program is not
+// "Tirvo_Desktop.exe" (ignoring case) or no folder is before it.
 bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out);
 
 // A folder the user typed: accepted when it names an existing folder or one

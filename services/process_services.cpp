@@ -69,9 +69,12 @@ bool BuildProcessCommandLine(const wchar_t* program, const wchar_t* arguments, s
 
 bool StartProcess(const wchar_t* program, const wchar_t* arguments, bool wait, DWORD* exitCode) {
     std::wstring line;
-    if (!BuildProcessCommandLine(program, arguments, line)) return false;
+    return BuildProcessCommandLine(program, arguments, line) && StartCommandLine(program, line, wait, exitCode);
+}
+
+bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, bool wait, DWORD* exitCode) {
     // CreateProcessW may write into the command line.
-    std::vector<wchar_t> writable(line.begin(), line.end());
+    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -83,7 +86,7 @@ bool StartProcess(const wchar_t* program, const wchar_t* arguments, bool wait, D
     }
     CloseHandle(process.hThread);
     if (wait) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) LogLastError();
         if (exitCode) {
             DWORD code = 0;
             GetExitCodeProcess(process.hProcess, &code);

@@ -40,3 +40,7 @@ bool BuildProcessCommandLine(const wchar_t* program, const wchar_t* arguments, s
 // system's error text then goes to the debugger output.
 bool StartProcess(const wchar_t* program, const wchar_t* arguments, bool wait,
                   DWORD* exitCode = nullptr);
+// The same for a command line already made (BuildProcessCommandLine); program
+// may be null, the command line's first part then names it.
+bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, bool wait,
+                      DWORD* exitCode = nullptr);

@@ -25,15 +25,7 @@ void HandOffToDesktopHelper() {
         DebugLog(L"[Tirvo_uninstall]: no desktop helper path\n");
         return;
     }
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        LogLastError();
-        return;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    StartCommandLine(nullptr, line, false);
 }
 
 }  // namespace

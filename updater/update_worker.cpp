@@ -20,16 +20,7 @@ void RunInstaller() {
         DebugLog(L"[Tirvo_updater]: the installer's command line does not fit\n");
         return;
     }
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        LogLastError();
-        return;
-    }
-    CloseHandle(process.hThread);
-    if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) LogLastError();
-    CloseHandle(process.hProcess);
+    StartCommandLine(nullptr, line, true);
 }
 
 }  // namespace

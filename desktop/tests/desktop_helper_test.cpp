@@ -24,7 +24,7 @@ namespace {
 const wchar_t kProductKeyPath[] = L"SOFTWARE\\Tirvo_Browser_cn";
 const char kServiceKey[] = "test-public-key";  // the test service's default public key
 
-std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
+using e2e::Utf8Of;
 
 std::string ExpectedToken(const std::string& fileNameUtf8, const std::string& key) {
     return e2e::ExpectedRequestToken(fileNameUtf8, key);
@@ -141,7 +141,7 @@ protected:
         ASSERT_TRUE(e2e::ResetService());
         hadInstallSource_ = e2e::ReadRegString(HKEY_CURRENT_USER, kProductKeyPath, L"InstallSource", oldSource_);
         helper_ = e2e::ProgramPath(L"Tirvo_Desktop.exe");
-        ASSERT_TRUE(e2e::FileExists(helper_)) << Utf8(helper_);
+        ASSERT_TRUE(e2e::FileExists(helper_)) << Utf8Of(helper_);
         ASSERT_TRUE(CheckHeapOf(L"Tirvo_Desktop.exe"));
         ASSERT_TRUE(CheckHeapOf(L"TirvoHelper.exe"));
     }
@@ -166,8 +166,8 @@ protected:
         if (!arguments.empty()) line += L" " + arguments;
         e2e::RunResult run = e2e::RunProgram(line);
         ASSERT_TRUE(run.started) << "start error " << run.startError;
-        ASSERT_TRUE(run.finished) << Utf8(line);
-        EXPECT_EQ(0u, run.exitCode) << Utf8(line);
+        ASSERT_TRUE(run.finished) << Utf8Of(line);
+        EXPECT_EQ(0u, run.exitCode) << Utf8Of(line);
     }
 
     std::wstring helper_;
@@ -191,9 +191,9 @@ TEST_F(DesktopHelperTest, OpenAndCloseReportsPostTheStatisticsRecord) {
         {L"-offhandshake \u8fdb\u7a0b\u0e01", "4", L"\u8fdb\u7a0b\u0e01"},
     };
     const std::wstring installSource = L"Tirvo_win_\u6d4f\u89c8\u5668\u0e01";
-    const std::string fileName = Utf8(installSource);
+    const std::string fileName = Utf8Of(installSource);
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.arguments));
+        SCOPED_TRACE(Utf8Of(c.arguments));
         ASSERT_TRUE(e2e::ClearRequestLog());
         SetInstallSource(installSource);
         long long before = static_cast<long long>(std::time(nullptr));
@@ -220,7 +220,7 @@ TEST_F(DesktopHelperTest, OpenAndCloseReportsPostTheStatisticsRecord) {
         ASSERT_EQ(keys, KeysOf(members)) << post.body;
         EXPECT_EQ(Quoted(fileName), RawValue(members, "filename"));
         EXPECT_EQ(Quoted(kServiceKey), RawValue(members, "key"));
-        EXPECT_EQ(Quoted(Utf8(c.pid)), RawValue(members, "pid"));
+        EXPECT_EQ(Quoted(Utf8Of(c.pid)), RawValue(members, "pid"));
         EXPECT_EQ("\"Tirvo\"", RawValue(members, "product"));
         ExpectTimestampWithin(RawValue(members, "timestamp"), before, after);
         EXPECT_EQ(Quoted(ExpectedToken(fileName, kServiceKey)), RawValue(members, "token"));
@@ -240,7 +240,7 @@ TEST_F(DesktopHelperTest, WithoutInstallSourceNothingIsSent) {
     RemoveInstallSource();
     for (const wchar_t* arguments : {L"-handshake 1", L"-offhandshake 1"}) {
         RunHelper(arguments);
-        EXPECT_TRUE(e2e::ReadRequestLog().empty()) << Utf8(arguments) << "\n" << DescribeLog();
+        EXPECT_TRUE(e2e::ReadRequestLog().empty()) << Utf8Of(arguments) << "\n" << DescribeLog();
     }
 }
 
@@ -407,7 +407,7 @@ protected:
         ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, installFolder_.c_str(), nullptr));
         ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, tempFolder_.c_str(), nullptr));
         standIn_ = e2e::UnixToWindowsPath(TIRVO_STAND_IN);
-        ASSERT_TRUE(e2e::ReadFileBytes(standIn_, standInBytes_)) << Utf8(standIn_);
+        ASSERT_TRUE(e2e::ReadFileBytes(standIn_, standInBytes_)) << Utf8Of(standIn_);
         recordPath_ = root_ + L"\\stand-in record.txt";
 
         started_ = CreateEventW(nullptr, TRUE, FALSE, (L"TirvoDesktopTestStarted" + unique).c_str());
@@ -460,8 +460,8 @@ protected:
         const std::string module = record.substr(first + 1, second - first - 1);
         standInPid_ = static_cast<DWORD>(std::stoul(record.substr(second + 1)));
 
-        EXPECT_EQ(Utf8(L"\"" + TempCopy() + L"\" -uninstallDIR=\"" + installFolder_ + L"\""), commandLine);
-        EXPECT_EQ(Utf8(TempCopy()), module);
+        EXPECT_EQ(Utf8Of(L"\"" + TempCopy() + L"\" -uninstallDIR=\"" + installFolder_ + L"\""), commandLine);
+        EXPECT_EQ(Utf8Of(TempCopy()), module);
         std::string copy;
         ASSERT_TRUE(e2e::ReadFileBytes(TempCopy(), copy));
         EXPECT_TRUE(copy == standInBytes_) << "the temporary copy differs from the install folder's uninstaller";
@@ -500,7 +500,7 @@ TEST_F(UninstallLauncherTest, StartsTheCopyInTheTemporaryFolderWithoutWaiting) {
     // With "-handshake" after "-uninstall" the first matching switch wins:
     // nothing is posted.
     for (const wchar_t* arguments : {L" --uninstall", L" -uninstall -handshake 5"}) {
-        SCOPED_TRACE(Utf8(arguments));
+        SCOPED_TRACE(Utf8Of(arguments));
         ASSERT_TRUE(e2e::ClearRequestLog());
         // The stand-in stays until released: the helper must end before that.
         e2e::RunResult run = Run(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\"" + arguments);
@@ -544,7 +544,7 @@ TEST_F(UninstallLauncherTest, NoJobWithoutArgumentsOrWithAnEmptyFirstOne) {
     Install(L"Tirvo_Desktop.exe", true);
     const std::wstring program = L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\"";
     for (const wchar_t* arguments : {L"", L" \"\"", L" \"\" --uninstall", L" \"\" -handshake 3", L" -unknown 3"}) {
-        SCOPED_TRACE(Utf8(arguments));
+        SCOPED_TRACE(Utf8Of(arguments));
         e2e::RunResult run = Run(program + arguments);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.exitCode);
@@ -581,7 +581,7 @@ TEST(InstallFolder, FolderOfAFullPath) {
     };
     for (const Case& c : cases) {
         PathBuffer folder;
-        EXPECT_EQ(c.ok, FolderOfPath(c.path, folder)) << Utf8(c.path);
+        EXPECT_EQ(c.ok, FolderOfPath(c.path, folder)) << Utf8Of(c.path);
         if (c.ok) {
             EXPECT_STREQ(c.folder, folder.c_str());
         }

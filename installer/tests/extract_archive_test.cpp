@@ -34,33 +34,15 @@ std::string ReadFileBytes(const std::wstring& path, bool* ok = nullptr) {
     return bytes;
 }
 
-// Every file and folder below root, as relative paths with "\" ("D:" before
-// folders).
-void ListTree(const std::wstring& root, const std::wstring& relative, std::vector<std::wstring>& out) {
-    WIN32_FIND_DATAW data;
-    std::wstring base = relative.empty() ? root : root + L"\\" + relative;
-    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring rel = relative.empty() ? name : relative + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back(L"D:" + rel);
-            ListTree(root, rel, out);
-        } else {
-            out.push_back(rel);
-        }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
 std::vector<std::pair<uint32_t, uint32_t>> g_calls;
 void RecordProgress(uint32_t done, uint32_t total) { g_calls.emplace_back(done, total); }
 
+// Every file and folder below root, as relative paths with "\" ("D:" before
+// folders), sorted.
 std::vector<std::wstring> Tree(const std::wstring& root) {
     std::vector<std::wstring> items;
-    ListTree(root, L"", items);
+    for (const auto& item : e2e::TreeSnapshot(root))
+        items.push_back(item.second == "<folder>" ? L"D:" + item.first : item.first);
     std::sort(items.begin(), items.end());
     return items;
 }
@@ -331,25 +313,15 @@ TEST(WriteBuffer, WritesEveryByteOrReportsOne) {
 class RunningProgramsTest : public ExtractArchiveTest {
 protected:
     ~RunningProgramsTest() override {
-        for (PROCESS_INFORMATION& pi : started_) {
-            TerminateProcess(pi.hProcess, 0);
-            WaitForSingleObject(pi.hProcess, 10000);
-            CloseHandle(pi.hProcess);
-            CloseHandle(pi.hThread);
-        }
+        for (HANDLE process : started_) e2e::EndAndClose(process);
     }
     HANDLE Start(const std::wstring& exe, const std::wstring& args) {
-        std::wstring line = L"\"" + exe + L"\" " + args;
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return nullptr;
-        started_.push_back(pi);
-        return pi.hProcess;
+        HANDLE process = e2e::StartProgram(L"\"" + exe + L"\" " + args);
+        if (process) started_.push_back(process);
+        return process;
     }
     std::wstring Helper() { return e2e::ProgramPath(L"installer_test_helper.exe"); }
-    std::vector<PROCESS_INFORMATION> started_;
+    std::vector<HANDLE> started_;
 };
 
 TEST_F(RunningProgramsTest, ProgramInTheDestinationIsEndedOthersStay) {

@@ -155,12 +155,22 @@ TEST(InstallFolder, DefaultFolderIsBelowTheShellFolder) {
     EXPECT_EQ(std::wstring::npos, text.find(L"\\\\"));
 }
 
-TEST(InstallFolder, CoverFolderIsTheCommandWithoutItsProgramAndSwitch) {
+TEST(InstallFolder, CoverFolderIsTheFolderOfTheStoredProgram) {
     struct Case { const wchar_t* value; bool ok; const wchar_t* folder; } cases[] = {
         {L"C:\\P\\Tirvo_Desktop.exe --uninstall", true, L"C:\\P\\"},
         {L"C:\\a-b\\Tirvo浏览器\\tirvo_desktop.EXE --UNINSTALL", true, L"C:\\a-b\\Tirvo浏览器\\"},
+        // Quoted, without the switch, with blanks around: a refusal here leaves
+        // the "yes" button with nothing to install.
+        {L"\"C:\\P\\Tirvo_Desktop.exe\" --uninstall", true, L"C:\\P\\"},
+        {L"\"C:\\Program Files\\a-b\\Tirvo_Desktop.exe\"", true, L"C:\\Program Files\\a-b\\"},
+        {L"C:\\P\\Tirvo_Desktop.exe --uninstall  ", true, L"C:\\P\\"},
+        {L"  \"C:\\P\\Tirvo_Desktop.exe \" --uninstall ", true, L"C:\\P\\"},
+        {L"C:\\P\\Tirvo_Desktop.exe", true, L"C:\\P\\"},
         {L"Tirvo_Desktop.exe --uninstall", false, L""},  // nothing before it
+        {L"\"Tirvo_Desktop.exe\" --uninstall", false, L""},
+        {L"C:\\PTirvo_Desktop.exe --uninstall", false, L""},  // another program's name
         {L"C:\\P\\uninstall.exe -silent", false, L""},  // another program: no folder guessed
+        {L"\"C:\\P\\Tirvo_Desktop.exe --uninstall", false, L""},  // unclosed quote
         {L"--uninstall", false, L""},
         {L"", false, L""},
     };

@@ -80,20 +80,59 @@ RunResult WaitAndClose(HANDLE process, DWORD timeoutMs) {
     return result;
 }
 
-RunResult RunProgram(const std::wstring& commandLine, DWORD timeoutMs, const wchar_t* currentDirectory) {
+HANDLE StartProgram(const std::wstring& commandLine, DWORD* pid, const wchar_t* currentDirectory) {
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentDirectory, &startup,
-                        &info)) {
+                        &info))
+        return nullptr;
+    CloseHandle(info.hThread);
+    if (pid) *pid = info.dwProcessId;
+    return info.hProcess;
+}
+
+RunResult RunProgram(const std::wstring& commandLine, DWORD timeoutMs, const wchar_t* currentDirectory) {
+    HANDLE process = StartProgram(commandLine, nullptr, currentDirectory);
+    if (!process) {
         RunResult failed;
         failed.startError = GetLastError();
         return failed;
     }
-    CloseHandle(info.hThread);
-    return WaitAndClose(info.hProcess, timeoutMs);
+    return WaitAndClose(process, timeoutMs);
+}
+
+bool EndAndClose(HANDLE process) {
+    bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+    }
+    CloseHandle(process);
+    return ended;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> LoggedLines(const std::wstring& path, size_t count) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+        if (ReadFileBytes(path, bytes) && Lines(bytes).size() >= count) break;
+        Sleep(50);
+    }
+    return Lines(bytes);
 }
 
 bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
@@ -136,6 +175,12 @@ std::wstring TempFolder() {
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     std::wstring path(temp, length <= MAX_PATH ? length : 0);
     if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::wstring();
     return path;
 }
 
@@ -362,6 +407,8 @@ bool PutDownloadFile(const std::string& name, const std::string& bytes) {
     std::wstring path = ServiceStateDir() + L"\\files\\" + Utf16Of(name);
     for (auto& c : path)
         if (c == L'/') c = L'\\';
+    size_t folder = path.rfind(L'\\');
+    SHCreateDirectoryExW(nullptr, path.substr(0, folder).c_str(), nullptr);
     return WriteFileBytes(path, bytes);
 }
 

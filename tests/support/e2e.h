@@ -37,9 +37,22 @@ struct RunResult {
 // and reported as not finished.
 RunResult RunProgram(const std::wstring& commandLine, DWORD timeoutMs = kDefaultTimeoutMs,
                      const wchar_t* currentDirectory = nullptr);
+// Starts commandLine as RunProgram does, without waiting: the process (its
+// id in pid), or null when it could not start (GetLastError says why).
+HANDLE StartProgram(const std::wstring& commandLine, DWORD* pid = nullptr, const wchar_t* currentDirectory = nullptr);
 // Waits for a process that the test started itself (same time-out rule);
 // closes the handle.
 RunResult WaitAndClose(HANDLE process, DWORD timeoutMs = kDefaultTimeoutMs);
+// For a test's tear-down: ends a process the test started if it still runs,
+// and closes it; false when it had to be ended.
+bool EndAndClose(HANDLE process);
+
+// ---- text ----
+// The lines of text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// The lines a program logged to path, once count of them are there: a
+// bounded wait, for the programs that write such logs are not waited for.
+std::vector<std::string> LoggedLines(const std::wstring& path, size_t count);
 
 // ---- files ----
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
@@ -48,6 +61,8 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // This process's temporary folder, without the trailing backslash.
 std::wstring TempFolder();
+// A shell folder (CSIDL_...) as it is now; empty when the shell has none.
+std::wstring ShellFolder(int csidl);
 // Removes a file or a folder with everything in it. A link inside is
 // removed as a link; what it points to is never entered. Independent of the
 // services under test.
@@ -125,7 +140,8 @@ bool ResetService();  // default answers, trusted certificate, empty log
 std::vector<ServiceRequest> ReadRequestLog();
 // The logged requests with this verb and path (the query string included).
 std::vector<ServiceRequest> RequestsTo(const char* verb, const char* path);
-// A file the download port serves at "/" + name.
+// A file the download port serves at "/" + name ("/" between folders, which
+// are made as needed).
 bool PutDownloadFile(const std::string& name, const std::string& bytes);
 // The same file over HTTPS: https://localhost:ServicePort()/path.
 std::wstring SecureDownloadUrl(const std::string& path);

@@ -90,16 +90,8 @@ void CButtonUI::DoEvent(UIEvent& event) {
             m_pManager->SendNotification(this, L"menu", event.wParam, event.lParam);
         return;
     case EventMouseEnter:
-        if (IsEnabled()) {
-            m_uButtonState |= StateHot;
-            Invalidate();
-        }
-        break;
     case EventMouseLeave:
-        if (IsEnabled()) {
-            m_uButtonState &= ~StateHot;
-            Invalidate();
-        }
+        FollowHover(m_uButtonState, event);
         break;
     case EventSetCursor:
         ::SetCursor(LoadCursorW(nullptr, IDC_HAND));

@@ -1,4 +1,5 @@
 #include "date_time_ui.h"
+#include "native_overlay.h"
 #include "paint_manager.h"
 #include <commctrl.h>
 #include <cstdio>
@@ -149,24 +150,10 @@ void CDateTimeUI::OpenPicker() {
 
 void CDateTimeUI::DoEvent(UIEvent& event) {
     if (PassOnWhenMouseDisabled(event)) return;
+    if (HandleOverlayHostEvent(*this, m_pWindow != nullptr, event)) return;
     switch (event.type) {
-    case EventSetCursor:
-        if (IsEnabled()) {
-            ::SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
-            return;
-        }
-        break;
-    case EventWindowSize:
-        if (m_pWindow && m_pManager) m_pManager->DeferFocusTo(this);
-        break;
-    case EventScrollWheel:
-        if (m_pWindow) return;
-        break;
     case EventSetFocus:
         if (IsEnabled() && !m_pWindow) OpenPicker();
-        break;
-    case EventKillFocus:
-        if (IsEnabled()) Invalidate();
         break;
     case EventMouseMove:
     case EventMouseLeave:
@@ -178,7 +165,7 @@ void CDateTimeUI::DoEvent(UIEvent& event) {
     case EventRightButtonDown:
     case EventDoubleClick:
         if (IsEnabled()) {
-            ::ReleaseCapture();
+            ReleasePressToOverlay(*this);
             if (IsFocused() || m_pWindow) OpenPicker();
         }
         return;

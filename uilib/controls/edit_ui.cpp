@@ -1,4 +1,5 @@
 #include "edit_ui.h"
+#include "native_overlay.h"
 #include "paint_manager.h"
 #include "render_kit.h"
 #include <cstdlib>
@@ -148,19 +149,8 @@ void CEditUI::OpenNativeWindow() {
 
 void CEditUI::DoEvent(UIEvent& event) {
     if (PassOnWhenMouseDisabled(event)) return;
+    if (HandleOverlayHostEvent(*this, m_pWindow != nullptr, event)) return;
     switch (event.type) {
-    case EventSetCursor:
-        if (IsEnabled()) {
-            ::SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
-            return;
-        }
-        break;
-    case EventWindowSize:
-        if (m_pWindow && m_pManager) m_pManager->DeferFocusTo(this);
-        return;
-    case EventScrollWheel:
-        if (m_pWindow) return;
-        break;
     case EventSetFocus:
         if (IsEnabled()) {
             if (m_pWindow) return;
@@ -168,33 +158,19 @@ void CEditUI::DoEvent(UIEvent& event) {
             Invalidate();
         }
         break;
-    case EventKillFocus:
-        if (IsEnabled()) Invalidate();
-        break;
     case EventMouseMove:
     case EventButtonUp:
     case EventContextMenu:
         return;
     case EventMouseEnter:
-        if (IsEnabled()) {
-            m_uButtonState |= StateHot;
-            Invalidate();
-        }
-        return;
     case EventMouseLeave:
-        if (IsEnabled()) {
-            m_uButtonState &= ~StateHot;
-            Invalidate();
-        }
+        FollowHover(m_uButtonState, event);
         return;
     case EventButtonDown:
     case EventRightButtonDown:
     case EventDoubleClick:
         if (!IsEnabled()) return;
-        // The native window opened below takes the release: the manager must
-        // not keep waiting for it with this control captured.
-        if (m_pManager) m_pManager->ReleaseMouseCapture();
-        else ::ReleaseCapture();
+        ReleasePressToOverlay(*this);
         if (IsFocused() && !m_pWindow) {
             OpenNativeWindow();
             if (m_pWindow && PtInRect(&m_rcItem, event.point)) {

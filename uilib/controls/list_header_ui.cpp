@@ -198,16 +198,8 @@ void CListHeaderItemUI::DoEvent(UIEvent& event) {
         break;
     }
     case EventMouseEnter:
-        if (IsEnabled()) {
-            m_uButtonState |= StateHot;
-            Invalidate();
-        }
-        return;
     case EventMouseLeave:
-        if (IsEnabled()) {
-            m_uButtonState &= ~StateHot;
-            Invalidate();
-        }
+        FollowHover(m_uButtonState, event);
         return;
     default:
         break;

@@ -65,22 +65,7 @@ void CListBodyUI::SetPos(RECT rc) {
     }
     if (plan.counted > 1) requiredHeight += m_iChildPadding * (plan.counted - 1);
 
-    if (m_pHorizontalScrollBar) {
-        const int innerWidth = inner.right - inner.left;
-        if (needed > innerWidth) {
-            if (!hbar) {
-                m_pHorizontalScrollBar->SetVisible(true);
-                m_pHorizontalScrollBar->SetScrollPos(0);
-                inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-            }
-            m_pHorizontalScrollBar->SetScrollRange(needed - innerWidth);
-        } else if (hbar) {
-            m_pHorizontalScrollBar->SetVisible(false);
-            m_pHorizontalScrollBar->SetScrollRange(0);
-            m_pHorizontalScrollBar->SetScrollPos(0);
-            inner.bottom += m_pHorizontalScrollBar->GetFixedHeight();
-        }
-    }
+    FitHorizontalScrollBar(inner, needed);
     ProcessScrollBar(inner, needed, requiredHeight);
 }
 

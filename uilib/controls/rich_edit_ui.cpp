@@ -192,11 +192,7 @@ void CRichEditUI::DoEvent(UIEvent& event) {
         return;
     case EventMouseLeave:
     case EventMouseEnter:
-        if (IsEnabled()) {
-            if (event.type == EventMouseEnter) m_uButtonState |= StateHot;
-            else m_uButtonState &= ~StateHot;
-            Invalidate();
-        }
+        FollowHover(m_uButtonState, event);
         return;
     case EventScrollWheel:
         if (event.keyState & KeyStateControl) return;
@@ -364,19 +360,7 @@ void CRichEditUI::SetPos(RECT rc) {
     if (hbar) available.cx += m_pHorizontalScrollBar->GetScrollRange();
     const int needed =
         PlaceRow(this, m_items, rc, available, m_iChildPadding, hbar ? m_pHorizontalScrollBar->GetScrollPos() : 0);
-    if (!m_pHorizontalScrollBar) return;
-    const int width = rc.right - rc.left;
-    if (needed > width) {
-        if (!m_pHorizontalScrollBar->IsVisible()) {
-            m_pHorizontalScrollBar->SetVisible(true);
-            m_pHorizontalScrollBar->SetScrollPos(0);
-        }
-        m_pHorizontalScrollBar->SetScrollRange(needed - width);
-    } else if (m_pHorizontalScrollBar->IsVisible()) {
-        m_pHorizontalScrollBar->SetVisible(false);
-        m_pHorizontalScrollBar->SetScrollRange(0);
-        m_pHorizontalScrollBar->SetScrollPos(0);
-    }
+    FitHorizontalScrollBar(rc, needed);
 }
 
 void CRichEditUI::DoPaint(HDC hdc, const RECT& paint) {

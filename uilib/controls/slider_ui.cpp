@@ -113,10 +113,7 @@ void CSliderUI::DoEvent(UIEvent& event) {
         }
         break;
     case EventMouseLeave:
-        if (IsEnabled()) {
-            m_uButtonState &= ~StateHot;
-            Invalidate();
-        }
+        FollowHover(m_uButtonState, event);
         return;
     default:
         break;

@@ -384,6 +384,24 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
 CScrollBarUI* CContainerUI::GetVerticalScrollBar() const { return m_pVerticalScrollBar; }
 CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const { return m_pHorizontalScrollBar; }
 
+void CContainerUI::FitHorizontalScrollBar(RECT& inner, int requiredWidth) {
+    if (!m_pHorizontalScrollBar) return;
+    const int width = inner.right - inner.left;
+    if (requiredWidth > width) {
+        if (!m_pHorizontalScrollBar->IsVisible()) {
+            m_pHorizontalScrollBar->SetVisible(true);
+            m_pHorizontalScrollBar->SetScrollPos(0);
+            inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
+        }
+        m_pHorizontalScrollBar->SetScrollRange(requiredWidth - width);
+    } else if (m_pHorizontalScrollBar->IsVisible()) {
+        m_pHorizontalScrollBar->SetVisible(false);
+        m_pHorizontalScrollBar->SetScrollRange(0);
+        m_pHorizontalScrollBar->SetScrollPos(0);
+        inner.bottom += m_pHorizontalScrollBar->GetFixedHeight();
+    }
+}
+
 void CContainerUI::ProcessScrollBar(RECT rc, int requiredWidth, int requiredHeight) {
     (void)requiredWidth;
     if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) {

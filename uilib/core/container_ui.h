@@ -94,6 +94,11 @@ protected:
     // the container's own handling); true when the event was passed on.
     bool PassOnWhenMouseDisabled(UIEvent& event);
     void DestroyChild(CControlUI* control);
+    // Shows the horizontal bar while the children need more width than
+    // inner has (its range the difference; it starts at the left when it
+    // appears) and hides it once they fit; inner's bottom gives up or gets
+    // back the bar's height.
+    void FitHorizontalScrollBar(RECT& inner, int requiredWidth);
     // Children (floating ones clipped to the control, the others to the
     // inner rectangle) and then the scroll bars; rcPaint is the part of the
     // control being painted.

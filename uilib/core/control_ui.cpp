@@ -460,6 +460,14 @@ SIZE CControlUI::EstimateSize(SIZE) {
     return s;
 }
 
+void CControlUI::FollowHover(UINT& state, const UIEvent& event) {
+    if (!IsEnabled()) return;
+    if (event.type == EventMouseEnter) state |= StateHot;
+    else if (event.type == EventMouseLeave) state &= ~StateHot;
+    else return;
+    Invalidate();
+}
+
 void CControlUI::Invalidate() {
     if (!IsVisible()) return;
     RECT invalid = m_rcItem;

@@ -167,6 +167,10 @@ public:
 
 protected:
     void RelayoutAfterSizeChange();
+    // For controls with a hot look: while the control is enabled, the
+    // pointer entering sets StateHot in state and leaving clears it, and
+    // the control is repainted.
+    void FollowHover(UINT& state, const UIEvent& event);
 
     CWindowManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;

@@ -5,8 +5,24 @@
 namespace SkinUI {
 
 namespace {
+
 const wchar_t kObjectProperty[] = L"WndX";
+
+// Where a window keeps its object: in its user data for the library's own
+// classes, in a property for superclassed system classes (their user data is
+// left alone). Null forgets it.
+void KeepObject(HWND window, CWindowWnd* self, bool inProperty) {
+    if (!inProperty) ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    else if (self) ::SetPropW(window, kObjectProperty, self);
+    else ::RemovePropW(window, kObjectProperty);
 }
+
+CWindowWnd* KeptObject(HWND window, bool inProperty) {
+    if (inProperty) return static_cast<CWindowWnd*>(::GetPropW(window, kObjectProperty));
+    return reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+}  // namespace
 
 CWindowWnd::CWindowWnd() : m_hWnd(nullptr), m_oldWndProc(::DefWindowProcW), m_bSubclassed(false) {}
 
@@ -121,20 +137,20 @@ BOOL CWindowWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK CWindowWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWindowWnd::RouteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool inProperty) {
     CWindowWnd* self = nullptr;
     if (message == WM_NCCREATE) {
         const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         self = static_cast<CWindowWnd*>(create->lpCreateParams);
         if (self) {
             self->m_hWnd = window;
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            KeepObject(window, self, inProperty);
         }
     } else {
-        self = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        self = KeptObject(window, inProperty);
         if (message == WM_NCDESTROY && self) {
             LRESULT result = ::CallWindowProcW(self->m_oldWndProc, window, message, wParam, lParam);
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            KeepObject(window, nullptr, inProperty);
             if (self->m_bSubclassed) self->RestoreWindowProc();
             self->m_hWnd = nullptr;
             self->OnFinalMessage(window);
@@ -145,28 +161,12 @@ LRESULT CALLBACK CWindowWnd::StaticWindowProc(HWND window, UINT message, WPARAM 
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK CWindowWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return RouteMessage(window, message, wParam, lParam, false);
+}
+
 LRESULT CALLBACK CWindowWnd::StaticSuperclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWindowWnd* self = nullptr;
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        self = static_cast<CWindowWnd*>(create->lpCreateParams);
-        if (self) {
-            self->m_hWnd = window;
-            ::SetPropW(window, kObjectProperty, self);
-        }
-    } else {
-        self = static_cast<CWindowWnd*>(::GetPropW(window, kObjectProperty));
-        if (message == WM_NCDESTROY && self) {
-            LRESULT result = ::CallWindowProcW(self->m_oldWndProc, window, message, wParam, lParam);
-            if (self->m_bSubclassed) self->RestoreWindowProc();
-            ::RemovePropW(window, kObjectProperty);
-            self->m_hWnd = nullptr;
-            self->OnFinalMessage(window);
-            return result;
-        }
-    }
-    if (self) return self->HandleMessage(message, wParam, lParam);
-    return ::DefWindowProcW(window, message, wParam, lParam);
+    return RouteMessage(window, message, wParam, lParam, true);
 }
 
 }  // namespace SkinUI

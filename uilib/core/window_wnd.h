@@ -54,6 +54,9 @@ public:
 protected:
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK StaticSuperclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Both procedures: the object kept in the window's property (superclass)
+    // or in its user data.
+    static LRESULT RouteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool inProperty);
 
     HWND m_hWnd;
     WNDPROC m_oldWndProc;

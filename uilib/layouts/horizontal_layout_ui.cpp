@@ -22,39 +22,16 @@ UINT CHorizontalLayoutUI::GetControlFlags() const {
 
 void CHorizontalLayoutUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
-    rc = m_rcItem;
-    const bool vbar = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
-    bool hbar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
-    RECT inner = {rc.left + m_rcInset.left, rc.top + m_rcInset.top, rc.right - m_rcInset.right,
-                  rc.bottom - m_rcInset.bottom};
-    if (vbar) inner.right -= m_pVerticalScrollBar->GetFixedWidth();
-    if (hbar) inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-
+    const bool hbar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
+    UiRect inner = InnerRect();
     int required = 0;
     if (!m_items.IsEmpty()) {
-        SIZE available = {inner.right - inner.left, inner.bottom - inner.top};
+        SIZE available = {inner.GetWidth(), inner.GetHeight()};
         if (hbar) available.cx += m_pHorizontalScrollBar->GetScrollRange();
         required = PlaceRow(this, m_items, inner, available, m_iChildPadding,
                             hbar ? m_pHorizontalScrollBar->GetScrollPos() : 0);
     }
-    if (m_pHorizontalScrollBar) {
-        const int innerWidth = inner.right - inner.left;
-        if (innerWidth < required) {
-            if (hbar) {
-                m_pHorizontalScrollBar->SetScrollRange(required - innerWidth);
-            } else {
-                m_pHorizontalScrollBar->SetVisible(true);
-                m_pHorizontalScrollBar->SetScrollRange(required - innerWidth);
-                m_pHorizontalScrollBar->SetScrollPos(0);
-                inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-            }
-        } else if (hbar) {
-            m_pHorizontalScrollBar->SetVisible(false);
-            m_pHorizontalScrollBar->SetScrollRange(0);
-            m_pHorizontalScrollBar->SetScrollPos(0);
-            inner.bottom += m_pHorizontalScrollBar->GetFixedHeight();
-        }
-    }
+    FitHorizontalScrollBar(inner, required);
     ProcessScrollBar(inner, required, 0);
 }
 

@@ -22,20 +22,15 @@ UINT CVerticalLayoutUI::GetControlFlags() const {
 
 void CVerticalLayoutUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
-    rc = m_rcItem;
     const bool vbar = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
     const bool hbar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
-    RECT inner = {rc.left + m_rcInset.left, rc.top + m_rcInset.top, rc.right - m_rcInset.right,
-                  rc.bottom - m_rcInset.bottom};
-    if (vbar) inner.right -= m_pVerticalScrollBar->GetFixedWidth();
-    if (hbar) inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-
+    const UiRect inner = InnerRect();
     int required = 0;
     if (!m_items.IsEmpty()) {
-        SIZE available = {inner.right - inner.left, inner.bottom - inner.top};
+        SIZE available = {inner.GetWidth(), inner.GetHeight()};
         if (hbar) available.cx += m_pHorizontalScrollBar->GetScrollRange();
         const StackPlan plan = PlanStack(m_items, available, m_iChildPadding, true);
-        int y = rc.top + m_rcInset.top;
+        int y = inner.top;
         if (vbar) y -= m_pVerticalScrollBar->GetScrollPos();
         int x = inner.left;
         if (hbar) x -= m_pHorizontalScrollBar->GetScrollPos();
@@ -64,9 +59,7 @@ void CVerticalLayoutUI::SetPos(RECT rc) {
         }
         required = needed + (plan.counted > 0 ? m_iChildPadding * (plan.counted - 1) : 0);
     }
-    RECT area = inner;
-    area.top = rc.top + m_rcInset.top;
-    ProcessScrollBar(area, 0, required);
+    ProcessScrollBar(inner, 0, required);
 }
 
 void CVerticalLayoutUI::SetAttribute(const wchar_t* name, const wchar_t* value) {

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,21 +39,9 @@ const wchar_t* const kEntryValues[] = {L"UninstallString", L"DisplayIcon", L"Dis
 const char kServiceKey[] = "test-public-key";
 const DWORD kRunTimeoutMs = 120000;
 
-std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
+using e2e::LoggedLines;
+using e2e::ShellFolder;
+using e2e::Utf8Of;
 
 std::wstring DefaultFolder() { return ShellFolder(CSIDL_COMMON_APPDATA) + L"\\" + kFolderName; }
 std::wstring CommonDesktop() { return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY); }
@@ -69,22 +56,9 @@ bool MakeFolders(const std::wstring& path) {
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS;
 }
 
-using e2e::ProcessesBelow;
-
 // No test leaves a process behind: what does not end in time is ended.
 void AwaitProgramsBelow(const std::wstring& folder) {
-    EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8(folder);
-}
-
-// The lines of a log, once count of them are there (bounded wait: the
-// programs started are not waited for).
-std::vector<std::string> LoggedLines(const std::wstring& path, size_t count) {
-    std::string bytes;
-    for (int i = 0; i < 300; ++i) {
-        if (e2e::ReadFileBytes(path, bytes) && Lines(bytes).size() >= count) break;
-        Sleep(50);
-    }
-    return Lines(bytes);
+    EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8Of(folder);
 }
 
 class UninstallerE2E : public testing::Test {
@@ -185,7 +159,7 @@ protected:
     // The setup program's runs, as "<program>|<command line>".
     std::vector<std::string> SetupRuns(size_t count) { return LoggedLines(setupLog_, count); }
     std::string ExpectedSetupRun(const std::wstring& folder) {
-        std::string setup = Utf8(folder) + "\\setup.exe";
+        std::string setup = Utf8Of(folder) + "\\setup.exe";
         return setup + "|\"" + setup + "\" --uninstall --force-uninstall";
     }
 
@@ -235,7 +209,7 @@ TEST_F(UninstallerE2E, SilentSwitchesRemoveALaidOutInstall) {
         {L"-silentInstall", L"德语", false},  // a longer name holding a switch selects it too
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.switches));
+        SCOPED_TRACE(Utf8Of(c.switches));
         CleanMachine();
         e2e::RemoveTree(setupLog_);
         ASSERT_TRUE(e2e::ResetService());
@@ -314,23 +288,18 @@ TEST_F(UninstallerE2E, SetupProgramThatOverstaysIsEndedAlone) {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
     ASSERT_NE(nullptr, release);
     e2e::EnvironmentGuard waitFor(L"TIRVO_WAIT_EVENT", eventName);
-    std::wstring line = L"\"" + bystander + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION other = {};
-    ASSERT_TRUE(CreateProcessW(bystander.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &other));
-    CloseHandle(other.hThread);
+    HANDLE other = e2e::StartProgram(L"\"" + bystander + L"\"");
+    ASSERT_NE(nullptr, other);
 
     e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\" -cover");
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_FALSE(e2e::FolderExists(folder));  // the ended setup program no longer held it
     ExpectUninstalled(*FindLanguageEntryFor(L"zh_CN", 0x0804));
-    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(other.hProcess, 0));  // still running
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(other, 0));  // still running
 
     SetEvent(release);
-    e2e::RunResult bystanderRun = e2e::WaitAndClose(other.hProcess, 70000);
+    e2e::RunResult bystanderRun = e2e::WaitAndClose(other, 70000);
     EXPECT_TRUE(bystanderRun.finished);
     EXPECT_EQ(7u, bystanderRun.exitCode);  // it ended by itself
     CloseHandle(release);
@@ -344,12 +313,12 @@ TEST_F(UninstallerE2E, EmptyCommandLineHandsOverToTheDesktopHelper) {
     ASSERT_TRUE(CopyFileW(StandIn(L"Tirvo_Desktop.exe").c_str(), helper.c_str(), FALSE));
     ASSERT_NO_FATAL_FAILURE(LayOutInstall(DefaultFolder(), *FindLanguageEntryFor(L"zh_CN", 0x0804)));
     for (const wchar_t* name : {L"uninstall.exe", L"卸载 (2).exe"}) {
-        SCOPED_TRACE(Utf8(name));
+        SCOPED_TRACE(Utf8Of(name));
         e2e::RemoveTree(helper + L".log");
         e2e::RunResult run = RunUninstaller(L"", name);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.exitCode);
-        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(helper) + "\" --uninstall"}, LoggedLines(helper + L".log", 1));
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(helper) + "\" --uninstall"}, LoggedLines(helper + L".log", 1));
         AwaitProgramsBelow(runFolder_);
     }
     EXPECT_TRUE(e2e::FolderExists(DefaultFolder()));
@@ -372,7 +341,7 @@ public:
         log_ = e2e::BuildDir() + L"\\uninstaller\\tests\\opened_pages.log";
         e2e::RemoveTree(log_);
         had_ = e2e::ReadRegString(HKEY_CURRENT_USER, kKey, L"Browsers", old_);
-        std::string unixScript = Utf8(script_.substr(2));  // Z:\a\b -> /a/b
+        std::string unixScript = Utf8Of(script_.substr(2));  // Z:\a\b -> /a/b
         std::replace(unixScript.begin(), unixScript.end(), '\\', '/');
         e2e::WriteRegString(HKEY_CURRENT_USER, kKey, L"Browsers", e2e::Utf16Of(unixScript));
     }
@@ -496,7 +465,7 @@ TEST_F(UninstallerE2E, RegistryRemovalLeavesKeysWithOtherSubKeys) {
     EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
     for (const wchar_t* name : kEntryValues) {
         std::wstring text;
-        EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, name, text)) << Utf8(name);
+        EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, name, text)) << Utf8Of(name);
     }
     EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
     std::wstring kept;
@@ -528,7 +497,7 @@ TEST_F(UninstallerE2E, ShortcutNamesThatAreNotOneItemRemoveNothingAround) {
         {L"../tirvo_beside_menu", L"../tirvo_beside_desktop.lnk"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(std::wstring(L"[") + c.folderName + L"]"));
+        SCOPED_TRACE(Utf8Of(std::wstring(L"[") + c.folderName + L"]"));
         ASSERT_TRUE(MakeFolders(StartMenu()));
         ASSERT_TRUE(e2e::WriteFileBytes(menuSentinel, "keep"));
         ASSERT_TRUE(e2e::WriteFileBytes(desktopSentinel, "keep"));
@@ -634,14 +603,7 @@ unsigned long long AreaPicture(HWND window, RECT area) {
 class UninstallerWindowE2E : public UninstallerE2E {
 protected:
     void TearDown() override {
-        if (process_) {
-            if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
-                ADD_FAILURE() << "the uninstaller was still running";
-                TerminateProcess(process_, 1);
-                WaitForSingleObject(process_, 10000);
-            }
-            CloseHandle(process_);
-        }
+        if (process_ && !e2e::EndAndClose(process_)) ADD_FAILURE() << "the uninstaller was still running";
         UninstallerE2E::TearDown();
     }
 
@@ -650,26 +612,17 @@ protected:
         std::wstring copy = runFolder_ + L"\\uninstall.exe";
         ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), copy.c_str(), FALSE));
         e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
-        std::wstring line = L"\"" + copy + L"\" " + arguments;
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-        pid_ = pi.dwProcessId;
+        process_ = e2e::StartProgram(L"\"" + copy + L"\" " + arguments, &pid_);
+        ASSERT_TRUE(process_);
     }
     void StartOver(const std::wstring& folder) { Start(L"-uninstallDIR=\"" + folder + L"\""); }
 
     // Waits for the uninstaller to end; true when it did.
     bool Ended() {
-        bool ended = WaitForSingleObject(process_, kRunTimeoutMs) == WAIT_OBJECT_0;
-        DWORD code = 1;
-        GetExitCodeProcess(process_, &code);
-        EXPECT_EQ(0u, code);
-        CloseHandle(process_);
+        e2e::RunResult run = e2e::WaitAndClose(process_, kRunTimeoutMs);
         process_ = nullptr;
-        return ended;
+        EXPECT_EQ(0u, run.exitCode);
+        return run.finished;
     }
     bool StillRunning() { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
@@ -775,12 +728,12 @@ TEST_F(UninstallerWindowE2E, WindowsRoadRemovesTheBrowserThroughTheThreeWindows)
     EXPECT_EQ((std::vector<std::string>{"filename", "key", "params", "product", "timestamp", "token", "type",
                                         "version"}),
               keys);
-    EXPECT_EQ(Utf8(source), record["filename"].asString());
+    EXPECT_EQ(Utf8Of(source), record["filename"].asString());
     EXPECT_EQ(kServiceKey, record["key"].asString());
     EXPECT_EQ("Tirvo", record["product"].asString());
     EXPECT_EQ(3, record["type"].asInt());
     EXPECT_EQ("1.5.1.1", record["version"].asString());
-    EXPECT_EQ(e2e::ExpectedRequestToken(Utf8(source), kServiceKey), record["token"].asString());
+    EXPECT_EQ(e2e::ExpectedRequestToken(Utf8Of(source), kServiceKey), record["token"].asString());
     EXPECT_TRUE(record["params"].isObject());
     EXPECT_TRUE(e2e::ProcessesBelow(e2e::TempFolder() + L"\\uninstall.exe").empty());
 }
@@ -1002,8 +955,8 @@ struct OfferedInstaller {
         e2e::ReadFileBytes(StandIn(L"Tirvo_Browser.exe"), bytes);
         md5 = e2e::SystemMd5Hex(bytes);
         e2e::PutDownloadFile("Tirvo_setup.exe", bytes);
-        plainUrl = Utf8(e2e::DownloadUrl("/Tirvo_setup.exe"));
-        secureUrl = Utf8(e2e::SecureDownloadUrl("/Tirvo_setup.exe"));
+        plainUrl = Utf8Of(e2e::DownloadUrl("/Tirvo_setup.exe"));
+        secureUrl = Utf8Of(e2e::SecureDownloadUrl("/Tirvo_setup.exe"));
     }
 };
 
@@ -1092,7 +1045,7 @@ void UninstallerRepairE2E::RunCases(const std::vector<RepairCase>& cases) {
         if (c.shows == kStarted) {
             // The installer takes over and the uninstaller ends.
             EXPECT_TRUE(Ended());
-            std::string expected = "\"" + Utf8(downloaded) + "\" -updateDIR=\"" + Utf8(folder) +
+            std::string expected = "\"" + Utf8Of(downloaded) + "\" -updateDIR=\"" + Utf8Of(folder) +
                                    "\" -lang=\"zh-CN\" -silentInstall";
             EXPECT_EQ(std::vector<std::string>{expected}, LoggedLines(downloaded + L".log", 1));
         } else {

@@ -94,15 +94,9 @@ protected:
     HANDLE Start(const std::wstring& fileName) {
         std::wstring path = scratch_ / fileName;
         CopyFileW(e2e::ProgramPath(L"uninstaller_waiting_program.exe").c_str(), path.c_str(), FALSE);
-        std::wstring line = L"\"" + path + L"\" " + event_;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-            return nullptr;
-        CloseHandle(info.hThread);
-        processes_.push_back(info.hProcess);
-        return info.hProcess;
+        HANDLE process = e2e::StartProgram(L"\"" + path + L"\" " + event_);
+        if (process) processes_.push_back(process);
+        return process;
     }
     static DWORD ExitCodeOnceEnded(HANDLE process) {
         if (WaitForSingleObject(process, 60000) != WAIT_OBJECT_0) return 0xFFFFFFFF;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,20 +42,9 @@ const RECT kVersionRight = {290, 222, 560, 250};
 const RECT kProgressLine = {40, 247, 540, 249};
 const RECT kProgressLabel = {100, 272, 480, 298};
 
-std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
+using e2e::Lines;
+using e2e::ShellFolder;
+using e2e::Utf8Of;
 
 std::wstring TempFile(const std::wstring& name) { return e2e::TempFolder() + L"\\" + name; }
 
@@ -85,21 +73,7 @@ int InkIn(HWND window, RECT area, Test test) {
 bool IsDark(COLORREF c) { return GetRValue(c) < 120 && GetGValue(c) < 120; }
 bool IsWhite(COLORREF c) { return GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; }
 
-// The update-check answer offering version at address with digest md5.
-Json::Value OfferAnswer(const std::string& version, const std::string& url, const std::string& md5) {
-    Json::Value answer;
-    answer["json"]["code"] = "200";
-    answer["json"]["data"]["version"] = version;
-    answer["json"]["data"]["download_url"] = url;
-    answer["json"]["data"]["md5"] = md5;
-    return answer;
-}
-
-// A file the download port serves at "/" + folder + "/" + name.
-bool ServeFile(const std::string& folder, const std::string& name, const std::string& bytes) {
-    CreateDirectoryW((e2e::ServiceStateDir() + L"\\files\\" + e2e::Utf16Of(folder)).c_str(), nullptr);
-    return e2e::PutDownloadFile(folder + "/" + name, bytes);
-}
+using e2e::UpdateOfferAnswer;
 
 bool SetCheckAnswer(const Json::Value& answer) {
     Json::Value scenario;
@@ -121,14 +95,7 @@ protected:
         Clean();
     }
     void TearDown() override {
-        if (process_) {
-            if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
-                ADD_FAILURE() << "the updater was still running";
-                TerminateProcess(process_, 1);
-                WaitForSingleObject(process_, 10000);
-            }
-            CloseHandle(process_);
-        }
+        if (process_ && !e2e::EndAndClose(process_)) ADD_FAILURE() << "the updater was still running";
         Clean();
     }
     void Clean() {
@@ -147,14 +114,8 @@ protected:
         return L"\"" + (program.empty() ? e2e::ProgramPath(L"updater.exe") : program) + L"\" " + arguments;
     }
     void Start(const std::wstring& arguments, const std::wstring& program = L"") {
-        std::wstring line = UpdaterCommand(arguments, program);
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-        pid_ = pi.dwProcessId;
+        process_ = e2e::StartProgram(UpdaterCommand(arguments, program), &pid_);
+        ASSERT_TRUE(process_);
     }
     DWORD Finish() {
         e2e::RunResult run = e2e::WaitAndClose(process_, kRunTimeoutMs);
@@ -202,9 +163,9 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
     std::string recorder = RecorderBytes();
     ASSERT_FALSE(recorder.empty());
     std::string md5 = e2e::SystemMd5Hex(recorder);
-    ASSERT_TRUE(ServeFile("dl", "setup_offer.exe", recorder));
-    const std::string url = Utf8(e2e::DownloadUrl("/dl/setup_offer.exe"));
-    const std::string httpsUrl = "https://localhost:" + std::to_string(e2e::ServicePort()) + "/dl/setup_offer.exe";
+    ASSERT_TRUE(e2e::PutDownloadFile("dl/setup_offer.exe", recorder));
+    const std::string url = Utf8Of(e2e::DownloadUrl("/dl/setup_offer.exe"));
+    const std::string httpsUrl = Utf8Of(e2e::SecureDownloadUrl("/dl/setup_offer.exe"));
 
     enum Runs { kNoWindow, kWindowNothingRuns, kWindowInstallerRuns };
     struct Case {
@@ -217,25 +178,26 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
     noAnswer["no_answer"] = true;
     notJson["body"] = "<html>offline</html>";
     notOk["json"]["code"] = "404";
-    notOk["json"]["data"] = OfferAnswer("9.0.0.0", url, md5)["json"]["data"];
+    notOk["json"]["data"] = UpdateOfferAnswer("9.0.0.0", url, md5)["json"]["data"];
     std::string upper = md5;
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     std::vector<Case> cases = {
         {"no answer at all", noAnswer, kNoWindow},
         {"an answer that is not JSON", notJson, kNoWindow},
         {"code other than 200", notOk, kNoWindow},
-        {"the same version", OfferAnswer("1.5.1.1", url, md5), kNoWindow},
-        {"an older version", OfferAnswer("1.5.0.9", url, md5), kNoWindow},
-        {"an empty address", OfferAnswer("1.6.0.0", "", md5), kNoWindow},
-        {"an address without a path", OfferAnswer("1.6.0.0", "http://localhost", md5), kNoWindow},
-        {"a hostile file name", OfferAnswer("1.6.0.0", url.substr(0, url.rfind('/')) + "/..\\..\\evil.exe", md5),
+        {"the same version", UpdateOfferAnswer("1.5.1.1", url, md5), kNoWindow},
+        {"an older version", UpdateOfferAnswer("1.5.0.9", url, md5), kNoWindow},
+        {"an empty address", UpdateOfferAnswer("1.6.0.0", "", md5), kNoWindow},
+        {"an address without a path", UpdateOfferAnswer("1.6.0.0", "http://localhost", md5), kNoWindow},
+        {"a hostile file name", UpdateOfferAnswer("1.6.0.0", url.substr(0, url.rfind('/')) + "/..\\..\\evil.exe", md5),
          kNoWindow},
-        {"1.10.0.0 is newer than 1.5.1.1", OfferAnswer("1.10.0.0", url, md5), kWindowInstallerRuns},
-        {"a digest in upper case", OfferAnswer("1.6.0.0", url, upper), kWindowInstallerRuns},
-        {"a digest that is not 32 hex digits", OfferAnswer("1.6.0.0", url, md5.substr(1)), kNoWindow},
-        {"a digest of other bytes", OfferAnswer("1.6.0.0", url, e2e::SystemMd5Hex("other")), kWindowNothingRuns},
-        {"https with a port, fetched over verified TLS", OfferAnswer("1.6.0.0", httpsUrl, md5), kWindowInstallerRuns},
-        {"no Content-Length", OfferAnswer("1.6.0.0", url, md5), kWindowInstallerRuns, true},
+        {"1.10.0.0 is newer than 1.5.1.1", UpdateOfferAnswer("1.10.0.0", url, md5), kWindowInstallerRuns},
+        {"a digest in upper case", UpdateOfferAnswer("1.6.0.0", url, upper), kWindowInstallerRuns},
+        {"a digest that is not 32 hex digits", UpdateOfferAnswer("1.6.0.0", url, md5.substr(1)), kNoWindow},
+        {"a digest of other bytes", UpdateOfferAnswer("1.6.0.0", url, e2e::SystemMd5Hex("other")), kWindowNothingRuns},
+        {"https with a port, fetched over verified TLS", UpdateOfferAnswer("1.6.0.0", httpsUrl, md5),
+         kWindowInstallerRuns},
+        {"no Content-Length", UpdateOfferAnswer("1.6.0.0", url, md5), kWindowInstallerRuns, true},
     };
     std::wstring installed = Scratch(L"setup_offer.exe");
     std::wstring log = Scratch(L"setup_offer.exe.log");
@@ -267,7 +229,7 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
             continue;
         }
         ASSERT_TRUE(WaitUntil([&] { return e2e::ReadFileBytes(log, lines) && !lines.empty(); }));
-        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(installed) +
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(installed) +
                                            "\" -updateDIR=\"C:\\updater-e2e\\Tirvo浏览器\" -lang=\"zh-CN\""},
                   Lines(lines));
     }
@@ -286,7 +248,7 @@ TEST_F(UpdaterE2E, CheckAsksForTheLanguagesInstallerOverVerifiedTls) {
     ASSERT_TRUE(e2e::ResetService());
     Json::Value scenario = Json::Value(Json::objectValue);
     scenario["tls"] = "untrusted_ca";
-    scenario["routes"]["PUT /product_url"] = OfferAnswer("9.0.0.0", Utf8(e2e::DownloadUrl("/x.exe")), kAnyMd5);
+    scenario["routes"]["PUT /product_url"] = UpdateOfferAnswer("9.0.0.0", Utf8Of(e2e::DownloadUrl("/x.exe")), kAnyMd5);
     ASSERT_TRUE(e2e::SetScenario(scenario));
     EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
     EXPECT_TRUE(e2e::RequestsTo("PUT", "/product_url").empty());
@@ -299,7 +261,7 @@ TEST_F(UpdaterE2E, CancelTimeOfTodayMeansNoRequestAndClosingWritesIt) {
     ASSERT_TRUE(e2e::PutDownloadFile("setup_daily.exe", recorder));
     Scratch(L"setup_daily.exe");
     ASSERT_TRUE(SetCheckAnswer(
-        OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/setup_daily.exe")), e2e::SystemMd5Hex(recorder))));
+        UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/setup_daily.exe")), e2e::SystemMd5Hex(recorder))));
 
     // Today's UTC date: the program ends before any request.
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", e2e::Utf16Of(TodayUtc())));
@@ -317,7 +279,7 @@ TEST_F(UpdaterE2E, CancelTimeOfTodayMeansNoRequestAndClosingWritesIt) {
     EXPECT_EQ(0u, Finish());
     std::wstring written;
     EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", written));
-    EXPECT_EQ(TodayUtc(), Utf8(written));
+    EXPECT_EQ(TodayUtc(), Utf8Of(written));
     EXPECT_TRUE(e2e::RequestsTo("GET", "/setup_daily.exe").empty());
 
     // The next start on the same day asks nothing.
@@ -338,7 +300,7 @@ TEST_F(UpdaterE2E, CancelTimeOfTodayMeansNoRequestAndClosingWritesIt) {
 // ---- one updater at a time ----
 
 TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {
-    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/second.exe")), kAnyMd5)));
+    ASSERT_TRUE(SetCheckAnswer(UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/second.exe")), kAnyMd5)));
     ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
     HWND window = AwaitWindow(L"Tirvo浏览器");
     ASSERT_TRUE(window);
@@ -356,14 +318,14 @@ TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {
 // ---- languages ----
 
 TEST_F(UpdaterE2E, EachLanguageShowsItsOwnLayout) {
-    ASSERT_TRUE(SetCheckAnswer(OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/lang.exe")), kAnyMd5)));
+    ASSERT_TRUE(SetCheckAnswer(UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/lang.exe")), kAnyMd5)));
     std::set<std::vector<bool>> headlines;
     for (int id = 0; id < kLanguageCount; ++id) {
         const LanguageRecord& row = *GetLanguageRecord(id);
-        SCOPED_TRACE(Utf8(row.Column(kColLocaleCode)));
+        SCOPED_TRACE(Utf8Of(row.Column(kColLocaleCode)));
         ASSERT_NO_FATAL_FAILURE(Start(L"-lang=\"" + std::wstring(row.Column(kColShortCode)) + L"\""));
         HWND window = AwaitWindow(row.Column(kColDisplayName));
-        ASSERT_TRUE(window) << "no window titled " << Utf8(row.Column(kColDisplayName));
+        ASSERT_TRUE(window) << "no window titled " << Utf8Of(row.Column(kColDisplayName));
         // The offered version sits beside its label: right of it, or left of
         // it in the row written from right to left.
         bool rtl = wcscmp(row.Column(kColShortCode), L"ar") == 0;
@@ -389,7 +351,7 @@ TEST_F(UpdaterE2E, ClosingDuringTheDownloadEndsWithoutRunningAnything) {
     std::string recorder = RecorderBytes();
     Json::Value scenario;
     scenario["routes"]["PUT /product_url"] =
-        OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/slow_setup.exe")), e2e::SystemMd5Hex(recorder));
+        UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/slow_setup.exe")), e2e::SystemMd5Hex(recorder));
     // The download answers late: the window is closed while it waits.
     Json::Value slow;
     slow["delay"] = 3;
@@ -484,9 +446,9 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     // The service offers this build's installer.
     std::string installer;
     ASSERT_TRUE(e2e::ReadFileBytes(e2e::ProgramPath(L"Tirvo_win.exe"), installer));
-    ASSERT_TRUE(ServeFile("road", "Tirvo_win.exe", installer));
+    ASSERT_TRUE(e2e::PutDownloadFile("road/Tirvo_win.exe", installer));
     ASSERT_TRUE(SetCheckAnswer(
-        OfferAnswer("1.6.0.0", Utf8(e2e::DownloadUrl("/road/Tirvo_win.exe")), e2e::SystemMd5Hex(installer))));
+        UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/road/Tirvo_win.exe")), e2e::SystemMd5Hex(installer))));
     const std::wstring downloaded = Scratch(L"Tirvo_win.exe");
 
     // The browser starts the installed updater.
@@ -535,7 +497,8 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     EXPECT_EQ(0, shrinks) << seen;
 
     EXPECT_EQ(1u, e2e::RequestsTo("GET", "/road/Tirvo_win.exe").size());
-    EXPECT_EQ("\"" + Utf8(downloaded) + "\" -updateDIR=\"" + Utf8(folder) + "\" -lang=\"zh-CN\"", Utf8(installerLine));
+    EXPECT_EQ("\"" + Utf8Of(downloaded) + "\" -updateDIR=\"" + Utf8Of(folder) + "\" -lang=\"zh-CN\"",
+              Utf8Of(installerLine));
 
     // The installer updated the browser in place and restarted it.
     std::string version;
@@ -545,7 +508,7 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     EXPECT_TRUE(WaitUntil([&] { return e2e::ReadFileBytes(folder + L"\\Tirvo_Browser.exe.log", browserLog) &&
                                        Lines(browserLog).size() >= 2; }));
     std::vector<std::string> lines = Lines(browserLog);
-    std::string browser = "\"" + Utf8(folder) + "\\Tirvo_Browser.exe\"";
+    std::string browser = "\"" + Utf8Of(folder) + "\\Tirvo_Browser.exe\"";
     EXPECT_NE(lines.end(),
               std::find(lines.begin(), lines.end(), browser + " --restore-last-session --Tirvo-restore-disable-warining"));
     std::vector<e2e::ServiceRequest> posts = e2e::RequestsTo("POST", "/postdata");

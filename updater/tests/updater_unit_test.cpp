@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
+using e2e::Utf8Of;
 
 // A window on the test thread that the pipe reader posts its values to.
 class ProgressSink {
@@ -125,7 +125,7 @@ TEST(UpdaterCommand, InstallerRunsInUpdateModeOverTheInstallFolder) {
     for (const Case& c : cases) {
         std::wstring line;
         ASSERT_TRUE(BuildInstallerCommand(c.installer, c.folder, *GetLanguageRecord(c.language), line));
-        EXPECT_EQ(c.expected, Utf8(line));
+        EXPECT_EQ(c.expected, Utf8Of(line));
         EXPECT_EQ(std::wstring::npos, line.find(L"silentInstall"));
     }
     // A folder that would pass the command line's bound gives no command.
@@ -134,11 +134,7 @@ TEST(UpdaterCommand, InstallerRunsInUpdateModeOverTheInstallFolder) {
                                        *GetLanguageRecord(g_langId_zh_CN), line));
 }
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
+using e2e::ShellFolder;
 
 TEST(UpdaterSwitches, LanguageAndInstallFolder) {
     const std::wstring common = ShellFolder(CSIDL_COMMON_APPDATA) + L"\\Tirvo浏览器";
@@ -159,9 +155,9 @@ TEST(UpdaterSwitches, LanguageAndInstallFolder) {
     for (const Case& c : cases) {
         CommandLineSwitches switches(c.line);
         PathBuffer language, folder;
-        ASSERT_TRUE(ReadLanguageAndFolder(switches, c.admin, language, folder)) << Utf8(c.line);
-        EXPECT_EQ(Utf8(c.language), Utf8(language.c_str())) << Utf8(c.line);
-        EXPECT_EQ(Utf8(c.folder), Utf8(folder.c_str())) << Utf8(c.line);
+        ASSERT_TRUE(ReadLanguageAndFolder(switches, c.admin, language, folder)) << Utf8Of(c.line);
+        EXPECT_EQ(Utf8Of(c.language), Utf8Of(language.c_str())) << Utf8Of(c.line);
+        EXPECT_EQ(Utf8Of(c.folder), Utf8Of(folder.c_str())) << Utf8Of(c.line);
     }
     // A folder too long for a path buffer is no folder.
     std::wstring longLine = L"-lang=\"de\" -installDIR=\"" + std::wstring(300, L'x') + L"\"";
@@ -179,7 +175,7 @@ TEST(UpdaterWindowText, ProgressTextFollowsTheRowsReadingOrder) {
         {g_langId_de_DE, 300, "Aktualisierung abgeschlossen 300%"},  // passed on as it came
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.text, Utf8(UpdateProgressText(*GetLanguageRecord(c.language), c.value)));
+        EXPECT_EQ(c.text, Utf8Of(UpdateProgressText(*GetLanguageRecord(c.language), c.value)));
 }
 
 TEST(UpdaterDailyRule, DateIsEightDigits) {
@@ -193,7 +189,7 @@ TEST(UpdaterDailyRule, DateIsEightDigits) {
         date.wDay = c.day;
         FixedWString<16> text;
         FormatCancelDate(date, text);
-        EXPECT_EQ(c.text, Utf8(text.c_str()));
+        EXPECT_EQ(c.text, Utf8Of(text.c_str()));
     }
 }
 

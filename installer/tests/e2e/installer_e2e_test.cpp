@@ -15,7 +15,6 @@
 #include <map>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,24 +33,12 @@ const wchar_t kInstallerVersionKey[] = L"Software\\Wine\\AppDefaults\\Tirvo_win.
 const char kServiceKey[] = "test-public-key";  // the test service's default public key
 const DWORD kInstallTimeoutMs = 120000;
 
-// ---- text ----
-
-std::string Utf8(const std::wstring& text) { return e2e::Utf8Of(text); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using e2e::Lines;
+using e2e::LoggedLines;
+using e2e::ShellFolder;
+using e2e::Utf8Of;
 
 // ---- places ----
-
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
 
 // The temporary folder, ending in "\".
 std::wstring TempFolder() { return e2e::TempFolder() + L"\\"; }
@@ -66,24 +53,9 @@ using e2e::RemoveTree;
 
 // ---- processes ----
 
-using e2e::ProcessesBelow;
-
 // No test leaves a process behind: what does not end in time is ended.
 void AwaitProgramsBelow(const std::wstring& folder) {
-    EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8(folder);
-}
-
-// The lines a stand-in logged, once count of them are there (bounded wait:
-// the installer does not wait for the programs it starts).
-std::vector<std::string> LoggedLines(const std::wstring& logPath, size_t count) {
-    std::string bytes;
-    for (int i = 0; i < 300; ++i) {
-        if (e2e::ReadFileBytes(logPath, bytes) && Lines(bytes).size() >= count) break;
-        Sleep(50);
-    }
-    std::vector<std::string> lines = Lines(bytes);
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8Of(folder);
 }
 
 // ---- shortcuts ----
@@ -110,15 +82,15 @@ LinkInfo ReadLink(const std::wstring& path) {
 // page reads back with "?" (checkTarget false).
 void ExpectLink(const std::wstring& path, const std::wstring& target, const std::wstring& folder,
                 const std::wstring& description, const std::wstring& icon, bool checkTarget = true) {
-    SCOPED_TRACE(Utf8(path));
+    SCOPED_TRACE(Utf8Of(path));
     LinkInfo info = ReadLink(path);
     ASSERT_TRUE(info.read);
     if (checkTarget) {
-        EXPECT_EQ(Utf8(target), Utf8(info.target));
+        EXPECT_EQ(Utf8Of(target), Utf8Of(info.target));
     }
-    EXPECT_EQ(Utf8(folder), Utf8(info.folder));
-    EXPECT_EQ(Utf8(description), Utf8(info.description));
-    EXPECT_EQ(Utf8(icon), Utf8(info.icon));
+    EXPECT_EQ(Utf8Of(folder), Utf8Of(info.folder));
+    EXPECT_EQ(Utf8Of(description), Utf8Of(info.description));
+    EXPECT_EQ(Utf8Of(icon), Utf8Of(info.icon));
     EXPECT_EQ(0, info.iconIndex);
 }
 
@@ -230,7 +202,7 @@ protected:
     // with these arguments.
     void ExpectEarlierUninstallerRan(const std::string& arguments) {
         std::wstring copy = TempFolder() + L"uninstall.exe";
-        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(copy) + "\" " + arguments}, LoggedLines(copy + L".log", 1));
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(copy) + "\" " + arguments}, LoggedLines(copy + L".log", 1));
     }
 
     // Every payload entry in folder, files byte for byte.
@@ -239,7 +211,7 @@ protected:
         ASSERT_FALSE(manifest.empty());
         for (const PayloadEntry& entry : manifest) {
             std::wstring installed = folder + L"\\" + entry.path;
-            SCOPED_TRACE(Utf8(installed));
+            SCOPED_TRACE(Utf8Of(installed));
             if (entry.folder) {
                 EXPECT_TRUE(e2e::FolderExists(installed));
                 continue;
@@ -267,12 +239,12 @@ protected:
         };
         for (const Value& v : values) {
             std::wstring got;
-            EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, v.name, got)) << Utf8(v.name);
-            EXPECT_EQ(Utf8(v.text), Utf8(got)) << Utf8(v.name);
+            EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, v.name, got)) << Utf8Of(v.name);
+            EXPECT_EQ(Utf8Of(v.text), Utf8Of(got)) << Utf8Of(v.name);
         }
         std::wstring language;
         EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage", language));
-        EXPECT_EQ("中文简体", Utf8(language));
+        EXPECT_EQ("中文简体", Utf8Of(language));
     }
 
     void ExpectShortcuts(const std::wstring& folder, bool checkTarget = true) {
@@ -285,12 +257,15 @@ protected:
 
     // The browser's and its setup program's command lines.
     void ExpectProgramsStarted(const std::wstring& folder, const std::string& browserSwitches) {
-        std::string browser = "\"" + Utf8(folder) + "\\Tirvo_Browser.exe\"";
-        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(folder) + "\\setup.exe\" -install"},
+        std::string browser = "\"" + Utf8Of(folder) + "\\Tirvo_Browser.exe\"";
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(folder) + "\\setup.exe\" -install"},
                   LoggedLines(folder + L"\\setup.exe.log", 1));
+        // The two starts may be logged in either order.
         std::vector<std::string> expected = {browser + browserSwitches, browser + " --make-default-browser"};
+        std::vector<std::string> started = LoggedLines(folder + L"\\Tirvo_Browser.exe.log", 2);
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(expected, LoggedLines(folder + L"\\Tirvo_Browser.exe.log", 2));
+        std::sort(started.begin(), started.end());
+        EXPECT_EQ(expected, started);
         AwaitProgramsBelow(folder);
     }
 
@@ -298,9 +273,9 @@ protected:
     void ExpectProductKeyNames(const std::string& installSource, const std::string& publickKey) {
         std::wstring text;
         EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", text));
-        EXPECT_EQ(installSource, Utf8(text));
+        EXPECT_EQ(installSource, Utf8Of(text));
         EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"PublickKey", text));
-        EXPECT_EQ(publickKey, Utf8(text));
+        EXPECT_EQ(publickKey, Utf8Of(text));
     }
 
     // The two statistics requests: the key for keyName, then the record.
@@ -415,7 +390,7 @@ TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
     ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall -netSilent"));
 
     // The earlier uninstaller ran from a copy in the temporary folder.
-    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover");
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
     ExpectPayloadIn(folder);
     ExpectProgramsStarted(folder, "");
     ExpectRegistered(folder);
@@ -477,7 +452,7 @@ TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(0u, run.exitCode);
 
-    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -update");
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -update");
     ExpectPayloadIn(folder);
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
     ExpectProgramsStarted(folder, " --restore-last-session --Tirvo-restore-disable-warining");
@@ -563,7 +538,7 @@ TEST_F(InstallerE2E, EarlierDesktopHelperIsRemovedSilently) {
                                     helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
 
     ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
-    ExpectEarlierUninstallerRan(Utf8(helperFolder) + " -silent");
+    ExpectEarlierUninstallerRan(Utf8Of(helperFolder) + " -silent");
     ExpectPayloadIn(DefaultFolder());
     ExpectProgramsStarted(DefaultFolder(), "");
     ExpectRegistered(DefaultFolder());
@@ -590,7 +565,7 @@ TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
     StageEarlierInstall(folder);
 
     ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall -netInstallDIR=\"" + base + L"\\\""));
-    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover -netInstall");
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover -netInstall");
     ExpectPayloadIn(folder);
     ExpectProgramsStarted(folder, "");
     ExpectRegistered(folder);
@@ -610,13 +585,13 @@ TEST_F(InstallerE2E, NetInstallValueWithoutAnAbsoluteFolderIsIgnored) {
     const wchar_t* arguments[] = {L"-silentInstall -netInstallDIR=\"\"", L"-silentInstall -netInstallDIR",
                                   L"-silentInstall -netInstallDIR=\"sub\\\""};
     for (const wchar_t* line : arguments) {
-        SCOPED_TRACE(Utf8(line));
+        SCOPED_TRACE(Utf8Of(line));
         CleanMachine();
         ASSERT_TRUE(e2e::ResetService());
         std::wstring folder = DefaultFolder();
         StageEarlierInstall(folder);
         ASSERT_NO_FATAL_FAILURE(InstallWith(line));
-        ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -silent -cover");  // no -netInstall
+        ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");  // no -netInstall
         ExpectPayloadIn(folder);
         ExpectRegistered(folder);
         ExpectProgramsStarted(folder, "");
@@ -632,7 +607,7 @@ TEST_F(InstallerE2E, TaskbarHandlingFollowsTheWindowsVersion) {
         {L"win2k", 8, false, false},  // a version of no known code: unpinned only
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.version));
+        SCOPED_TRACE(Utf8Of(c.version));
         CleanMachine();
         ASSERT_TRUE(e2e::ResetService());
         SetWindowsVersion(c.version);
@@ -643,7 +618,7 @@ TEST_F(InstallerE2E, TaskbarHandlingFollowsTheWindowsVersion) {
         ExpectProgramsStarted(folder, "");
         EXPECT_EQ(c.shortcut, e2e::FileExists(folder + L"\\Tirvo浏览器.lnk"));
         if (c.pinHelper) {
-            EXPECT_EQ(std::vector<std::string>{"\"" + Utf8(folder) + "\\Tirvopin.exe\" " + Utf8(folder) +
+            EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(folder) + "\\Tirvopin.exe\" " + Utf8Of(folder) +
                                                "\\Tirvo浏览器.lnk x:9821"},
                       LoggedLines(folder + L"\\Tirvopin.exe.log", 1));
         } else {
@@ -759,7 +734,7 @@ TEST_F(InstallerE2E, DamagedOrRefusedPayloadLeavesTheEarlierInstallByteForByte) 
         EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
         std::wstring command;
         EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
-        EXPECT_EQ(Utf8(folder) + "\\Tirvo_Desktop.exe --uninstall", Utf8(command));
+        EXPECT_EQ(Utf8Of(folder) + "\\Tirvo_Desktop.exe --uninstall", Utf8Of(command));
         EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
         EXPECT_FALSE(e2e::FileExists(DesktopLink()));
         EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
@@ -835,14 +810,7 @@ using e2e::Whitish;
 class InstallerWindowE2E : public InstallerE2E {
 protected:
     void TearDown() override {
-        if (process_) {
-            if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
-                ADD_FAILURE() << "the installer was still running";
-                TerminateProcess(process_, 1);
-                WaitForSingleObject(process_, 10000);
-            }
-            CloseHandle(process_);
-        }
+        if (process_ && !e2e::EndAndClose(process_)) ADD_FAILURE() << "the installer was still running";
         if (gate_) {
             SetEvent(gate_);
             CloseHandle(gate_);
@@ -855,14 +823,8 @@ protected:
         // The pointer rests where no window will be: a window must not come
         // up hot under wherever an earlier test left it.
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
-        std::wstring line = L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments;
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-        pid_ = pi.dwProcessId;
+        process_ = e2e::StartProgram(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments, &pid_);
+        ASSERT_TRUE(process_);
     }
 
     // Waits for the installer to end; its exit code.
@@ -891,7 +853,7 @@ protected:
     // The window once it has its size and its skin is on screen.
     HWND AwaitWindow(const wchar_t* title, SIZE size, POINT bluePoint) {
         HWND window = AwaitProcessWindow(pid_, L"UIMainFrame", title);
-        EXPECT_TRUE(window != nullptr) << "no window " << Utf8(title);
+        EXPECT_TRUE(window != nullptr) << "no window " << Utf8Of(title);
         if (!window) return nullptr;
         EXPECT_TRUE(WaitUntil([&] {
             SIZE now = ClientSize(window);
@@ -985,7 +947,7 @@ TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls
     ExpectPayloadIn(DefaultFolder());
     ExpectRegistered(DefaultFolder());
     ExpectShortcuts(DefaultFolder());
-    std::string browser = "\"" + Utf8(DefaultFolder()) + "\\Tirvo_Browser.exe\"";
+    std::string browser = "\"" + Utf8Of(DefaultFolder()) + "\\Tirvo_Browser.exe\"";
     EXPECT_EQ(std::vector<std::string>{browser}, LoggedLines(DefaultFolder() + L"\\Tirvo_Browser.exe.log", 1));
     AwaitProgramsBelow(DefaultFolder());
 }
@@ -1068,7 +1030,7 @@ TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
 
     Click(window, kWarningYes);
     EXPECT_EQ(0u, Finish());
-    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8(folder) + "\" -cover");
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -cover");
     ExpectPayloadIn(folder);
     ExpectRegistered(folder);
     ExpectProgramsStarted(folder, "");

@@ -132,6 +132,22 @@ TEST_F(DateTimeTest, WheelOverAnOpenPickerChangesNothing) {
     EXPECT_NE(Picker(), nullptr);
 }
 
+// The press that opens the picker is released over the picker, which the
+// manager never sees: the press must not leave the control captured, or the
+// cursor no longer follows the controls until the next click.
+TEST_F(DateTimeTest, ClickThatOpensThePickerLeavesNothingCaptured) {
+    HWND hwnd = window->GetWindowHandle();
+    window->Move(50, 20);
+    window->Down(50, 20);
+    ASSERT_NE(Picker(), nullptr);
+    EXPECT_EQ(window->pm.CapturedControl(), nullptr);
+    EXPECT_NE(GetCapture(), hwnd);
+    ::SendMessageW(Picker(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+
+    // Over the button, the button's cursor.
+    EXPECT_EQ(window->CursorAt(50, 60), LoadCursorW(nullptr, IDC_HAND));
+}
+
 TEST_F(DateTimeTest, PickerGoesWithItsControl) {
     OpenAt(2024, 3, 7);
     HWND picker = Picker();

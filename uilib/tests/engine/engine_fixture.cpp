@@ -205,6 +205,17 @@ void TestWindow::Click(int x, int y) {
     Up(x, y);
 }
 
+HCURSOR TestWindow::CursorAt(int x, int y) {
+    POINT pt = {x, y};
+    ClientToScreen(m_hWnd, &pt);
+    SetCursorPos(pt.x, pt.y);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    LRESULT result = 0;
+    if (!pm.HandleWindowMessage(WM_SETCURSOR, WPARAM(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), result))
+        return nullptr;
+    return GetCursor();
+}
+
 std::string TestWindow::Joined() const {
     std::string out;
     for (const std::string& s : log) {

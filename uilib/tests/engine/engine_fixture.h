@@ -110,6 +110,9 @@ public:
     void Down(int x, int y);
     void Up(int x, int y);
     void Click(int x, int y);
+    // The cursor the manager sets with the pointer at a client point; null
+    // when it leaves the cursor to the system.
+    HCURSOR CursorAt(int x, int y);
     std::string Joined() const;
     void ClearLog() { log.clear(); }
 };

@@ -451,13 +451,7 @@ TEST_F(WindowTest, ClickIntoAnEditLeavesNothingCaptured) {
     std::vector<std::string> expected = {"e:10", "a:11", "a:9"};
     EXPECT_EQ(window->events, expected);
 
-    POINT pt = {20, 20};
-    ClientToScreen(hwnd, &pt);
-    SetCursorPos(pt.x, pt.y);
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    LRESULT result = 0;
-    EXPECT_TRUE(window->pm.HandleWindowMessage(WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), result));
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(window->CursorAt(20, 20), LoadCursorW(nullptr, IDC_HAND));
 
     window->ClearLog();
     window->Click(20, 20);
@@ -620,17 +614,10 @@ TEST_F(WindowTest, HoverShowsATooltipOnlyForControlsWithOne) {
 
 TEST_F(WindowTest, CursorIsSetOnlyForControlsThatAskForIt) {
     HWND hwnd = window->GetWindowHandle();
-    POINT pt = {20, 20};
-    ClientToScreen(hwnd, &pt);
-    SetCursorPos(pt.x, pt.y);
+    EXPECT_EQ(window->CursorAt(20, 20), LoadCursorW(nullptr, IDC_HAND));
     LRESULT result = 0;
-    EXPECT_TRUE(window->pm.HandleWindowMessage(WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), result));
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
     EXPECT_FALSE(window->pm.HandleWindowMessage(WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE), result));
-    pt = {390, 290};
-    ClientToScreen(hwnd, &pt);
-    SetCursorPos(pt.x, pt.y);
-    EXPECT_FALSE(window->pm.HandleWindowMessage(WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), result));
+    EXPECT_EQ(window->CursorAt(390, 290), nullptr);
 }
 
 TEST_F(WindowTest, SystemCommandsGoOnToDefaultHandling) {

@@ -591,7 +591,16 @@ int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count) {
     return WriteWholeFile(path, bytes, count) == WriteOutcome::kWritten ? 0 : 1;
 }
 
-int TerminateProcessByPath(const wchar_t* path) {
+namespace {
+
+// Ends every process whose program is one of paths (compared without case),
+// the calling process and its parent aside, in one pass over the process
+// list: reading each process's program path is the slow part, so it is read
+// once however many paths there are. 1 when the scan completed (also when no
+// process list could be taken), 0 when a matching process could not be ended
+// (the scan stops there).
+int TerminateProcessesByPaths(const std::vector<std::wstring>& paths) {
+    if (paths.empty()) return 1;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return 1;
     DWORD self = GetCurrentProcessId();
@@ -610,7 +619,7 @@ int TerminateProcessByPath(const wchar_t* path) {
         bool matches = false;
         if (len > 0) {
             modulePath.syncLength();
-            matches = _wcsicmp(modulePath.c_str(), path) == 0;
+            for (const std::wstring& path : paths) matches = matches || _wcsicmp(modulePath.c_str(), path.c_str()) == 0;
         }
         bool ended = !matches || TerminateProcess(process, 0);
         if (matches && ended) WaitForSingleObject(process, 5000);  // its file is released once it is gone
@@ -624,19 +633,26 @@ int TerminateProcessByPath(const wchar_t* path) {
     return result;
 }
 
+}  // namespace
+
+int TerminateProcessByPath(const wchar_t* path) {
+    return TerminateProcessesByPaths({path ? path : L""});
+}
+
 void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder) {
     OpenedArchive archive;
     if (archive.open(archivePath) != 0) return;
     CSzArEx& db = archive.db();
     NameBuffer names;
+    std::vector<std::wstring> programs;
     for (UInt32 i = 0; i < db.NumFiles; ++i) {
         if (SzArEx_GetFileNameUtf16(&db, i, nullptr) >= 260) continue;
         const wchar_t* name = names.fetch(db, i);
         if (!name || !HasExeExtension(name) || !IsSafeEntryName(name)) continue;
         PathBuffer path;
-        if (!JoinEntryPath(folder, name, path)) continue;
-        TerminateProcessByPath(path.c_str());
+        if (JoinEntryPath(folder, name, path)) programs.emplace_back(path.c_str());
     }
+    TerminateProcessesByPaths(programs);
 }
 
 int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractProgressCallback callback) {

@@ -324,26 +324,30 @@ protected:
     std::vector<HANDLE> started_;
 };
 
-TEST_F(RunningProgramsTest, ProgramInTheDestinationIsEndedOthersStay) {
+TEST_F(RunningProgramsTest, ProgramsInTheDestinationAreEndedOthersStay) {
     std::wstring to = dest();
     std::wstring other = scratch_ / L"other";
     CreateDirectoryW(other.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW(Helper().c_str(), (to + L"\\Tirvo_Browser.exe").c_str(), FALSE));
+    for (const wchar_t* name : {L"\\Tirvo_Browser.exe", L"\\setup.exe"})
+        ASSERT_TRUE(CopyFileW(Helper().c_str(), (to + name).c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(Helper().c_str(), (other + L"\\Tirvo_Browser.exe").c_str(), FALSE));
-    HANDLE inside = Start(to + L"\\Tirvo_Browser.exe", L"sleep");
+    HANDLE browser = Start(to + L"\\Tirvo_Browser.exe", L"sleep");
+    HANDLE setup = Start(to + L"\\setup.exe", L"sleep");
     HANDLE outside = Start(other + L"\\Tirvo_Browser.exe", L"sleep");
-    ASSERT_TRUE(inside && outside);
-    // Both have started once their main module can be read.
-    for (HANDLE process : {inside, outside}) {
+    ASSERT_TRUE(browser && setup && outside);
+    // Each has started once its main module can be read.
+    for (HANDLE process : {browser, setup, outside}) {
         wchar_t module[MAX_PATH];
         for (int i = 0; i < 1000 && !GetModuleFileNameExW(process, nullptr, module, MAX_PATH); ++i) Sleep(10);
     }
 
     KillRunningArchiveExes(Archive(L"running.7z").c_str(), to.c_str());
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(browser, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(setup, 10000));
     EXPECT_EQ(0, ExtractArchive(Archive(L"running.7z").c_str(), to.c_str(), nullptr));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(outside, 0));
     EXPECT_EQ("MZ new program\n", ReadFileBytes(to + L"\\Tirvo_Browser.exe"));
+    EXPECT_EQ("MZ new setup\n", ReadFileBytes(to + L"\\setup.exe"));
 }
 
 TEST_F(RunningProgramsTest, NeverEndsTheCallerOrItsParent) {

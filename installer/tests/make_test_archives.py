@@ -25,7 +25,7 @@ empty.7z         an archive without entries
 unnamed.7z       one entry without a name (7zz a -si: data read from standard input)
 unsafe_*.7z      one safe file and one entry whose name leaves the folder
 long_name.7z     an entry whose name does not fit a 260-character path
-running.7z       a "Tirvo_Browser.exe" at the top level
+running.7z       "Tirvo_Browser.exe" and "setup.exe" at the top level
 """
 import os
 import random
@@ -203,7 +203,8 @@ def main():
 
     running = os.path.join(out, "running")
     write(os.path.join(running, "Tirvo_Browser.exe"), b"MZ new program\n")
-    pack(os.path.join(out, "running.7z"), running, ["Tirvo_Browser.exe"], ["-m0=LZMA2"])
+    write(os.path.join(running, "setup.exe"), b"MZ new setup\n")
+    pack(os.path.join(out, "running.7z"), running, ["Tirvo_Browser.exe", "setup.exe"], ["-m0=LZMA2"])
     return 0
 
 

@@ -404,9 +404,13 @@ private:
         if (inline_) Report(now);
     }
 
-    // The calling thread only.
+    // The calling thread only. Counts advance without a callback too: the
+    // wait in Run sleeps only once everything finished is reported.
     void Report(uint32_t upTo) {
-        while (callback_ && reported_ < upTo) callback_(++reported_, total_);
+        while (reported_ < upTo) {
+            ++reported_;
+            if (callback_) callback_(reported_, total_);
+        }
     }
 
     // The block's files in order, each written as its bytes come; a chunk

@@ -26,6 +26,27 @@ function(tirvo_add_program name)
   tirvo_ship_program(${name})
 endfunction()
 
+# tirvo_program_resources(TARGET DESCRIPTION [ID FILE]...)
+#   The program's resource script from cmake/program.rc.in: each FILE as the
+#   resource "zip" ID (a skin or a payload archive, rebuilt into the program
+#   when it changes) and the version record with DESCRIPTION.
+function(tirvo_program_resources target description)
+  set(PROGRAM_NAME ${target})
+  set(PROGRAM_DESCRIPTION ${description})
+  set(PROGRAM_ZIPS "")
+  set(files "")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs id file)
+    string(APPEND PROGRAM_ZIPS "${id} zip \"${file}\"\n")
+    list(APPEND files ${file})
+  endwhile()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/program.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${files}")
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
 # tirvo_delay_load(TARGET AFTER ourlib... DLLS dll...)
 #   The program loads each named system DLL (ole32, winhttp, ...) only when it
 #   first calls into it, not at start: for short-lived programs whose roads

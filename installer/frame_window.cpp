@@ -58,12 +58,7 @@ bool CFrameWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
     // worker with a half-written install.
     if (message == WM_CLOSE) return m_installRunning;
     if (message != kInstallProgressMessage) return false;
-    // The worker's percent becomes a notification on this (the window's) thread.
-    SkinUI::NotifyRecord record;
-    record.type = L"Install_progress";
-    record.sender = nullptr;
-    record.lParam = LPARAM(wParam);
-    m_pm.SendNotifyRecord(record);
+    NotifyReport(L"Install_progress", 0, LPARAM(wParam));
     return true;
 }
 
@@ -180,14 +175,8 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 
 CFrameWindowWnd* CreateMainWindow(bool show, IInstallerWindowEvents& events) {
     CFrameWindowWnd* window = new CFrameWindowWnd(events);
-    if (!window->Create(nullptr, Column(kColInstallerTitle), 0x10CF0000, 0, 0, 0, 0, 0)) {
-        delete window;
+    if (!CreateSkinnedWindow(window, Column(kColInstallerTitle), show, SIZE{kClientWidth, kFoldedHeight}))
         return nullptr;
-    }
-    window->HandOverToWindow();
     g_installer.mainWindow = window->GetWindowHandle();
-    window->CenterWindow();
-    window->ResizeClient(kClientWidth, kFoldedHeight);
-    window->ShowWindow(show, true);
     return window;
 }

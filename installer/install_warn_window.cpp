@@ -46,14 +46,8 @@ void CInstallWarnWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 
 CInstallWarnWindowWnd* CreateWarningWindow(bool show, IInstallerWindowEvents& events) {
     CInstallWarnWindowWnd* window = new CInstallWarnWindowWnd(events);
-    if (!window->Create(nullptr, g_installer.language->Column(kColFolderName), 0x10CF0000, 0, 0, 0, 0, 0)) {
-        delete window;
+    if (!CreateSkinnedWindow(window, g_installer.language->Column(kColFolderName), show, SIZE{350, 210}))
         return nullptr;
-    }
-    window->HandOverToWindow();
     g_installer.warningWindow = window->GetWindowHandle();
-    window->CenterWindow();
-    window->ResizeClient(350, 210);
-    window->ShowWindow(show, true);
     return window;
 }

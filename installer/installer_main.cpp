@@ -134,10 +134,8 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     if (!state.language) return kExitNotInstalled;
     const wchar_t* folderName = state.language->Column(kColFolderName);
 
-    wchar_t temp[261];
-    DWORD tempLen = GetTempPathW(260, temp);
-    if (tempLen == 0 || tempLen > 260) return kExitNotInstalled;
-    state.tempFolder.assign(temp);
+    if (!GetTempFolder(state.tempFolder)) return kExitNotInstalled;
+    const wchar_t* temp = state.tempFolder.c_str();
     SetCurrentDirectoryW(temp);
 
     LoadSkinZipResource();

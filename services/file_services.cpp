@@ -76,12 +76,16 @@ int DeleteDirectoryTree(const wchar_t* path) {
     return DeleteTreeAt(root);
 }
 
-bool GetTempFilePath(const wchar_t* name, PathBuffer& out) {
+bool GetTempFolder(PathBuffer& out) {
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0 || length > MAX_PATH) return false;
+    return out.assign(temp, length);
+}
+
+bool GetTempFilePath(const wchar_t* name, PathBuffer& out) {
     PathBuffer path;
-    if (!path.assign(temp, length) || !path.appendPath(name)) return false;
+    if (!GetTempFolder(path) || !path.appendPath(name)) return false;
     return out.assign(path.c_str());
 }
 

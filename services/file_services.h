@@ -13,6 +13,10 @@ bool DeleteFileForce(const wchar_t* path);
 // 0 when the path is null, empty, missing, too long or cannot be listed.
 int DeleteDirectoryTree(const wchar_t* path);
 
+// The temporary folder as the system gives it (ending in "\\"). False when
+// it is unknown or longer than a path buffer.
+bool GetTempFolder(PathBuffer& out);
+
 // The temporary folder joined with name. False when the temporary folder is
 // unknown or the join does not fit.
 bool GetTempFilePath(const wchar_t* name, PathBuffer& out);

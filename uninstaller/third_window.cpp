@@ -58,15 +58,9 @@ bool CThirdWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_CLOSE:
         return g_uninstaller.UninstallMode == kModeUninstall;
-    case kProgressMessage: {
-        // The worker's percent becomes a notification on this (the window's) thread.
-        SkinUI::NotifyRecord record;
-        record.type = L"Uninstall_progress";
-        record.sender = nullptr;
-        record.wParam = wParam;
-        m_pm.SendNotifyRecord(record);
+    case kProgressMessage:
+        NotifyReport(L"Uninstall_progress", wParam, 0);
         return true;
-    }
     case kRepairEndMessage:
         ShowRepairEnd(static_cast<RepairEnd>(wParam));
         return true;

@@ -64,10 +64,8 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
         return 0;
     }
 
-    wchar_t temp[MAX_PATH + 1];
-    DWORD tempLength = GetTempPathW(MAX_PATH, temp);
-    if (tempLength == 0 || tempLength > MAX_PATH) return 0;
-    if (!LoadUninstallerSkin(instance, temp)) return 0;
+    PathBuffer temp;
+    if (!GetTempFolder(temp) || !LoadUninstallerSkin(instance, temp.c_str())) return 0;
     // Without its layout no window is made, and nothing would end the loop.
     if (CreateFirstWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();
     ReleaseSkinZipAndQuit();

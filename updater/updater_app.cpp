@@ -21,13 +21,6 @@ const int kSkinResourceId = 101;
 
 SkinPackage g_skin;
 
-bool ReadTempFolder(PathBuffer& out) {
-    wchar_t temp[MAX_PATH + 1];
-    DWORD length = GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH) return false;
-    return out.assign(temp);
-}
-
 }  // namespace
 
 bool ReadLanguageAndFolder(const CommandLineSwitches& switches, bool isAdmin, PathBuffer& languageText,
@@ -65,7 +58,7 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     PathBuffer languageText;
     if (!ReadLanguageAndFolder(switches, CheckUserIsAdmin(), languageText, state.InstallFolder)) return 0;
     state.language = FindLanguageEntry(languageText.c_str());
-    if (!ReadTempFolder(state.tempFolder)) return 0;
+    if (!GetTempFolder(state.tempFolder)) return 0;
     // Without its skin the window could not be built: nothing to offer with.
     if (!g_skin.Load(nullptr, kSkinResourceId) || !g_skin.ExtractResourceZip(state.tempFolder.c_str())) {
         g_skin.Release();

@@ -91,11 +91,7 @@ bool CFrameWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
         return g_updater.phase == kPhaseInstalling;
     }
     if (message != kDownloadProgressMessage) return false;
-    SkinUI::NotifyRecord record;
-    record.type = L"download_progress";
-    record.sender = nullptr;
-    record.wParam = wParam;
-    m_pm.SendNotifyRecord(record);
+    NotifyReport(L"download_progress", wParam, 0);
     return true;
 }
 
@@ -118,13 +114,7 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 
 CFrameWindowWnd* CreateUpdaterWindow() {
     CFrameWindowWnd* window = new CFrameWindowWnd();
-    if (!window->Create(nullptr, Column(kColDisplayName), 0x10CF0000, 0, 0, 0, 0, 0)) {
-        delete window;
-        return nullptr;
-    }
-    window->HandOverToWindow();
+    if (!CreateSkinnedWindow(window, Column(kColDisplayName))) return nullptr;
     g_updater.window = window->GetWindowHandle();
-    window->CenterWindow();
-    window->ShowWindow(true, true);
     return window;
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-const wchar_t kProductKeyPath[] = L"SOFTWARE\\Tirvo_Browser_cn";
 const char kServiceKey[] = "test-public-key";  // the test service's default public key
 
 using e2e::Utf8Of;
@@ -139,7 +138,7 @@ class DesktopHelperTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(e2e::ResetService());
-        hadInstallSource_ = e2e::ReadRegString(HKEY_CURRENT_USER, kProductKeyPath, L"InstallSource", oldSource_);
+        hadInstallSource_ = e2e::ReadRegString(HKEY_CURRENT_USER, e2e::kProductKey, L"InstallSource", oldSource_);
         helper_ = e2e::ProgramPath(L"Tirvo_Desktop.exe");
         ASSERT_TRUE(e2e::FileExists(helper_)) << Utf8Of(helper_);
         ASSERT_TRUE(CheckHeapOf(L"Tirvo_Desktop.exe"));
@@ -147,16 +146,16 @@ protected:
     }
     void TearDown() override {
         if (hadInstallSource_)
-            e2e::WriteRegString(HKEY_CURRENT_USER, kProductKeyPath, L"InstallSource", oldSource_);
+            e2e::WriteRegString(HKEY_CURRENT_USER, e2e::kProductKey, L"InstallSource", oldSource_);
         else
-            e2e::DeleteRegValue(HKEY_CURRENT_USER, kProductKeyPath, L"InstallSource");
+            e2e::DeleteRegValue(HKEY_CURRENT_USER, e2e::kProductKey, L"InstallSource");
     }
 
     void SetInstallSource(const std::wstring& name) {
-        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKeyPath, L"InstallSource", name));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, e2e::kProductKey, L"InstallSource", name));
     }
     void RemoveInstallSource() {
-        ASSERT_TRUE(e2e::DeleteRegValue(HKEY_CURRENT_USER, kProductKeyPath, L"InstallSource"));
+        ASSERT_TRUE(e2e::DeleteRegValue(HKEY_CURRENT_USER, e2e::kProductKey, L"InstallSource"));
     }
 
     // Runs the helper from bin/ with the given arguments; expects it to end

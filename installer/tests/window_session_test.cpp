@@ -33,14 +33,11 @@ TEST_P(WindowSessionTest, ExitCodeSaysWhetherAnAskedInstallHappened) {
     g_quits = 0;
     g_installer.CoverChosen = c.coverChosen;
     InstallerWindowSession session(c.worker, CountQuit, true);
-    EXPECT_TRUE(session.SkinOpen());
     if (c.askInstall) {
         EXPECT_EQ(c.started, session.StartInstall()) << c.road;
     }
     EXPECT_EQ(c.quits, g_quits) << c.road;
     EXPECT_EQ(c.exitCode, session.ExitCodeAfterLoop()) << c.road;
-    session.Quit();
-    EXPECT_EQ(c.quits + 1, g_quits) << c.road;
     g_installer.CoverChosen = false;
 }
 

@@ -22,10 +22,10 @@ namespace {
 
 const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
 const wchar_t kUninstallerTitle[] = L"卸载Tirvo浏览器";
-const wchar_t kFolderName[] = L"Tirvo浏览器";
-const wchar_t kDesktopEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";
-const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
-const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+using e2e::kFolderName;
+using e2e::kDesktopEntry;
+using e2e::kBrowserEntry;
+using e2e::kProductKey;
 const wchar_t kGateEvent[] = L"TirvoInstallerE2EGate";
 const UINT kInstallProgressMessage = WM_APP + 0x101;
 // Room around a window for its shadow.

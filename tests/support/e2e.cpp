@@ -104,6 +104,24 @@ RunResult RunProgram(const std::wstring& commandLine, DWORD timeoutMs, const wch
     return WaitAndClose(process, timeoutMs);
 }
 
+bool StartedProgram::Start(const std::wstring& commandLine) {
+    process = StartProgram(commandLine, &pid);
+    return process != nullptr;
+}
+
+RunResult StartedProgram::Finish(DWORD timeoutMs) {
+    if (!process) return RunResult();
+    RunResult run = WaitAndClose(process, timeoutMs);
+    process = nullptr;
+    return run;
+}
+
+bool StartedProgram::EndIfRunning() {
+    HANDLE left = process;
+    process = nullptr;
+    return !left || EndAndClose(left);
+}
+
 bool EndAndClose(HANDLE process) {
     bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     if (!ended) {

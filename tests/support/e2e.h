@@ -26,6 +26,14 @@ std::wstring ProgramPath(const wchar_t* exeName);             // BuildDir()\bin\
 
 // ---- programs ----
 constexpr DWORD kDefaultTimeoutMs = 120000;
+
+// The product's registry places and folder name as the tests expect them
+// (written out here, not taken from the programs under test).
+constexpr wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+constexpr wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
+constexpr wchar_t kDesktopEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";
+constexpr wchar_t kFolderName[] = L"Tirvo浏览器";
+
 struct RunResult {
     bool started = false;    // CreateProcess succeeded
     bool finished = false;   // ended before the time-out (else it was terminated)
@@ -46,6 +54,20 @@ RunResult WaitAndClose(HANDLE process, DWORD timeoutMs = kDefaultTimeoutMs);
 // For a test's tear-down: ends a process the test started if it still runs,
 // and closes it; false when it had to be ended.
 bool EndAndClose(HANDLE process);
+
+// A program a window test starts without waiting, drives, then waits for.
+struct StartedProgram {
+    HANDLE process = nullptr;
+    DWORD pid = 0;
+    // Starts commandLine as StartProgram does; false when it did not start.
+    bool Start(const std::wstring& commandLine);
+    // Waits for it to end as WaitAndClose does, and forgets it.
+    RunResult Finish(DWORD timeoutMs = kDefaultTimeoutMs);
+    bool Running() const { return process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+    // For a test's tear-down: true when nothing was left running; one still
+    // running is ended.
+    bool EndIfRunning();
+};
 
 // ---- text ----
 // The lines of text, without their line ends.

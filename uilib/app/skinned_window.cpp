@@ -85,13 +85,23 @@ void CSkinnedWindowBase::SetControlVisible(const wchar_t* name, bool visible) {
     if (SkinUI::CControlUI* control = Find(name)) control->SetVisible(visible);
 }
 
-bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title) {
+void CSkinnedWindowBase::NotifyReport(const wchar_t* type, WPARAM wParam, LPARAM lParam) {
+    SkinUI::NotifyRecord record;
+    record.type = type;
+    record.sender = nullptr;
+    record.wParam = wParam;
+    record.lParam = lParam;
+    m_pm.SendNotifyRecord(record);
+}
+
+bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title, bool show, SIZE client) {
     if (!window->Create(nullptr, title, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0)) {
         delete window;
         return false;
     }
     window->HandOverToWindow();
     window->CenterWindow();
-    window->ShowWindow(true, true);
+    if (client.cx > 0 && client.cy > 0) window->ResizeClient(client.cx, client.cy);
+    window->ShowWindow(show, true);
     return true;
 }

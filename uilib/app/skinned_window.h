@@ -41,6 +41,9 @@ protected:
     // Each changes the named control when the layout has it.
     void SetControlText(const wchar_t* name, const wchar_t* text);
     void SetControlVisible(const wchar_t* name, bool visible);
+    // A worker's report, posted to the window, becomes a notification of
+    // this type to the window's listeners, on the window's own thread.
+    void NotifyReport(const wchar_t* type, WPARAM wParam, LPARAM lParam);
 
     SkinUI::CWindowManagerUI m_pm;
     POINT m_dragPoint = {0, 0};
@@ -53,8 +56,10 @@ private:
     bool m_ownedByWindow = false;
 };
 
-// Creates window as a top-level window with this title (visible, with the
-// ordinary frame styles its layout then takes away), hands it over to its
-// window, centres it and shows it activated. False, and window deleted,
-// when it cannot be created.
-bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title);
+// Creates window as a top-level window with this title (with the ordinary
+// frame styles its layout then takes away), hands it over to its window,
+// centres it, gives its client area the size client when one is given (else
+// the layout's), and shows it activated unless show is false. False, and
+// window deleted, when it cannot be created.
+bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title, bool show = true,
+                         SIZE client = SIZE{0, 0});

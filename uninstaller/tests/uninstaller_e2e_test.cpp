@@ -30,9 +30,9 @@
 
 namespace {
 
-const wchar_t kFolderName[] = L"Tirvo浏览器";
-const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
-const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
+using e2e::kFolderName;
+using e2e::kProductKey;
+using e2e::kBrowserEntry;
 const wchar_t kBrowserKey[] = L"SOFTWARE\\Tirvo_Browser";
 const wchar_t* const kEntryValues[] = {L"UninstallString", L"DisplayIcon", L"DisplayName",
                                        L"DisplayVersion",  L"Publisher",   L"URLInfoAbout"};
@@ -603,7 +603,7 @@ unsigned long long AreaPicture(HWND window, RECT area) {
 class UninstallerWindowE2E : public UninstallerE2E {
 protected:
     void TearDown() override {
-        if (process_ && !e2e::EndAndClose(process_)) ADD_FAILURE() << "the uninstaller was still running";
+        if (!program_.EndIfRunning()) ADD_FAILURE() << "the uninstaller was still running";
         UninstallerE2E::TearDown();
     }
 
@@ -612,26 +612,24 @@ protected:
         std::wstring copy = runFolder_ + L"\\uninstall.exe";
         ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), copy.c_str(), FALSE));
         e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
-        process_ = e2e::StartProgram(L"\"" + copy + L"\" " + arguments, &pid_);
-        ASSERT_TRUE(process_);
+        ASSERT_TRUE(program_.Start(L"\"" + copy + L"\" " + arguments));
     }
     void StartOver(const std::wstring& folder) { Start(L"-uninstallDIR=\"" + folder + L"\""); }
 
     // Waits for the uninstaller to end; true when it did.
     bool Ended() {
-        e2e::RunResult run = e2e::WaitAndClose(process_, kRunTimeoutMs);
-        process_ = nullptr;
+        e2e::RunResult run = program_.Finish(kRunTimeoutMs);
         EXPECT_EQ(0u, run.exitCode);
         return run.finished;
     }
-    bool StillRunning() { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    bool StillRunning() const { return program_.Running(); }
 
     // The uninstaller's window of this size once its skin is on screen
     // (bluePoint lies on its banner).
     HWND AwaitWindow(SIZE size, POINT bluePoint) {
         HWND found = nullptr;
         bool shown = e2e::WaitUntil([&] {
-            found = e2e::FindProcessWindow(pid_, L"UIMainFrame", kTitle, true);
+            found = e2e::FindProcessWindow(program_.pid, L"UIMainFrame", kTitle, true);
             if (!found) return false;
             SIZE now = e2e::ClientSize(found);
             return now.cx == size.cx && now.cy == size.cy && e2e::Bluish(e2e::ScreenPixel(found, bluePoint));
@@ -654,8 +652,7 @@ protected:
         return second;
     }
 
-    HANDLE process_ = nullptr;
-    DWORD pid_ = 0;
+    e2e::StartedProgram program_;
 };
 
 // Removing the browser as Windows does it: the uninstall entry's command runs
@@ -684,14 +681,14 @@ TEST_F(UninstallerWindowE2E, WindowsRoadRemovesTheBrowserThroughTheThreeWindows)
     }
     HWND first = nullptr;
     ASSERT_TRUE(e2e::WaitUntil([&] { return (first = e2e::FindProcessWindow(0, L"UIMainFrame", kTitle, true)); }));
-    GetWindowThreadProcessId(first, &pid_);
-    process_ = e2e::OpenWindowProcess(first);
-    ASSERT_TRUE(process_);
+    GetWindowThreadProcessId(first, &program_.pid);
+    program_.process = e2e::OpenWindowProcess(first);
+    ASSERT_TRUE(program_.process);
     first = AwaitFirst();
     ASSERT_TRUE(first);
     // The copy in the temporary folder runs, not the one it removes.
     wchar_t image[MAX_PATH] = {};
-    ASSERT_TRUE(GetModuleFileNameExW(process_, nullptr, image, MAX_PATH));
+    ASSERT_TRUE(GetModuleFileNameExW(program_.process, nullptr, image, MAX_PATH));
     EXPECT_EQ(e2e::TempFolder() + L"\\uninstall.exe", std::wstring(image));
     EXPECT_EQ(0, GetWindowLongW(first, GWL_STYLE) & WS_CAPTION);
     EXPECT_TRUE(e2e::Whitish(e2e::ScreenPixel(first, {20, 400}))) << "body";

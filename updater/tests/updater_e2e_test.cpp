@@ -26,9 +26,9 @@ using e2e::ClientSize;
 using e2e::ScreenPixel;
 using e2e::WaitUntil;
 
-const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
-const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
-const wchar_t kFolderName[] = L"Tirvo浏览器";
+using e2e::kProductKey;
+using e2e::kBrowserEntry;
+using e2e::kFolderName;
 const DWORD kRunTimeoutMs = 120000;
 
 // Where the updater's layout puts what the tests look at (client
@@ -95,7 +95,7 @@ protected:
         Clean();
     }
     void TearDown() override {
-        if (process_ && !e2e::EndAndClose(process_)) ADD_FAILURE() << "the updater was still running";
+        if (!program_.EndIfRunning()) ADD_FAILURE() << "the updater was still running";
         Clean();
     }
     void Clean() {
@@ -114,18 +114,16 @@ protected:
         return L"\"" + (program.empty() ? e2e::ProgramPath(L"updater.exe") : program) + L"\" " + arguments;
     }
     void Start(const std::wstring& arguments, const std::wstring& program = L"") {
-        process_ = e2e::StartProgram(UpdaterCommand(arguments, program), &pid_);
-        ASSERT_TRUE(process_);
+        ASSERT_TRUE(program_.Start(UpdaterCommand(arguments, program)));
     }
     DWORD Finish() {
-        e2e::RunResult run = e2e::WaitAndClose(process_, kRunTimeoutMs);
-        process_ = nullptr;
+        e2e::RunResult run = program_.Finish(kRunTimeoutMs);
         EXPECT_TRUE(run.finished);
         return run.exitCode;
     }
     // The offer window with its skin on screen; null when none came.
     HWND AwaitWindow(const std::wstring& title) {
-        HWND window = AwaitProcessWindow(pid_, L"UIMainFrame", title.c_str());
+        HWND window = AwaitProcessWindow(program_.pid, L"UIMainFrame", title.c_str());
         if (!window) return nullptr;
         EXPECT_TRUE(WaitUntil([&] {
             SIZE now = ClientSize(window);
@@ -138,18 +136,17 @@ protected:
     bool RunsWithoutWindow(const std::wstring& arguments) {
         Start(arguments);
         bool sawWindow = false;
-        while (WaitForSingleObject(process_, 20) == WAIT_TIMEOUT) {
-            if (e2e::FindProcessWindow(pid_, L"UIMainFrame", nullptr, true)) {
+        while (WaitForSingleObject(program_.process, 20) == WAIT_TIMEOUT) {
+            if (e2e::FindProcessWindow(program_.pid, L"UIMainFrame", nullptr, true)) {
                 sawWindow = true;
-                PostMessageW(e2e::FindProcessWindow(pid_, L"UIMainFrame", nullptr, true), WM_CLOSE, 0, 0);
+                PostMessageW(e2e::FindProcessWindow(program_.pid, L"UIMainFrame", nullptr, true), WM_CLOSE, 0, 0);
             }
         }
         EXPECT_EQ(0u, Finish());
         return !sawWindow;
     }
 
-    HANDLE process_ = nullptr;
-    DWORD pid_ = 0;
+    e2e::StartedProgram program_;
     std::vector<std::wstring> cleanup_;
 };
 
@@ -469,8 +466,8 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     const int barWidth = kProgressLine.right - kProgressLine.left;
     // The bar's track replaces the offer first.
     EXPECT_TRUE(WaitUntil([&] { return e2e::Greyish(ScreenPixel(window, {kProgressLine.right - 4, kProgressLine.top})) ||
-                                       WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }));
-    while (WaitForSingleObject(process_, 20) == WAIT_TIMEOUT) {
+                                       WaitForSingleObject(program_.process, 0) == WAIT_OBJECT_0; }));
+    while (WaitForSingleObject(program_.process, 20) == WAIT_TIMEOUT) {
         if (!IsWindowVisible(window)) continue;
         e2e::ClientShot shot(window);
         // Without a window manager a window the installer hides stays on
@@ -485,7 +482,7 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
         if (!installerLine.empty() && !closeRefused) {
             // While the installer runs, a close from outside is refused.
             SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
-            closeRefused = IsWindow(window) && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+            closeRefused = IsWindow(window) && program_.Running();
             EXPECT_TRUE(closeRefused) << "closed while the installer runs";
         }
     }

@@ -25,10 +25,10 @@
 
 namespace {
 
-const wchar_t kFolderName[] = L"Tirvo浏览器";
-const wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
-const wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
-const wchar_t kDesktopEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";
+using e2e::kFolderName;
+using e2e::kProductKey;
+using e2e::kBrowserEntry;
+using e2e::kDesktopEntry;
 const wchar_t kInstallerVersionKey[] = L"Software\\Wine\\AppDefaults\\Tirvo_win.exe";
 const char kServiceKey[] = "test-public-key";  // the test service's default public key
 const DWORD kInstallTimeoutMs = 120000;
@@ -810,7 +810,7 @@ using e2e::Whitish;
 class InstallerWindowE2E : public InstallerE2E {
 protected:
     void TearDown() override {
-        if (process_ && !e2e::EndAndClose(process_)) ADD_FAILURE() << "the installer was still running";
+        if (!program_.EndIfRunning()) ADD_FAILURE() << "the installer was still running";
         if (gate_) {
             SetEvent(gate_);
             CloseHandle(gate_);
@@ -823,14 +823,12 @@ protected:
         // The pointer rests where no window will be: a window must not come
         // up hot under wherever an earlier test left it.
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
-        process_ = e2e::StartProgram(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments, &pid_);
-        ASSERT_TRUE(process_);
+        ASSERT_TRUE(program_.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments));
     }
 
     // Waits for the installer to end; its exit code.
     DWORD Finish() {
-        e2e::RunResult run = e2e::WaitAndClose(process_, kInstallTimeoutMs);
-        process_ = nullptr;
+        e2e::RunResult run = program_.Finish(kInstallTimeoutMs);
         EXPECT_TRUE(run.finished);
         return run.exitCode;
     }
@@ -852,7 +850,7 @@ protected:
 
     // The window once it has its size and its skin is on screen.
     HWND AwaitWindow(const wchar_t* title, SIZE size, POINT bluePoint) {
-        HWND window = AwaitProcessWindow(pid_, L"UIMainFrame", title);
+        HWND window = AwaitProcessWindow(program_.pid, L"UIMainFrame", title);
         EXPECT_TRUE(window != nullptr) << "no window " << Utf8Of(title);
         if (!window) return nullptr;
         EXPECT_TRUE(WaitUntil([&] {
@@ -885,8 +883,7 @@ protected:
     }
     HWND AwaitWarningWindow() { return AwaitWindow(kFolderName, SIZE{350, 210}, POINT{200, 16}); }
 
-    HANDLE process_ = nullptr;
-    DWORD pid_ = 0;
+    e2e::StartedProgram program_;
     HANDLE gate_ = nullptr;
 };
 
@@ -940,7 +937,7 @@ TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls
     // A close from outside does not end the program under its install.
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(window)) << "closed while installing";
-    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process_, 0));
+    EXPECT_TRUE(program_.Running());
 
     OpenGate();
     EXPECT_EQ(0u, Finish());
@@ -995,7 +992,7 @@ TEST_F(InstallerWindowE2E, WindowCustomFolderFromThePickerIsCreatedAndUsed) {
 
     // The folder picker: its first item, the desktop, is chosen.
     Click(window, kChooseFolderButton);
-    HWND picker = AwaitProcessWindow(pid_, L"#32770", nullptr);
+    HWND picker = AwaitProcessWindow(program_.pid, L"#32770", nullptr);
     ASSERT_TRUE(picker) << "no folder picker";
     HWND tree = FindWindowExW(picker, nullptr, L"SysTreeView32", nullptr);
     ASSERT_TRUE(tree);
@@ -1018,7 +1015,7 @@ TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
     ASSERT_NO_FATAL_FAILURE(Start(L""));
     HWND window = AwaitWarningWindow();
     ASSERT_TRUE(window);
-    EXPECT_FALSE(FindProcessWindow(pid_, L"UIMainFrame", kMainTitle, false)) << "the main window is not made";
+    EXPECT_FALSE(FindProcessWindow(program_.pid, L"UIMainFrame", kMainTitle, false)) << "the main window is not made";
     SIZE size = ClientSize(window);
     EXPECT_EQ(350, size.cx);
     EXPECT_EQ(210, size.cy);
@@ -1077,7 +1074,7 @@ TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
     ASSERT_NO_FATAL_FAILURE(StageGate());
     ASSERT_NO_FATAL_FAILURE(Start(L"-silentInstall"));
     ASSERT_TRUE(WaitUntil([&] { return GateReached(); })) << "the install did not start";
-    HWND window = FindProcessWindow(pid_, L"UIMainFrame", kMainTitle, false);
+    HWND window = FindProcessWindow(program_.pid, L"UIMainFrame", kMainTitle, false);
     EXPECT_TRUE(window != nullptr) << "no hidden main window";
     EXPECT_FALSE(window && IsWindowVisible(window));
     OpenGate();
@@ -1181,7 +1178,7 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
 
     ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, base + L"\\not-a-folder"));
     Click(window, kInstallButton);
-    HWND box = AwaitProcessWindow(pid_, L"#32770", nullptr);
+    HWND box = AwaitProcessWindow(program_.pid, L"#32770", nullptr);
     ASSERT_TRUE(box) << "no error box";
     wchar_t text[256] = {};
     GetDlgItemTextW(box, 0xFFFF, text, 256);
@@ -1189,7 +1186,7 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
     Settle(window);
-    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process_, 0)) << "ended after the error box";
+    EXPECT_TRUE(program_.Running()) << "ended after the error box";
     EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 289}))) << "the install button is enabled again";
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
 

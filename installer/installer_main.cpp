@@ -9,21 +9,19 @@
 #include "command_line_switches.h"
 #include "debug_log.h"
 #include "file_services.h"
+#include "frame_window.h"
 #include "install_folder.h"
 #include "install_sequence.h"
 #include "install_statistics.h"
+#include "install_warn_window.h"
 #include "installer_state.h"
 #include "language_table.h"
 #include "os_version.h"
+#include "paint_manager.h"
 #include "process_services.h"
 #include "resource_file.h"
-#ifdef TIRVO_HAVE_UILIB
-#include "frame_window.h"
-#include "install_warn_window.h"
-#include "paint_manager.h"
 #include "skin_package.h"
 #include "window_session.h"
-#endif
 
 namespace {
 
@@ -39,17 +37,8 @@ const DWORD kStatisticsGraceMs = 30000;
 const int kExitInstalled = 0;
 const int kExitNotInstalled = 1;
 
-#ifdef TIRVO_HAVE_UILIB
 SkinPackage g_skin;
-#endif
 LONG g_quitDone = 0;
-
-// Copies the skin archive resource into memory and opens it.
-void LoadSkinZipResource() {
-#ifdef TIRVO_HAVE_UILIB
-    g_skin.Load(nullptr, kSkinResourceId);
-#endif
-}
 
 // Writes the browser archive resource to tempFolder\browser.7z. A missing
 // resource writes nothing (the extraction then fails).
@@ -65,24 +54,11 @@ void init7z(const wchar_t* tempFolder) {
         DebugLog(L"[Tirvo_setup]: writing browser.7z failed\n");
 }
 
-// The inner skin archive "Resource.zip" into the temporary folder. False when
-// it is there but cannot be extracted.
-bool ExtractSkinResourceZip(const wchar_t* tempFolder) {
-#ifdef TIRVO_HAVE_UILIB
-    return g_skin.ExtractResourceZip(tempFolder);
-#else
-    (void)tempFolder;
-    return true;
-#endif
-}
-
 // Frees the skin archive and asks the statistics worker to stop (once), then
 // posts the quit message for the calling thread (every call). Any thread.
 void QuitInstaller() {
     if (InterlockedExchange(&g_quitDone, 1) == 0) {
-#ifdef TIRVO_HAVE_UILIB
         g_skin.Release();
-#endif
         RequestStatisticsStop();
     }
     PostQuitMessage(0);
@@ -138,18 +114,16 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     const wchar_t* temp = state.tempFolder.c_str();
     SetCurrentDirectoryW(temp);
 
-    LoadSkinZipResource();
+    g_skin.Load(nullptr, kSkinResourceId);
     init7z(temp);
     // Whatever road leaves here, the payload copy does not stay behind.
     struct BrowserArchiveCopy {
         ~BrowserArchiveCopy() { RemoveBrowserArchive(); }
     } archiveCopy;
-    if (!ExtractSkinResourceZip(temp)) return kExitNotInstalled;
-#ifdef TIRVO_HAVE_UILIB
+    // The inner "Resource.zip" goes to the temporary folder, where the windows
+    // read their layouts and images from.
+    if (!g_skin.ExtractResourceZip(temp)) return kExitNotInstalled;
     SkinPackage::UseResourceFolder(instance, temp);
-#else
-    (void)instance;
-#endif
 
     if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder))
         state.UpdateMode = true;
@@ -164,19 +138,14 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
         if (!DefaultInstallFolder(state.baseFolderId, folderName, state.InstallFolder)) return kExitNotInstalled;
     }
 
-#ifdef TIRVO_HAVE_UILIB
     InstallerWindowSession session(StartInstallWorker, QuitInstaller, g_skin.IsOpen());
-#endif
     if (state.UpdateMode) {
-#ifdef TIRVO_HAVE_UILIB
         CreateMainWindow(false, session);
-#endif
         return InstallOnThisThread();
     }
     HKEY earlier = nullptr;
     bool haveEarlier = RegOpenKeyExW(HKEY_CURRENT_USER, kBrowserUninstallKey, 0, KEY_READ, &earlier) == ERROR_SUCCESS;
     if (haveEarlier) RegCloseKey(earlier);
-#ifdef TIRVO_HAVE_UILIB
     if (haveEarlier) {
         state.WarningWindowMode = true;
         CreateWarningWindow(!state.SilentMode, session);
@@ -184,12 +153,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
         state.MainWindowMode = true;
         CreateMainWindow(!state.SilentMode, session);
     }
-#else
-    state.WarningWindowMode = haveEarlier;
-    state.MainWindowMode = !haveEarlier;
-#endif
     if (state.SilentMode) return InstallOnThisThread();
-#ifdef TIRVO_HAVE_UILIB
     // A window that could not be made leaves nothing to wait for, and nothing
     // was installed.
     if (!state.mainWindow && !state.warningWindow) {
@@ -199,10 +163,6 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     SkinUI::CWindowManagerUI::RunMessageLoop();
     QuitInstaller();
     return session.ExitCodeAfterLoop();
-#else
-    QuitInstaller();
-    return kExitInstalled;
-#endif
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR, int show) {

@@ -82,6 +82,11 @@ TEST_F(ExtractArchiveTest, EveryBlockShapeUnpacksByteForByte) {
         {L"big.7z", L"expected\\big"},      // one solid block across many windows
         {L"tree.7z", L"source\\tree"},      // folders, an empty file and folder, a non-ASCII name
         {L"tree_copy.7z", L"source\\tree"},  // stored
+        // a 64 KiB window over a 6 MB block, and every literal context width
+        {L"coders_small_window.7z", L"source\\big"},
+        {L"coders_lzma_no_contexts.7z", L"source\\big"},
+        {L"coders_lzma_wide_contexts.7z", L"source\\big"},
+        {L"coders_lzma2_mixed_contexts.7z", L"source\\big"},
         {L"blocks.7z", L"blocks"},          // one block per file
     };
     for (const Case& c : cases) {
@@ -223,6 +228,38 @@ TEST_F(ExtractArchiveTest, DamagedBlockFailsAndRemovesWhatWasAlreadyWritten) {
         for (size_t i = 0; i < g_calls.size(); ++i) EXPECT_EQ(uint32_t(i + 1), g_calls[i].first);
         if (!g_calls.empty()) {
             EXPECT_LT(g_calls.back().first, g_calls.back().second);
+        }
+    }
+}
+
+// Damage anywhere in the packed data, through every coder setting: the
+// decoder stays inside its buffers whatever it is fed, and the files'
+// checksums catch what the decoder cannot, so every extraction fails and
+// leaves nothing behind.
+TEST_F(ExtractArchiveTest, DamagedPackedDataNeverGoesUnnoticed) {
+    const wchar_t* archives[] = {L"coders_small_window.7z", L"coders_lzma_no_contexts.7z",
+                                 L"coders_lzma_wide_contexts.7z", L"coders_lzma2_mixed_contexts.7z"};
+    uint32_t seed = 2026;
+    for (const wchar_t* name : archives) {
+        std::string bytes = ReadFileBytes(Archive(name));
+        ASSERT_GT(bytes.size(), 32u);
+        uint64_t packedEnd = 32;  // the packed streams lie between the start header and the next
+        for (int i = 0; i < 8; ++i) packedEnd += uint64_t(uint8_t(bytes[12 + i])) << (8 * i);
+        ASSERT_LT(packedEnd, bytes.size());
+        for (int round = 0; round < 12; ++round) {
+            std::string damaged = bytes;
+            seed = seed * 1103515245u + 12345u;
+            size_t at = 32 + size_t(seed >> 8) % size_t(packedEnd - 32 - 16);
+            for (size_t k = 0; k < 16; ++k) damaged[at + k] = char(damaged[at + k] ^ (0x5A + k));
+            SCOPED_TRACE(e2e::Utf8Of(name) + " damaged at " + std::to_string(at));
+            std::wstring archive = scratch_ / L"damaged.7z";
+            ASSERT_TRUE(WriteFileBytes(archive, damaged));
+            std::wstring to = scratch_ / L"damaged_out";
+            e2e::RemoveTree(to);
+            CreateDirectoryW(to.c_str(), nullptr);
+            int result = ExtractArchive(archive.c_str(), to.c_str(), nullptr);
+            EXPECT_NE(0, result);
+            EXPECT_TRUE(Tree(to).empty());
         }
     }
 }

@@ -19,6 +19,8 @@ duplicate.7z     two one-file blocks whose entries name one path ("dup1.txt"),
                  the later holding "second"
 expected/NAME    what "7zz x" unpacks from NAME.7z (multi, big), for comparison
 tree_copy.7z     tree.7z's files stored uncompressed
+coders_*.7z      big.7z's files through LZMA and LZMA2 with small dictionaries
+                 and the literal and position contexts at their ends
 blocks.7z        one block per file (not solid), three files
 blocks_bad.7z    blocks.7z with the last file's packed data damaged
 empty.7z         an archive without entries
@@ -122,6 +124,14 @@ def main():
     pack(os.path.join(out, "big.7z"), big, big_entries, ["-ms=on", "-mf=BCJ", "-m0=LZMA2"])
     pack(os.path.join(out, "big_bcj2.7z"), big, big_entries, ["-ms=on", "-mf=BCJ2", "-m0=LZMA"])
     pack(os.path.join(out, "tree_copy.7z"), tree, sorted(os.listdir(tree)), ["-m0=Copy"])
+    # The decoder's paths that the default settings leave out: a window far
+    # smaller than the block (matches and literals across its wrap), and the
+    # literal and position contexts at their ends.
+    for name, coder in (("coders_small_window", "LZMA2:d=64k"),
+                        ("coders_lzma_no_contexts", "LZMA:d=64k:lc=0:lp=4:pb=0"),
+                        ("coders_lzma_wide_contexts", "LZMA:d=1m:lc=8:lp=0:pb=4"),
+                        ("coders_lzma2_mixed_contexts", "LZMA2:d=256k:lc=1:lp=3:pb=2:fb=273")):
+        pack(os.path.join(out, name + ".7z"), big, big_entries, ["-ms=on", "-mf=off", "-mhc=off", "-m0=" + coder])
     with open(os.path.join(out, "big.7z"), "rb") as f:
         data = bytearray(f.read())
     next_offset = struct.unpack_from("<Q", data, 12)[0]

@@ -644,6 +644,9 @@ int TerminateProcessByPath(const wchar_t* path) {
 }
 
 void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder) {
+    // Nothing runs from a folder that is not there: a first install skips
+    // the scan of every process.
+    if (!folder || GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES) return;
     OpenedArchive archive;
     if (archive.open(archivePath) != 0) return;
     CSzArEx& db = archive.db();

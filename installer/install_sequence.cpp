@@ -251,6 +251,9 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
 // this install (the updater) keeps running and its file is held aside.
 bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
+    // A folder this install made is still empty: without it, nothing needs
+    // ending and the staging folder takes its place by one rename.
+    if (folderIsNew) RemoveDirectoryW(folder);
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
     if (PlaceStagedFolder(staging.path.c_str(), folder)) return true;

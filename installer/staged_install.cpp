@@ -91,6 +91,8 @@ bool MakeStagingFolder(const wchar_t* staging) {
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
+    // A first install: the staging folder becomes the folder by one rename.
+    if (!Exists(folder) && MoveFileExW(staging, folder, 0)) return true;
     std::vector<std::wstring> names;
     if (!ListItems(staging, names)) return false;
     bool folderIsNew = CreateDirectoryW(folder, nullptr) != 0;

@@ -15,8 +15,8 @@ bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 // removed first. False when it cannot be made empty.
 bool MakeStagingFolder(const wchar_t* staging);
 
-// Moves every item at the top of staging into folder (created when missing),
-// each by one rename. An item of folder with the same name is first moved
+// Moves every item at the top of staging into folder, each by one rename; a
+// folder that is not there yet is staging itself, renamed. An item of folder with the same name is first moved
 // into a holding folder ("old*.tmp") inside folder and deleted once every
 // item is placed; what cannot be deleted yet, the image of a running program
 // such as the updater that started this install, stays there and goes with

@@ -41,10 +41,12 @@ std::vector<std::wstring> HoldingFolders(const std::wstring& folder) {
 
 // Holds a file open as a running program's image is held: it cannot be
 // replaced or deleted, but it can be renamed; with share none, not even that.
+// A folder (FILE_FLAG_BACKUP_SEMANTICS) held without FILE_SHARE_DELETE cannot
+// be renamed, as Windows keeps a folder with an open file in it.
 class HeldFile {
 public:
-    HeldFile(const std::wstring& path, DWORD share) {
-        handle_ = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    HeldFile(const std::wstring& path, DWORD share, DWORD flags = 0) {
+        handle_ = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
     }
     ~HeldFile() { Release(); }
     bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -107,10 +109,20 @@ TEST(StagingFolder, SitsBesideTheInstallFolder) {
     EXPECT_FALSE(StagingFolderFor(std::wstring(255, L'x').c_str(), out));  // no room for the suffix
 }
 
+// The staging folder renamed whole, or, where it cannot be renamed, its
+// items one by one.
 TEST_F(PlaceStagedFolderTest, MakesTheFolderWhenThereIsNone) {
-    ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
-    ExpectPlaced();
-    EXPECT_EQ(4u, TreeSnapshot(folder_).size());  // three files and one folder
+    for (bool stagingHeld : {false, true}) {
+        SCOPED_TRACE(stagingHeld ? "staging folder held" : "staging folder free");
+        e2e::RemoveTree(folder_);
+        if (stagingHeld) SetUp();
+        HeldFile held(stagingHeld ? staging_ : L"", FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+        ASSERT_EQ(stagingHeld, held.held());
+        ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+        ExpectPlaced();
+        EXPECT_EQ(4u, TreeSnapshot(folder_).size());  // three files and one folder
+        EXPECT_EQ(stagingHeld, FolderExists(staging_));
+    }
 }
 
 TEST_F(PlaceStagedFolderTest, ReplacesTheEarlierItemsAndKeepsTheRest) {
@@ -161,9 +173,12 @@ TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
         EXPECT_EQ(before, TreeSnapshot(folder_));
         EXPECT_EQ(staged, TreeSnapshot(staging_));
     }
-    // A folder that did not exist before is not left behind either.
+    // A folder that did not exist before is not left behind either (the
+    // staging folder held, so that its items move one by one).
     e2e::RemoveTree(folder_);
     std::map<std::wstring, std::string> staged = TreeSnapshot(staging_);
+    HeldFile heldStaging(staging_, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+    ASSERT_TRUE(heldStaging.held());
     HeldFile lockedStaged(staging_ + L"\\updater.exe", FILE_SHARE_READ);
     ASSERT_TRUE(lockedStaged.held());
     EXPECT_FALSE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));

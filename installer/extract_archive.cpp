@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "crc32.h"
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "folder_decoder.h"
@@ -448,7 +449,7 @@ private:
                     if (have == 0) { result = SZ_ERROR_DATA; break; }  // the block ended inside a file
                 }
                 size_t take = left < have ? size_t(left) : have;
-                crc = CrcUpdate(crc, data, take);
+                crc = Crc32Update(crc, data, take);
                 if (file != INVALID_HANDLE_VALUE && !WriteAll(file, data, take)) result = kExtractWriteFailed;
                 data += take;
                 have -= take;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "crc32.h"
+
 extern "C" {
 #include "7zCrc.h"
 #include "Bra.h"
@@ -297,7 +299,7 @@ SRes FolderDecoder::Filtered(const Byte** data, size_t* size) {
 SRes FolderDecoder::Next(const Byte** data, size_t* size) {
     if (!started_) return SZ_ERROR_FAIL;
     SRes res = filtered_ ? Filtered(data, size) : Produce(kStep, data, size);
-    if (res == SZ_OK && *size > 0 && hasCrc_) crc_ = CrcUpdate(crc_, *data, *size);
+    if (res == SZ_OK && *size > 0 && hasCrc_) crc_ = Crc32Update(crc_, *data, *size);
     return res;
 }
 

@@ -77,19 +77,27 @@
 #define UPDATE_0(p) range = bound; *(p) = (CLzmaProb)(ttt + ((kModelTotal - ttt) >> kMoveBits));
 #define UPDATE_1(p) range -= bound; code -= bound; *(p) = (CLzmaProb)(ttt - (ttt >> kMoveBits));
 
+/* The operands every block below shares: the range coder and the input. */
+#define CODER_OPERANDS [range] "+r"(range), [code] "+Q"(code), [buf] "+m"(buf)
+
+/* The range coder's normalisation: one more input byte once range falls
+   under 2^24; tmp is spare. */
+#define ASM_NORMALIZE(tmp) \
+  "cmpl $0x1000000, %[range]\n\t" \
+  "jae 1f\n\t" \
+  "movl %[buf], %[" #tmp "]\n\t" \
+  "shll $8, %[range]\n\t" \
+  "shll $8, %[code]\n\t" \
+  "movb (%[" #tmp "]), %b[code]\n\t" \
+  "incl %[" #tmp "]\n\t" \
+  "movl %[" #tmp "], %[buf]\n" \
+  "1:\n\t"
+
 /* Decodes one bit with probability t and leaves the updated probability in
    t; mask ends all ones for a 0 bit, zero for a 1; bnd is spare. The _CORE
    form stores t back at pp. */
 #define ASM_BIT_CORE_NO_STORE \
-  "cmpl $0x1000000, %[range]\n\t" \
-  "jae 1f\n\t" \
-  "movl %[buf], %[bnd]\n\t" \
-  "shll $8, %[range]\n\t" \
-  "shll $8, %[code]\n\t" \
-  "movb (%[bnd]), %b[code]\n\t" \
-  "incl %[bnd]\n\t" \
-  "movl %[bnd], %[buf]\n" \
-  "1:\n\t" \
+  ASM_NORMALIZE(bnd) \
   "movl %[range], %[bnd]\n\t" \
   "shrl $11, %[bnd]\n\t" \
   "imull %[t], %[bnd]\n\t" \
@@ -108,6 +116,12 @@
 
 #define ASM_BIT_CORE ASM_BIT_CORE_NO_STORE "movw %w[t], (%[pp])\n\t"
 
+/* pp from a tree node to its child for the bit in mask: index 2i + bit. */
+#define ASM_TO_CHILD \
+  "leal 2(%[pp],%[pp]), %[pp]\n\t" \
+  "subl %[base], %[pp]\n\t" \
+  "leal (%[pp],%[mask],2), %[pp]\n\t"
+
 /* One bit of a bit tree, branchless. pp points at the bit's probability, t
    holds it; both children's probabilities are read while the bit decodes, so
    the next bit does not wait for memory. */
@@ -120,22 +134,12 @@
   "shrl $16, %[pair]\n\t" \
   "testl %[mask], %[mask]\n\t" \
   "cmovz %[pair], %[t]\n\t" \
-  "leal 2(%[pp],%[pp]), %[pp]\n\t" \
-  "subl %[base], %[pp]\n\t" \
-  "leal (%[pp],%[mask],2), %[pp]\n\t"
+  ASM_TO_CHILD
 
-/* One bit of a reverse tree in the decoder's layout: a 0 moves pp on by m
-   probabilities, a 1 by 2m. */
-#define ASM_REV_BIT(m2) \
-  "movzwl (%[pp]), %[t]\n\t" \
-  ASM_BIT_CORE \
-  "notl %[mask]\n\t" \
-  "andl $" #m2 ", %[mask]\n\t" \
-  "leal " #m2 "(%[pp],%[mask]), %[pp]\n\t"
-
-/* The four align bits, reversed, into out. */
-/* One align bit whose successors' probabilities are read ahead: the next
-   bit's comes from a cmov, not from a load that waits for this bit. */
+/* One bit of a reverse tree in the decoder's layout (a 0 moves pp on by m
+   probabilities, a 1 by 2m), for the align bits: the successors'
+   probabilities are read ahead, so the next bit's comes from a cmov, not
+   from a load that waits for this bit. */
 #define ASM_REV_BIT_AHEAD(m2, m4) \
   "movzwl " #m2 "(%[pp]), %[pair]\n\t" \
   ASM_BIT_CORE \
@@ -146,6 +150,7 @@
   "andl $" #m2 ", %[mask]\n\t" \
   "leal " #m2 "(%[pp],%[mask]), %[pp]\n\t"
 
+/* The four align bits, reversed, into out. */
 #define ALIGN_ASM(probs, out) { \
   CLzmaProb *base_ = (probs); CLzmaProb *pp = base_ + 1; UInt32 t = *pp, bnd, mask, pair; \
   __asm__(ASM_REV_BIT_AHEAD(2, 4) ASM_REV_BIT_AHEAD(4, 8) ASM_REV_BIT_AHEAD(8, 16) \
@@ -153,7 +158,7 @@
     "notl %[mask]\n\t" \
     "andl $16, %[mask]\n\t" \
     "leal 16(%[pp],%[mask]), %[pp]\n\t" \
-    : [range] "+r"(range), [code] "+Q"(code), [pp] "+r"(pp), [buf] "+m"(buf), \
+    : CODER_OPERANDS, [pp] "+r"(pp), \
       [t] "+r"(t), [bnd] "=&r"(bnd), [mask] "=&r"(mask), [pair] "=&r"(pair) \
     : : "cc", "memory"); \
   out = (UInt32)(pp - base_) - 16; }
@@ -173,7 +178,7 @@
     "addl %[m], %[m]\n\t" \
     "cmpl %[lim], %[m]\n\t" \
     "jb 3b" \
-    : [range] "+r"(range), [code] "+Q"(code), [pp] "+r"(pp), [buf] "+m"(buf), \
+    : CODER_OPERANDS, [pp] "+r"(pp), \
       [t] "=&r"(t), [bnd] "=&r"(bnd), [mask] "=&r"(mask), [m] "+r"(mm) \
     : [lim] "m"(lim_) : "cc", "memory"); }
 
@@ -182,15 +187,7 @@
 #define DIRECT_ASM(n, distance) { \
   UInt32 t, cnt = (n); \
   __asm__("4:\n\t" \
-    "cmpl $0x1000000, %[range]\n\t" \
-    "jae 1f\n\t" \
-    "movl %[buf], %[t]\n\t" \
-    "shll $8, %[range]\n\t" \
-    "shll $8, %[code]\n\t" \
-    "movb (%[t]), %b[code]\n\t" \
-    "incl %[t]\n\t" \
-    "movl %[t], %[buf]\n" \
-    "1:\n\t" \
+    ASM_NORMALIZE(t) \
     "shrl $1, %[range]\n\t" \
     "subl %[range], %[code]\n\t" \
     "movl %[code], %[t]\n\t" \
@@ -200,7 +197,7 @@
     "addl %[t], %[code]\n\t" \
     "decl %[cnt]\n\t" \
     "jnz 4b" \
-    : [range] "+r"(range), [code] "+Q"(code), [buf] "+m"(buf), [d] "+r"(distance), \
+    : CODER_OPERANDS, [d] "+r"(distance), \
       [t] "=&r"(t), [cnt] "+r"(cnt) \
     : : "cc", "memory"); }
 
@@ -214,25 +211,18 @@
 #define TREE_ASM(probs, n, out) { \
   CLzmaProb *base_ = (probs); CLzmaProb *pp = base_ + 1; UInt32 t = *pp, bnd, mask, pair; \
   __asm__(".rept " ASM_STR(n) "\n\t" ASM_TREE_BIT ".endr" \
-    : [range] "+r"(range), [code] "+Q"(code), [pp] "+r"(pp), [buf] "+m"(buf), \
+    : CODER_OPERANDS, [pp] "+r"(pp), \
       [t] "+r"(t), [bnd] "=&r"(bnd), [mask] "=&r"(mask), [pair] "=&r"(pair) \
     : [base] "m"(base_) : "cc", "memory"); \
   out = (UInt32)(pp - base_) - ((UInt32)1 << (n)); }
 
-/* Continues a literal tree from pp until its symbol has all eight bits. */
-#define LITERAL_TAIL_ASM(probs, pp) { \
-  CLzmaProb *base_ = (probs); CLzmaProb *lim_ = base_ + 0x100; UInt32 t = *pp, bnd, mask, pair; \
-  __asm__("2:\n\t" ASM_TREE_BIT "cmpl %[lim], %[pp]\n\t" "jb 2b" \
-    : [range] "+r"(range), [code] "+Q"(code), [pp] "+r"(pp), [buf] "+m"(buf), \
-      [t] "+r"(t), [bnd] "=&r"(bnd), [mask] "=&r"(mask), [pair] "=&r"(pair) \
-    : [base] "m"(base_), [lim] "m"(lim_) : "cc", "memory"); }
-
 /* A literal after a match: its bits follow the byte at rep0 (matchByte)
    through their own probabilities (0x100 on, then 0x200 on for a 1 in
    matchByte) until the first bit that differs; from there on it is a plain
-   literal. pp starts at probs + 1 and ends at probs + 0x100 + the byte. */
-#define MATCHED_LITERAL_ASM(probs, matchByte, pp) { \
-  CLzmaProb *base_ = (probs); CLzmaProb *lim_ = base_ + 0x100; UInt32 t, bnd, mask, mb = (matchByte) << 1; \
+   literal. The byte into out. */
+#define MATCHED_LITERAL_ASM(probs, matchByte, out) { \
+  CLzmaProb *base_ = (probs); CLzmaProb *pp = base_ + 1; CLzmaProb *lim_ = base_ + 0x100; \
+  UInt32 t, bnd, mask, mb = (matchByte) << 1; \
   __asm__("5:\n\t" \
     "movl %[pair], %[mask]\n\t" \
     "andl $0x100, %[mask]\n\t" \
@@ -241,9 +231,7 @@
     "movl %[pair], %[bnd]\n\t" \
     "andl $0x100, %[bnd]\n\t" \
     "movw %w[t], 0x200(%[pp],%[bnd],2)\n\t" \
-    "leal 2(%[pp],%[pp]), %[pp]\n\t" \
-    "subl %[base], %[pp]\n\t" \
-    "leal (%[pp],%[mask],2), %[pp]\n\t" \
+    ASM_TO_CHILD \
     "xorl %[pair], %[mask]\n\t" \
     "addl %[pair], %[pair]\n\t" \
     "testl $0x100, %[mask]\n\t" \
@@ -260,9 +248,10 @@
     "cmpl %[lim], %[pp]\n\t" \
     "jb 2b\n" \
     "7:" \
-    : [range] "+r"(range), [code] "+Q"(code), [pp] "+r"(pp), [buf] "+m"(buf), \
+    : CODER_OPERANDS, [pp] "+r"(pp), \
       [t] "=&r"(t), [bnd] "=&r"(bnd), [mask] "=&r"(mask), [pair] "+r"(mb) \
-    : [base] "m"(base_), [lim] "m"(lim_) : "cc", "memory"); }
+    : [base] "m"(base_), [lim] "m"(lim_) : "cc", "memory"); \
+  out = (UInt32)(pp - base_) - 0x100; }
 
 int Z7_FASTCALL LzmaDec_DecodeReal_3(CLzmaDec *p, SizeT limit, const Byte *bufLimit)
 {
@@ -298,7 +287,6 @@ int Z7_FASTCALL LzmaDec_DecodeReal_3(CLzmaDec *p, SizeT limit, const Byte *bufLi
       if (processedPos != 0 || checkDicSize != 0)
         prob += (UInt32)3 * ((((processedPos << 8) + dic[(dicPos == 0 ? dicBufSize : dicPos) - 1]) & lpMask) << lc);
       processedPos++;
-      symbol = 1;
       if (state < kNumLitStates)
       {
         state -= (state < 4) ? state : 3;
@@ -308,12 +296,7 @@ int Z7_FASTCALL LzmaDec_DecodeReal_3(CLzmaDec *p, SizeT limit, const Byte *bufLi
       {
         UInt32 matchByte = dic[dicPos - rep0 + (dicPos < rep0 ? dicBufSize : 0)];
         state -= (state < 10) ? 3 : 6;
-        {
-          CLzmaProb *pp = prob + 1;
-          MATCHED_LITERAL_ASM(prob, matchByte, pp)
-          symbol = (UInt32)(pp - prob);
-        }
-        symbol -= 0x100;
+        MATCHED_LITERAL_ASM(prob, matchByte, symbol)
       }
       dic[dicPos++] = (Byte)symbol;
       continue;

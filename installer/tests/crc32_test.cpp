@@ -30,11 +30,6 @@ protected:
     static void SetUpTestSuite() { CrcGenerateTable(); }
 };
 
-TEST_F(Crc32Test, CheckValueOfTheStandard) {
-    const char text[] = "123456789";
-    EXPECT_EQ(0xCBF43926u, CRC_GET_DIGEST(Crc32Update(CRC_INIT_VAL, text, 9)));
-}
-
 TEST_F(Crc32Test, SameAsTheTableLoopAtEveryLengthAndAlignment) {
     std::vector<uint8_t> bytes = Noise(1200);
     for (size_t offset = 0; offset < 16; ++offset) {

@@ -61,8 +61,9 @@ private:
 
 class PlaceStagedFolderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        // A staged browser: programs at the top, a folder with files.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StageBrowser()); }
+    // A staged browser: programs at the top, a folder with files.
+    void StageBrowser() {
         ASSERT_TRUE(MakeStagingFolder(staging_.c_str()));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\Tirvo_Browser.exe", "new browser"));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\updater.exe", "new updater"));
@@ -115,7 +116,7 @@ TEST_F(PlaceStagedFolderTest, MakesTheFolderWhenThereIsNone) {
     for (bool stagingHeld : {false, true}) {
         SCOPED_TRACE(stagingHeld ? "staging folder held" : "staging folder free");
         e2e::RemoveTree(folder_);
-        if (stagingHeld) SetUp();
+        ASSERT_NO_FATAL_FAILURE(StageBrowser());
         HeldFile held(stagingHeld ? staging_ : L"", FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
         ASSERT_EQ(stagingHeld, held.held());
         ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));

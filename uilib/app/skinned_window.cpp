@@ -1,8 +1,24 @@
 #include "skinned_window.h"
 
+#include <windowsx.h>
+
 #include <cstdlib>
 
 #include "layout_builder.h"
+
+namespace {
+
+// Where the pointer was when the mouse message came in, on the screen. Not
+// where it is now: a busy window handles a press or a move after the pointer
+// went on, and would take the distance for a drag. The message's client
+// point is relative to where the window is when the message is handled.
+POINT ScreenPointOf(HWND window, LPARAM lParam) {
+    POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window, &at);
+    return at;
+}
+
+}  // namespace
 
 LRESULT CSkinnedWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -28,14 +44,13 @@ LRESULT CSkinnedWindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
         return 1;
     case WM_LBUTTONDOWN:
         SetCapture(m_hWnd);
-        GetCursorPos(&m_dragPoint);
+        m_dragPoint = ScreenPointOf(m_hWnd, lParam);
         m_pressPoint = m_dragPoint;
         m_pressDragged = false;
         break;
     case WM_MOUSEMOVE:
         if (wParam == MK_LBUTTON && GetCapture() == m_hWnd) {
-            POINT now;
-            GetCursorPos(&now);
+            POINT now = ScreenPointOf(m_hWnd, lParam);
             RECT window, client;
             GetWindowRect(m_hWnd, &window);
             GetClientRect(m_hWnd, &client);

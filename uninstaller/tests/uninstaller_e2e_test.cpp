@@ -883,7 +883,9 @@ TEST_F(UninstallerWindowE2E, WindowWithoutItsLayoutIsNotMade) {
 // A drag moves the window only with the left button alone: the first window
 // made in this process from the built skin, driven with the key state a
 // real drag gives (the key state of synthetic keyboard input does not reach
-// another program's mouse messages under Wine).
+// another program's mouse messages under Wine). The pointer itself rests
+// elsewhere: the window goes by where each message says the pointer was, as
+// a busy window must when it handles them after the pointer went on.
 TEST_F(UninstallerWindowE2E, WindowDragNeedsTheLeftButtonAlone) {
     std::wstring skin = e2e::BuildDir() + L"\\uninstaller\\uninstaller_skin\\";
     ASSERT_TRUE(e2e::FileExists(skin + L"Resource.zip"));
@@ -904,10 +906,8 @@ TEST_F(UninstallerWindowE2E, WindowDragNeedsTheLeftButtonAlone) {
         SCOPED_TRACE(c.what);
         RECT before = {};
         GetWindowRect(first, &before);
-        POINT grip = {before.left + 100, before.top + 160};
-        SetCursorPos(grip.x, grip.y);
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
         SendMessageW(first, c.down, c.keys, MAKELPARAM(100, 160));
-        SetCursorPos(grip.x + 40, grip.y + 30);
         SendMessageW(first, WM_MOUSEMOVE, c.keys, MAKELPARAM(140, 190));
         SendMessageW(first, c.up, 0, MAKELPARAM(140, 190));
         RECT after = {};

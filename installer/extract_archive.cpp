@@ -27,6 +27,7 @@
 
 #include "crc32.h"
 #include "debug_log.h"
+#include "device_name.h"
 #include "fixed_string.h"
 #include "folder_decoder.h"
 
@@ -553,24 +554,6 @@ DWORD ParentProcessId(HANDLE snapshot) {
     return 0;
 }
 
-// A part whose name before its first dot (trailing blanks dropped) is a
-// device: "con", "nul.txt", "COM1" open the device wherever the folder is.
-bool IsDeviceName(const wchar_t* part, const wchar_t* end) {
-    static const wchar_t* const kDevices[] = {
-        L"CON",  L"PRN",  L"AUX",  L"NUL",  L"CONIN$", L"CONOUT$", L"COM1", L"COM2", L"COM3", L"COM4", L"COM5",
-        L"COM6", L"COM7", L"COM8", L"COM9", L"LPT1",   L"LPT2",    L"LPT3", L"LPT4", L"LPT5", L"LPT6", L"LPT7",
-        L"LPT8", L"LPT9",
-    };
-    const wchar_t* stem = part;
-    while (stem < end && *stem != L'.') ++stem;
-    while (stem > part && stem[-1] == L' ') --stem;
-    size_t len = size_t(stem - part);
-    for (const wchar_t* device : kDevices) {
-        if (wcslen(device) == len && _wcsnicmp(part, device, len) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool IsSafeEntryName(const wchar_t* name) {
@@ -585,7 +568,7 @@ bool IsSafeEntryName(const wchar_t* name) {
             // and the like would name the folder itself or its parent.
             const wchar_t* c = part;
             while (c < p && (*c == L'.' || *c == L' ')) ++c;
-            if (c == p || IsDeviceName(part, p)) return false;
+            if (c == p || IsDeviceName(part, size_t(p - part))) return false;
             if (*p == L'\0') return true;
             part = p + 1;
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "device_name.h"
 #include "file_services.h"
 
 namespace {
@@ -39,18 +40,6 @@ bool ParsePort(const char* begin, const char* end, int& port) {
     return true;
 }
 
-bool IsDeviceName(const wchar_t* name) {
-    static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    // Windows ignores what follows the first dot: "nul.exe" is the device.
-    size_t base = std::wcscspn(name, L".");
-    for (const wchar_t* device : kDevices)
-        if (std::wcslen(device) == base && _wcsnicmp(name, device, base) == 0) return true;
-    if (base == 4 && (_wcsnicmp(name, L"COM", 3) == 0 || _wcsnicmp(name, L"LPT", 3) == 0) && name[3] >= L'0' &&
-        name[3] <= L'9')
-        return true;
-    return false;
-}
-
 }  // namespace
 
 bool IsPlainFileName(const wchar_t* name) {
@@ -64,7 +53,7 @@ bool IsPlainFileName(const wchar_t* name) {
     if (std::wcsstr(name, L"..")) return false;
     // Windows drops trailing dots and blanks: the name would not be the one checked.
     if (name[length - 1] == L'.' || name[length - 1] == L' ') return false;
-    return !IsDeviceName(name);
+    return !IsDeviceName(name, length);
 }
 
 bool SplitDownloadUrl(const char* url, DownloadAddress& out) {

@@ -327,6 +327,7 @@ TEST(EntryNames, OnlyNamesBelowTheFolderAreSafe) {
         // Devices, whatever the folder.
         {L"con", false}, {L"sub/NUL.txt", false}, {L"Com1", false}, {L"lpt9.log", false}, {L"aux /x", false},
         {L"CONOUT$", false}, {L"console.txt", true}, {L"com10", true}, {L"nul_file", true}, {L"lpt/x", true},
+        {L"sub/COM\u00B9.txt", false}, {L"nul .txt", false}, {L"a/lpt\u00B3 /x", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.safe, IsSafeEntryName(c.name)) << std::string(c.name, c.name + wcslen(c.name));

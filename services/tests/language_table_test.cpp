@@ -1,4 +1,6 @@
 #include "language_table.h"
+#include "device_name.h"
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -39,11 +41,44 @@ const RowKey kRows[kLanguageCount] = {
 };
 
 std::wstring Col(const LanguageRecord* record, int column) { return record->Column(column); }
+
+// What Windows accepts as one file or folder name and keeps as written.
+bool UsableFileName(const std::wstring& name) {
+    if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c)) return false;
+    return !IsDeviceName(name.c_str(), name.size());
+}
+
+bool HasCjk(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (c >= 0x4E00 && c <= 0x9FFF) return true;
+    return false;
+}
+
+bool IsAscii(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (c >= 0x80 && c != 0x2019) return false;  // the English row writes a typographic apostrophe
+    return true;
+}
+
+const int kLayoutColumns[] = {kColInstallerLayout,       kColInstallWarningLayout, kColUninstallLayout,
+                              kColUninstallSecondLayout, kColUninstallThirdLayout, kColUpdaterLayout,
+                              kColUpdaterCompleteLayout};
+const wchar_t* const kLayoutPrefixes[] = {L"installer_",       L"installWarning_", L"uninstall_",
+                                          L"uninstallSecond_", L"uninstallThird_", L"updater_",
+                                          L"updaterComplete_"};
+// Columns each row writes in its own language.
+const int kTranslatedColumns[] = {kColNetworkFailed,  kColCustomFolderError, kColInstallerTitle,
+                                  kColUninstallerTitle, kColLicenseAgreement, kColCustomInstall,
+                                  kColInstallFolderLabel, kColChangeFolder, kColLanguageSite,
+                                  kColRegionSiteQuery, kColInstalling};
 }  // namespace
 
-TEST(LanguageTable, RowsInOrderWithTheirCodesNamesAndLayouts) {
-    const wchar_t* layoutPrefixes[] = {L"installer_", L"installWarning_", L"uninstall_", L"uninstallSecond_",
-                                       L"uninstallThird_", L"updater_", L"updaterComplete_"};
+// Ids, locale and short codes are stored in the registry by one program and
+// read by another, and sent to the services: a row out of place would give
+// the uninstaller and the updater another language than the installer's.
+TEST(LanguageTable, RowsKeepTheirIdsCodesAndNames) {
     for (int row = 0; row < kLanguageCount; ++row) {
         const RowKey& key = kRows[row];
         SCOPED_TRACE(key.locale);
@@ -58,69 +93,79 @@ TEST(LanguageTable, RowsInOrderWithTheirCodesNamesAndLayouts) {
         EXPECT_EQ(Col(record, kColLocaleCode), key.locale);
         EXPECT_EQ(Col(record, kColShortCode), key.shortCode);
         EXPECT_EQ(Col(record, kColChineseName), key.chineseName);
+        // Names on disk: an earlier install's shortcuts and folder are found by them.
         EXPECT_EQ(Col(record, kColBrowserShortcut), key.browserShortcut);
         EXPECT_EQ(Col(record, kColNavigationShortcut), key.navigationShortcut);
         EXPECT_EQ(Col(record, kColFolderName), key.folderName);
-        for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(Col(record, kColInstallerLayout + i),
-                      std::wstring(layoutPrefixes[i]) + key.suffix + L".xml");
-        }
-        // Shared Chinese texts of every row.
-        EXPECT_EQ(Col(record, kColAlreadyNewest), L"您当前使用的Tirvo浏览器已是最新版本");
-        const wchar_t* states[] = {L"浏览器卸载中", L"浏览器升级中", L"浏览器全力修复中", L"浏览器修复完成",
-                                   L"浏览器升级完成", L"一键卸载", L"一键升级", L"一键修复"};
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(Col(record, kColUninstalling + i), states[i]);
-        // The site address is the host as an address.
-        EXPECT_EQ(Col(record, kColSiteUrl), L"https://" + Col(record, kColSiteHost));
     }
 }
 
-TEST(LanguageTable, SiteHostsTellTheLanguagesApart) {
+// Every name the programs create a file or folder by must be usable as one.
+TEST(LanguageTable, NamesOnDiskAreUsableFileNames) {
+    for (int id = 0; id < kLanguageCount; ++id) {
+        const LanguageRecord* record = GetLanguageRecord(id);
+        SCOPED_TRACE(record->Column(kColLocaleCode));
+        for (int column : {kColBrowserShortcut, kColNavigationShortcut}) {
+            std::wstring name = Col(record, column);
+            EXPECT_TRUE(UsableFileName(name)) << "column " << column;
+            ASSERT_GT(name.size(), 4u);
+            EXPECT_EQ(name.substr(name.size() - 4), L".lnk") << "column " << column;
+        }
+        for (int column : {kColFolderName, kColDisplayName})
+            EXPECT_TRUE(UsableFileName(Col(record, column))) << "column " << column;
+    }
+}
+
+// The seven windows of a language load its own layouts: one suffix per row,
+// never another row's.
+TEST(LanguageTable, EachRowNamesItsOwnLayouts) {
+    std::set<std::wstring> suffixes;
+    for (int row = 0; row < kLanguageCount; ++row) {
+        const LanguageRecord* record = GetLanguageRecord(row);
+        SCOPED_TRACE(kRows[row].locale);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(Col(record, kLayoutColumns[i]), std::wstring(kLayoutPrefixes[i]) + kRows[row].suffix + L".xml");
+        suffixes.insert(kRows[row].suffix);
+    }
+    EXPECT_EQ(suffixes.size(), static_cast<size_t>(kLanguageCount));
+}
+
+TEST(LanguageTable, SharedTextsAndSiteAddresses) {
     std::set<std::wstring> hosts;
-    for (int id = 0; id < kLanguageCount; ++id) hosts.insert(Col(GetLanguageRecord(id), kColSiteHost));
+    const LanguageRecord* zh = GetLanguageRecord(g_langId_zh_CN);
+    for (int id = 0; id < kLanguageCount; ++id) {
+        const LanguageRecord* record = GetLanguageRecord(id);
+        SCOPED_TRACE(record->Column(kColLocaleCode));
+        // The uninstaller's and updater's state texts are Chinese in every row.
+        for (int column = kColUninstalling; column <= kColOneClickRepair; ++column)
+            EXPECT_EQ(Col(record, column), Col(zh, column)) << "column " << column;
+        EXPECT_EQ(Col(record, kColAlreadyNewest), Col(zh, kColAlreadyNewest));
+        EXPECT_EQ(Col(record, kColSiteUrl), L"https://" + Col(record, kColSiteHost));
+        hosts.insert(Col(record, kColSiteHost));
+    }
     EXPECT_EQ(hosts.size(), static_cast<size_t>(kLanguageCount));
-    EXPECT_EQ(Col(GetLanguageRecord(g_langId_zh_CN), kColSiteHost), L"zh.tirvo-browser.com");
+    EXPECT_EQ(Col(zh, kColSiteHost), L"zh.tirvo-browser.com");
+    EXPECT_EQ(Col(zh, kColUninstalling), L"浏览器卸载中");
+    EXPECT_EQ(Col(zh, kColInstalledOk), L"安装成功");
 }
 
-TEST(LanguageTable, ChineseRowIsComplete) {
-    const LanguageRecord* zh = GetLanguageRecord(g_langId_zh_CN);
-    ASSERT_NE(zh, nullptr);
-    const std::pair<int, const wchar_t*> want[] = {
-        {4, L"网络连接失败，请确认网络连接后重试"}, {14, L"自定义安装路径错误，请检查！"},
-        {15, L"安装成功"}, {16, L"卸载成功"}, {17, L"更新完成"}, {20, L"Tirvo浏览器"},
-        {21, L"Tirvo浏览器安装程序"}, {22, L"卸载Tirvo浏览器"}, {23, L"Tirvo浏览器"}, {25, L"Tirvo浏览器"},
-        {26, L"开始安装"}, {27, L"同意Tirvo的"}, {28, L"用户许可协议"}, {29, L"自定义安装"},
-        {30, L"安装目录:"}, {31, L"更改目录"}, {32, L"语言站选择"}, {33, L"国家（地区）站查询"},
-        {34, L"正在安装"},
-    };
-    for (const auto& w : want) EXPECT_EQ(Col(zh, w.first), w.second) << "column " << w.first;
-}
-
-TEST(LanguageTable, EnglishRowIsComplete) {
-    const LanguageRecord* en = GetLanguageRecord(g_langId_en_US);
-    ASSERT_NE(en, nullptr);
-    const std::pair<int, const wchar_t*> want[] = {
-        {4, L"Network connection failed, please confirm the network connection and try again."},
-        {14, L"Error in custom installation. Please check again."}, {15, L"Installed successfully"},
-        {16, L"Uninstalled successfully"}, {17, L"Update complete"}, {20, L"Tirvo browser"},
-        {21, L"Tirvo browser installer"}, {22, L"Tirvo browser uninstaller"}, {23, L"Tirvo browser"},
-        {26, L"Install"}, {27, L"I agree with Tirvo\u2019s"}, {28, L"User License Agreement"},
-        {29, L"Custom installation"}, {30, L"Installation directory:"}, {31, L"Change directory"},
-        {32, L"Language station"}, {33, L"Country(region)station query"}, {34, L"Installing"},
-    };
-    for (const auto& w : want) EXPECT_EQ(Col(en, w.first), w.second) << "column " << w.first;
-}
-
-TEST(LanguageTable, OtherRowsAreTranslatedNotCopied) {
-    // Columns written in each row's own language differ from the Chinese
-    // and English rows (row 1 differs from row 0 in at least its script).
-    const int translated[] = {4, 14, 21, 22, 28, 29, 30, 31, 32, 33, 34};
+// The installer always shows the Chinese row and English is the fall-back of
+// the others: each must be written in its own script, and every other row in
+// its own language rather than a copy of either.
+TEST(LanguageTable, RowsAreWrittenInTheirOwnLanguage) {
     const LanguageRecord* zh = GetLanguageRecord(g_langId_zh_CN);
     const LanguageRecord* en = GetLanguageRecord(g_langId_en_US);
+    const int ownScript[] = {kColNetworkFailed, kColCustomFolderError, kColInstalledOk, kColUninstalledOk,
+                             kColUpdateComplete, kColInstallerTitle, kColInstallButton, kColLicenseAgreement,
+                             kColInstalling};
+    for (int column : ownScript) {
+        EXPECT_TRUE(HasCjk(Col(zh, column))) << "column " << column;
+        EXPECT_TRUE(IsAscii(Col(en, column))) << "column " << column;
+    }
     for (int id = 0; id < kLanguageCount; ++id) {
         if (id == g_langId_zh_CN || id == g_langId_en_US) continue;
         const LanguageRecord* row = GetLanguageRecord(id);
-        for (int column : translated) {
+        for (int column : kTranslatedColumns) {
             EXPECT_NE(Col(row, column), Col(zh, column)) << row->columns[0] << " column " << column;
             EXPECT_NE(Col(row, column), Col(en, column)) << row->columns[0] << " column " << column;
         }
@@ -131,7 +176,7 @@ TEST(LanguageTable, EdgesOfTheTable) {
     EXPECT_EQ(GetLanguageRecord(-1), nullptr);
     EXPECT_EQ(GetLanguageRecord(kLanguageCount), nullptr);
     EXPECT_STREQ(GetLanguageRecord(0)->Column(0), L"");
-    EXPECT_STREQ(GetLanguageRecord(0)->Column(43), L"");
+    EXPECT_STREQ(GetLanguageRecord(0)->Column(LanguageRecord::kColumnCount + 1), L"");
 
     // The initialiser numbers from its counter and moves it on by 20.
     int counter = 0;

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-// Expected tokens computed independently with Python:
+// Expected tokens computed independently with Python (the salt written out,
+// so a changed salt fails here):
 //   h = lambda b: hashlib.md5(b).hexdigest()
 //   h((h(name) + key + h(b"Quillmarz+846-")).encode())
 TEST(RequestToken, MatchesAnIndependentComputation) {
-    EXPECT_STREQ(kRequestTokenSalt, "Quillmarz+846-");
     struct Case { const char* name; std::string key; const char* want; };
     const Case cases[] = {
         {"Tirvo_win", "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAtirvo", "825ef23c842bdeb918789ea1abecb0df"},

@@ -142,25 +142,6 @@ TEST(Attributes, EachClassReadsItsAttributes) {
     }
 }
 
-TEST(Attributes, ClassAndInterfaceNamesFollowTheTag) {
-    const wchar_t* tags[] = {L"Control", L"Container", L"VerticalLayout", L"HorizontalLayout", L"ScrollBar", L"Label",
-                             L"Text",    L"Button",    L"Option",         L"Progress",         L"Edit"};
-    for (const wchar_t* tag : tags) {
-        CControlUI* c = CLayoutBuilder::CreateKnownControl(tag);
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(std::wstring(c->GetClass()), std::wstring(tag) + L"UI");
-        EXPECT_EQ(c->GetInterface(tag), static_cast<void*>(c)) << Narrow(tag);
-        EXPECT_EQ(c->GetInterface(L"Nothing"), nullptr);
-        delete c;
-    }
-    CControlUI* check = CLayoutBuilder::CreateKnownControl(L"CheckBox");
-    EXPECT_NE(check->GetInterface(L"Option"), nullptr);
-    delete check;
-    CContainerUI box;
-    EXPECT_EQ(box.GetInterface(L"IContainer"), static_cast<IContainerUI*>(&box));
-    EXPECT_EQ(CLayoutBuilder::CreateKnownControl(L"button"), nullptr);
-}
-
 TEST(Attributes, AttributeListsStopAtTheFirstMalformedPair) {
     CLabelUI label;
     label.ApplyAttributeList(L"name=\"a\" text=\"b c\" width=\"5\"");

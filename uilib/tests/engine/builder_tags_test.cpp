@@ -137,6 +137,7 @@ TEST(BuilderTags, EveryTagCreatesItsClassWithItsAttributes) {
         EXPECT_EQ(std::wstring(control->GetClass()), std::wstring(c.tag) + L"UI") << tag;
         EXPECT_EQ(control->GetInterface(c.interfaceName ? c.interfaceName : c.tag), static_cast<void*>(control)) << tag;
         EXPECT_EQ(control->GetInterface(L"IContainer") != nullptr, c.container) << tag;
+        EXPECT_EQ(control->GetInterface(L"Nothing"), nullptr) << tag;
         EXPECT_EQ(tree.Find(L"it"), control) << tag;
         EXPECT_TRUE(c.applied(control)) << tag;
     }

@@ -24,19 +24,6 @@ const int kOpenHeight = 442;
 
 const wchar_t* Column(int n) { return g_installer.language->Column(n); }
 
-void SetEnabled(SkinUI::CControlUI* control, bool enabled) {
-    if (control) control->SetEnabled(enabled);
-}
-void SetVisible(SkinUI::CControlUI* control, bool visible) {
-    if (control) control->SetVisible(visible);
-}
-void SetText(SkinUI::CControlUI* control, const wchar_t* text) {
-    if (control) control->SetText(text);
-}
-SkinUI::COptionUI* AsOption(SkinUI::CControlUI* control) {
-    return control ? static_cast<SkinUI::COptionUI*>(control->GetInterface(L"Option")) : nullptr;
-}
-
 }  // namespace
 
 const wchar_t* CFrameWindowWnd::LayoutName() const { return Column(kColInstallerLayout); }
@@ -44,7 +31,7 @@ const wchar_t* CFrameWindowWnd::LayoutName() const { return Column(kColInstaller
 void CFrameWindowWnd::ShowVersionText() {
     std::wstring text = Column(kColFolderName);
     text += kProductVersion;
-    SetText(Find(L"TextUI_TirvoBrowser"), text.c_str());
+    SetControlText(L"TextUI_TirvoBrowser", text.c_str());
 }
 
 void CFrameWindowWnd::OnDestroyWindow() {
@@ -71,43 +58,41 @@ void CFrameWindowWnd::ShowProgress(int percent) {
             progress->SetValue(percent);
     }
     std::wstring text = L"正在安装" + std::to_wstring(percent) + L"%";
-    SetText(Find(L"LabelUI_InstallProcess"), text.c_str());
+    SetControlText(L"LabelUI_InstallProcess", text.c_str());
 }
 
 void CFrameWindowWnd::SetPanelHeight(bool open) { ResizeClient(kClientWidth, open ? kOpenHeight : kFoldedHeight); }
 
 void CFrameWindowWnd::SetArrow(bool selected) {
-    if (SkinUI::COptionUI* arrow = AsOption(Find(L"OptionUI_arrow"))) arrow->SetSelected(selected);
+    if (SkinUI::COptionUI* arrow = FindOption(L"OptionUI_arrow")) arrow->SetSelected(selected);
 }
 
 void CFrameWindowWnd::OnInstallClicked() {
     if (!m_events.SkinOpen()) return;
-    SkinUI::CControlUI* install = Find(L"ButtonUI_install");
-    SetEnabled(install, false);
-    SetVisible(Find(L"ButtonUI_close"), false);
-    SkinUI::COptionUI* makeDefault = AsOption(Find(L"OptionUI_default"));
+    SetControlEnabled(L"ButtonUI_install", false);
+    SetControlVisible(L"ButtonUI_close", false);
+    SkinUI::COptionUI* makeDefault = FindOption(L"OptionUI_default");
     g_installer.MakeDefaultBrowser = makeDefault ? makeDefault->IsSelected() : true;
 
-    SkinUI::CControlUI* edit = Find(L"EditUI_install_path");
     if (!m_customPanelUsed) {
-        SetText(edit, g_installer.InstallFolder.c_str());
+        SetControlText(L"EditUI_install_path", g_installer.InstallFolder.c_str());
     } else {
         PathBuffer folder;
+        SkinUI::CControlUI* edit = Find(L"EditUI_install_path");
         SkinUI::UiString typed = edit ? edit->GetText() : SkinUI::UiString();
         if (!AcceptCustomInstallFolder(typed.GetData(), folder)) {
             MessageBoxW(nullptr, Column(kColCustomFolderError), L"", MB_OK);
-            SetEnabled(install, true);
+            SetControlEnabled(L"ButtonUI_install", true);
             return;
         }
         g_installer.InstallFolder = folder;
     }
-    SkinUI::CControlUI* customize = Find(L"ButtonUI_customize");
-    SetVisible(customize, false);
-    SetEnabled(customize, false);
+    SetControlVisible(L"ButtonUI_customize", false);
+    SetControlEnabled(L"ButtonUI_customize", false);
     SetPanelHeight(true);
-    SetVisible(Find(L"VerticalLayoutUI_Install"), false);
-    SetVisible(Find(L"VerticalLayoutUI_Path"), false);
-    SetVisible(Find(L"VerticalLayoutUI_Process"), true);
+    SetControlVisible(L"VerticalLayoutUI_Install", false);
+    SetControlVisible(L"VerticalLayoutUI_Path", false);
+    SetControlVisible(L"VerticalLayoutUI_Process", true);
     ShowProgress(0);
     // The close button is hidden by now: an install that cannot start ends
     // the program (the entry's part), else it is the worker that ends it.
@@ -124,7 +109,7 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
     if (name == L"ButtonUI_install") {
         OnInstallClicked();
     } else if (name == L"ButtonUI_default") {
-        if (SkinUI::COptionUI* option = AsOption(Find(L"OptionUI_default"))) option->SetSelected(true);
+        if (SkinUI::COptionUI* option = FindOption(L"OptionUI_default")) option->SetSelected(true);
     } else if (name == L"ButtonUI_license") {
         std::wstring address = L"http://";
         address += kProductWebHost;
@@ -132,13 +117,12 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
         address += Column(kColLocaleCode);
         if (!OpenUrl(address.c_str())) DebugLog(L"[Tirvo_setup]: the licence page did not open\n");
     } else if (name == L"ButtonUI_raa") {
-        if (SkinUI::COptionUI* option = AsOption(Find(L"OptionUI_raa"))) option->SetSelected(true);
-        SetEnabled(Find(L"ButtonUI_install"), true);
+        if (SkinUI::COptionUI* option = FindOption(L"OptionUI_raa")) option->SetSelected(true);
+        SetControlEnabled(L"ButtonUI_install", true);
     } else if (name == L"ButtonUI_customize") {
         m_panelOpen = !m_panelOpen;
-        SkinUI::CControlUI* edit = Find(L"EditUI_install_path");
-        SetEnabled(edit, false);
-        SetText(edit, g_installer.InstallFolder.c_str());
+        SetControlEnabled(L"EditUI_install_path", false);
+        SetControlText(L"EditUI_install_path", g_installer.InstallFolder.c_str());
         m_customPanelUsed = true;
         SetPanelHeight(m_panelOpen);
         SetArrow(m_panelOpen);
@@ -146,7 +130,7 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
         // The option toggles itself after this notification: set the opposite
         // of what it should show.
         m_panelOpen = !m_panelOpen;
-        SetText(Find(L"EditUI_install_path"), g_installer.InstallFolder.c_str());
+        SetControlText(L"EditUI_install_path", g_installer.InstallFolder.c_str());
         // What is typed into the edit from now on is the folder asked for.
         m_customPanelUsed = true;
         SetPanelHeight(m_panelOpen);
@@ -167,7 +151,7 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
         if (SHGetPathFromIDListW(chosen, path) && folder.assign(path) &&
             folder.appendPath(Column(kColFolderName))) {
             g_installer.InstallFolder = folder;
-            SetText(Find(L"EditUI_install_path"), folder.c_str());
+            SetControlText(L"EditUI_install_path", folder.c_str());
         }
         CoTaskMemFree(chosen);
     }

@@ -104,14 +104,6 @@ bool NetInstallFolder(const wchar_t* value, const wchar_t* folderName, PathBuffe
     return out.assign(folder.c_str());
 }
 
-bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffer& out) {
-    PathBuffer folder;
-    if (FAILED(SHGetFolderPathW(nullptr, baseFolderId, nullptr, SHGFP_TYPE_CURRENT, folder.data()))) return false;
-    folder.syncLength();
-    if (!folder.appendPath(folderName)) return false;
-    return out.assign(folder.c_str());
-}
-
 bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out) {
     PathBuffer folder;
     if (!BaseBeforeProgramSuffix(value, L"\\Tirvo_Desktop.exe", folder) || !folder.append(L'\\')) return false;

@@ -39,9 +39,6 @@ bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out);
 // value is expected to end in "\").
 bool NetInstallFolder(const wchar_t* value, const wchar_t* folderName, PathBuffer& out);
 
-// The default folder: the shell folder baseFolderId, "\" and folderName.
-bool DefaultInstallFolder(int baseFolderId, const wchar_t* folderName, PathBuffer& out);
-
 // The folder that the warning window's "install over it" uses: the folder of
 // the stored uninstall command's program path (read as
 // ProgramPathFromUninstallString reads it, so quoted and unquoted commands

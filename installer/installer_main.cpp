@@ -8,6 +8,7 @@
 
 #include "command_line_switches.h"
 #include "debug_log.h"
+#include "default_install_folder.h"
 #include "file_services.h"
 #include "frame_window.h"
 #include "install_folder.h"
@@ -97,7 +98,6 @@ HANDLE StartInstallWorker() { return CreateThread(nullptr, 0, InstallThreadProc,
 static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
     InstallerState& state = g_installer;
     state.IsAdmin = CheckUserIsAdmin();
-    state.baseFolderId = state.IsAdmin ? 0x23 : 0x1A;
 
     CommandLineSwitches switches(commandLine);
     state.SilentMode = switches.HasSwitch(L"silentInstall");
@@ -135,7 +135,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
         state.NetInstallMode = true;
     }
     if (state.InstallFolder.empty() || !PathIsDirectoryW(state.InstallFolder.c_str())) {
-        if (!DefaultInstallFolder(state.baseFolderId, folderName, state.InstallFolder)) return kExitNotInstalled;
+        if (!DefaultInstallFolder(state.IsAdmin, folderName, state.InstallFolder)) return kExitNotInstalled;
     }
 
     InstallerWindowSession session(StartInstallWorker, QuitInstaller, g_skin.IsOpen());

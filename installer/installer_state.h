@@ -10,7 +10,6 @@
 
 struct InstallerState {
     bool IsAdmin = false;
-    int baseFolderId = 0x1A;  // CSIDL_APPDATA; CSIDL_COMMON_APPDATA (0x23) for an administrator
     bool SilentMode = false;
     bool NetSilent = false;
     int osCode = 8;

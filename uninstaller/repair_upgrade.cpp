@@ -2,18 +2,21 @@
 
 #include <cwchar>
 
-#include "command_line_switches.h"
-#include "fixed_string.h"
+#include "installer_hand_off.h"
 #include "language_table.h"
 #include "process_services.h"
-#include "third_window.h"
 #include "update_check.h"
 #include "update_download.h"
 #include "uninstaller_state.h"
 
 namespace {
 
-void ShowDownloadProgress(int percent, void*) { SendProgressToThirdWindow(percent); }
+// Set before the worker starts, only read by it.
+RepairSink g_sink;
+
+void ShowDownloadProgress(int percent, void*) {
+    if (g_sink.progress) g_sink.progress(percent);
+}
 
 // Check, download and start; how it ended.
 RepairEnd RepairOrUpgrade(bool upgrade) {
@@ -31,7 +34,8 @@ RepairEnd RepairOrUpgrade(bool upgrade) {
     if (downloaded != UpdateOutcome::kDownloaded) return RepairEndFor(downloaded, upgrade);
     std::wstring arguments;
     if (!BuildInstallerHandOffArguments(g_uninstaller.InstallFolder.c_str(),
-                                        g_uninstaller.language->Column(kColShortCode), arguments) ||
+                                        g_uninstaller.language->Column(kColShortCode), HandOffMode::kSilent,
+                                        arguments) ||
         !StartProcess(installer.c_str(), arguments.c_str(), false))
         return RepairEnd::kFailed;
     return RepairEnd::kInstallerStarted;
@@ -54,27 +58,17 @@ int RepairEndTextColumn(RepairEnd end) {
     return kColNetworkFailed;
 }
 
-bool BuildInstallerHandOffArguments(const wchar_t* installFolder, const wchar_t* shortCode, std::wstring& arguments) {
-    FixedWString<20> code;
-    if (!shortCode || !code.assign(shortCode, wcsnlen(shortCode, 19))) return false;
-    CommandLineSwitches line(L"");
-    if (!line.AddSwitchValue(L"updateDIR", installFolder) || !line.AddSwitchValue(L"lang", code.c_str()) ||
-        !line.AddSwitch(L"silentInstall"))
-        return false;
-    arguments.assign(line.GetText(), line.GetLength());
-    return true;
-}
-
 DWORD WINAPI RepairOrUpgradeThread(void*) {
     RepairEnd end = RepairOrUpgrade(g_uninstaller.UninstallMode == kModeUpgrade);
-    SendRepairEndToThirdWindow(end);
+    if (g_sink.end) g_sink.end(end);
     // The installer takes over; on a failure the window stays with its text
     // until the user closes it.
     if (end == RepairEnd::kInstallerStarted) ExitProcess(0);
     return 0;
 }
 
-bool StartRepairThread() {
+bool StartRepairThread(const RepairSink& sink) {
+    g_sink = sink;
     HANDLE thread = CreateThread(nullptr, 0, RepairOrUpgradeThread, nullptr, 0, nullptr);
     if (!thread) return false;
     CloseHandle(thread);

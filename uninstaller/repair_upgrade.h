@@ -4,8 +4,6 @@
 // digest and starts it silently over the install folder.
 #include <windows.h>
 
-#include <string>
-
 #include "update_outcome.h"
 
 // How a repair or upgrade ended, as the third window shows it.
@@ -24,13 +22,16 @@ RepairEnd RepairEndFor(UpdateOutcome outcome, bool upgrade);
 // which shows the mode's completion text.
 int RepairEndTextColumn(RepairEnd end);
 
-// The arguments the downloaded installer is started with: the install
-// folder as "updateDIR", the language's short code (at most 19 characters)
-// as "lang", and "silentInstall". False when they do not fit.
-bool BuildInstallerHandOffArguments(const wchar_t* installFolder, const wchar_t* shortCode, std::wstring& arguments);
+// Where the worker reports, on its own thread: the download's progress (0 to
+// 100) and how it ended. A window hands each to its own thread.
+struct RepairSink {
+    void (*progress)(int percent) = nullptr;
+    void (*end)(RepairEnd end) = nullptr;
+};
 
-// The worker the third window starts in the modes upgrade and repair: the
-// progress and the end go to the third window; once the installer runs, the
-// process ends. On any failure the window stays with its text.
+// The worker of the modes upgrade and repair (its parameter is not used):
+// reports through the sink given to StartRepairThread; once the installer
+// runs, the process ends. On any failure it returns, and the window stays
+// with its text.
 DWORD WINAPI RepairOrUpgradeThread(void*);
-bool StartRepairThread();
+bool StartRepairThread(const RepairSink& sink);

@@ -5,7 +5,7 @@
 #include "paint_manager.h"
 #include "progress_ui.h"
 #include "removal_sequence.h"
-#include "uninstaller_skin.h"
+#include "uninstaller_app.h"
 #include "uninstaller_state.h"
 
 namespace {
@@ -108,8 +108,12 @@ bool CreateThirdWindow() {
         SetRemovalProgressSink(SendProgressToThirdWindow);
         return StartRemovalThread();
     case kModeUpgrade:
-    case kModeRepair:
-        return StartRepairThread();
+    case kModeRepair: {
+        RepairSink sink;
+        sink.progress = SendProgressToThirdWindow;
+        sink.end = SendRepairEndToThirdWindow;
+        return StartRepairThread(sink);
+    }
     default:
         return true;
     }

@@ -12,10 +12,13 @@
 #include "product_identity.h"
 #include "registry_services.h"
 #include "removal_sequence.h"
-#include "uninstaller_skin.h"
+#include "skin_package.h"
 #include "uninstaller_state.h"
 
 namespace {
+
+// The skin archive: resource "zip" 101.
+const int kSkinResourceId = 101;
 
 // Starts the desktop helper beside this program, not waited for.
 void HandOffToDesktopHelper() {
@@ -29,6 +32,11 @@ void HandOffToDesktopHelper() {
 }
 
 }  // namespace
+
+void EndUninstaller() {
+    ProgramSkin().Release();
+    ExitProcess(0);
+}
 
 bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLine) {
     // The folder of the program file, whatever the file is called.
@@ -65,7 +73,7 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
     }
 
     PathBuffer temp;
-    if (!GetTempFolder(temp) || !LoadUninstallerSkin(instance, temp.c_str())) return 0;
+    if (!GetTempFolder(temp) || !ProgramSkin().Open(instance, kSkinResourceId, temp.c_str())) return 0;
     // Without its layout no window is made, and nothing would end the loop.
     if (CreateFirstWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();
     ReleaseSkinZipAndQuit();

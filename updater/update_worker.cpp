@@ -1,10 +1,8 @@
 #include "update_worker.h"
 
-#include <algorithm>
-#include <cwchar>
-
-#include "command_line_switches.h"
 #include "debug_log.h"
+#include "installer_hand_off.h"
+#include "language_table.h"
 #include "process_services.h"
 #include "progress_pipe_server.h"
 #include "updater_offer.h"
@@ -14,9 +12,10 @@ namespace {
 
 // Starts the installer and waits for it to end.
 void RunInstaller() {
-    std::wstring line;
-    if (!BuildInstallerCommand(g_updater.installerPath.c_str(), g_updater.InstallFolder.c_str(),
-                               *g_updater.language, line)) {
+    std::wstring arguments, line;
+    if (!BuildInstallerHandOffArguments(g_updater.InstallFolder.c_str(), g_updater.language->Column(kColShortCode),
+                                        HandOffMode::kShowUpdate, arguments) ||
+        !BuildProcessCommandLine(g_updater.installerPath.c_str(), arguments.c_str(), line)) {
         DebugLog(L"[Tirvo_updater]: the installer's command line does not fit\n");
         return;
     }
@@ -24,18 +23,6 @@ void RunInstaller() {
 }
 
 }  // namespace
-
-bool BuildInstallerCommand(const wchar_t* installerPath, const wchar_t* installFolder,
-                           const LanguageRecord& language, std::wstring& out) {
-    FixedWString<20> shortCode;
-    const wchar_t* code = language.Column(kColShortCode);
-    shortCode.assign(code, std::min<size_t>(wcslen(code), shortCode.capacity()));
-    CommandLineSwitches arguments(L"");
-    if (!arguments.AddSwitchValue(L"updateDIR", installFolder) ||
-        !arguments.AddSwitchValue(L"lang", shortCode.c_str()))
-        return false;
-    return BuildProcessCommandLine(installerPath, arguments.GetText(), out);
-}
 
 DWORD WINAPI UpdateWorker(void*) {
     UpdateOutcome downloaded = DownloadOffer();

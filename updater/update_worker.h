@@ -2,16 +2,6 @@
 // The update the user asked for: download the offered installer, check it,
 // then run it in update mode over the install folder and end with it.
 #include <windows.h>
-#include <string>
-
-#include "language_table.h"
-
-// The downloaded installer's command line: the installer path (quoted),
-// -updateDIR="<install folder>" and -lang="<short code>" (at most 19
-// characters of it). No -silentInstall: the installer shows its own update
-// mode. False when it does not fit.
-bool BuildInstallerCommand(const wchar_t* installerPath, const wchar_t* installFolder,
-                           const LanguageRecord& language, std::wstring& out);
 
 // Thread procedure (its parameter is not used). Downloads the offer with
 // progress 0-50 to the window (stopping early when the window asks), checks

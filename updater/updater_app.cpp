@@ -1,13 +1,11 @@
 #include "updater_app.h"
 
-#include <shlobj.h>
-
 #include "cancel_time.h"
 #include "debug_log.h"
+#include "default_install_folder.h"
 #include "file_services.h"
 #include "language_lookup.h"
 #include "process_services.h"
-#include "shell_folder.h"
 #include "skin_package.h"
 #include "updater_offer.h"
 #include "updater_state.h"
@@ -18,8 +16,6 @@ namespace {
 
 // The skin archive: resource "zip" 101.
 const int kSkinResourceId = 101;
-
-SkinPackage g_skin;
 
 }  // namespace
 
@@ -34,14 +30,7 @@ bool ReadLanguageAndFolder(const CommandLineSwitches& switches, bool isAdmin, Pa
     languageText.assign(L"en_US");
     // The folder the installer of this build chooses by default.
     const LanguageRecord* own = GetLanguageRecord(g_langId_zh_CN);
-    PathBuffer base;
-    if (!own || !GetShellFolderPath(isAdmin ? CSIDL_COMMON_APPDATA : CSIDL_APPDATA, base)) return false;
-    return installFolder.assign(base.c_str()) && installFolder.appendPath(own->Column(kColFolderName));
-}
-
-void ReleaseSkinZipAndQuit() {
-    g_skin.Release();
-    PostQuitMessage(0);
+    return own && DefaultInstallFolder(isAdmin, own->Column(kColFolderName), installFolder);
 }
 
 int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
@@ -60,16 +49,15 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     state.language = FindLanguageEntry(languageText.c_str());
     if (!GetTempFolder(state.tempFolder)) return 0;
     // Without its skin the window could not be built: nothing to offer with.
-    if (!g_skin.Load(nullptr, kSkinResourceId) || !g_skin.ExtractResourceZip(state.tempFolder.c_str())) {
-        g_skin.Release();
+    if (!ProgramSkin().Open(instance, kSkinResourceId, state.tempFolder.c_str())) {
+        ProgramSkin().Release();
         return 0;
     }
-    SkinPackage::UseResourceFolder(instance, state.tempFolder.c_str());
 
     UpdateOutcome offered = CheckForOffer(*state.language);
     if (offered != UpdateOutcome::kOffered) {
         DebugLog(L"[Tirvo_updater]: nothing to offer: %d\n", int(offered));
-        g_skin.Release();
+        ProgramSkin().Release();
         return 0;
     }
     if (CreateUpdaterWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();

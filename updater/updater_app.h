@@ -21,7 +21,3 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE previous, const wchar_t* commandLi
 // folder cannot be had.
 bool ReadLanguageAndFolder(const CommandLineSwitches& switches, bool isAdmin, PathBuffer& languageText,
                            PathBuffer& installFolder);
-
-// Frees the skin archive (first call only) and posts the quit message (every
-// call).
-void ReleaseSkinZipAndQuit();

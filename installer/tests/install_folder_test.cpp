@@ -147,14 +147,6 @@ TEST(InstallFolder, NetInstallValueIsFollowedDirectlyByTheFolderName) {
     EXPECT_STREQ(L"D:\\Apps\\Tirvo浏览器", out.c_str());  // untouched by the failed join
 }
 
-TEST(InstallFolder, DefaultFolderIsBelowTheShellFolder) {
-    PathBuffer out;
-    ASSERT_TRUE(DefaultInstallFolder(0x23, L"Tirvo浏览器", out));
-    std::wstring text = out.c_str();
-    EXPECT_EQ(L"\\Tirvo浏览器", text.substr(text.size() - 9));
-    EXPECT_EQ(std::wstring::npos, text.find(L"\\\\"));
-}
-
 TEST(InstallFolder, CoverFolderIsTheFolderOfTheStoredProgram) {
     struct Case { const wchar_t* value; bool ok; const wchar_t* folder; } cases[] = {
         {L"C:\\P\\Tirvo_Desktop.exe --uninstall", true, L"C:\\P\\"},

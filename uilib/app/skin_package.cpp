@@ -42,10 +42,26 @@ void SkinPackage::UseResourceFolder(HINSTANCE instance, const wchar_t* folder) {
     SkinUI::CWindowManagerUI::SetResourceZip(L"Resource.zip", false);
 }
 
+bool SkinPackage::Open(HINSTANCE module, int resourceId, const wchar_t* folder) {
+    if (!Load(module, resourceId) || !ExtractResourceZip(folder)) return false;
+    UseResourceFolder(module, folder);
+    return true;
+}
+
 void SkinPackage::Release() {
     if (InterlockedExchange(&m_released, 1) != 0) return;
     if (m_zip) SkinUI::CloseZip(m_zip);
     m_zip = nullptr;
     if (m_bytes) HeapFree(GetProcessHeap(), 0, m_bytes);
     m_bytes = nullptr;
+}
+
+SkinPackage& ProgramSkin() {
+    static SkinPackage skin;
+    return skin;
+}
+
+void ReleaseSkinZipAndQuit() {
+    ProgramSkin().Release();
+    PostQuitMessage(0);
 }

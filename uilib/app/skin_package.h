@@ -25,6 +25,11 @@ public:
     // cached), for windows of this module.
     static void UseResourceFolder(HINSTANCE instance, const wchar_t* folder);
 
+    // What a windowed program does at start: Load, ExtractResourceZip into
+    // folder and UseResourceFolder. False when the skin is missing or its
+    // inner archive cannot be written: no window could be built.
+    bool Open(HINSTANCE module, int resourceId, const wchar_t* folder);
+
     // Closes the archive and frees its bytes. Only the first call of any
     // thread does it; later calls do nothing.
     void Release();
@@ -34,3 +39,11 @@ private:
     SkinUI::HZIP m_zip = nullptr;
     LONG m_released = 0;
 };
+
+// The skin of this program: a windowed program carries one.
+SkinPackage& ProgramSkin();
+
+// The quit routine of a windowed program without other workers to stop:
+// frees the program's skin (first call only) and posts the quit message for
+// the calling thread (every call).
+void ReleaseSkinZipAndQuit();

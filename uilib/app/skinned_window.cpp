@@ -100,6 +100,10 @@ void CSkinnedWindowBase::SetControlVisible(const wchar_t* name, bool visible) {
     if (SkinUI::CControlUI* control = Find(name)) control->SetVisible(visible);
 }
 
+void CSkinnedWindowBase::SetControlEnabled(const wchar_t* name, bool enabled) {
+    if (SkinUI::CControlUI* control = Find(name)) control->SetEnabled(enabled);
+}
+
 void CSkinnedWindowBase::NotifyReport(const wchar_t* type, WPARAM wParam, LPARAM lParam) {
     SkinUI::NotifyRecord record;
     record.type = type;

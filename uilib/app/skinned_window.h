@@ -41,6 +41,7 @@ protected:
     // Each changes the named control when the layout has it.
     void SetControlText(const wchar_t* name, const wchar_t* text);
     void SetControlVisible(const wchar_t* name, bool visible);
+    void SetControlEnabled(const wchar_t* name, bool enabled);
     // A worker's report, posted to the window, becomes a notification of
     // this type to the window's listeners, on the window's own thread.
     void NotifyReport(const wchar_t* type, WPARAM wParam, LPARAM lParam);

@@ -108,32 +108,6 @@ TEST(UpdaterPipeServer, ServesEveryClientInTurnAndPassesValuesOnUnchanged) {
     EXPECT_EQ(std::vector<unsigned>({50, 63, 100, 300, 0xFFFF}), sink.Await(5));
 }
 
-TEST(UpdaterCommand, InstallerRunsInUpdateModeOverTheInstallFolder) {
-    struct Case {
-        const wchar_t* installer;
-        const wchar_t* folder;
-        int language;
-        const char* expected;
-    } cases[] = {
-        // The path is quoted: a blank in the temporary folder must not start
-        // another program.
-        {L"C:\\Temp dir\\Tirvo_win.exe", L"C:\\ProgramData\\Tirvo浏览器", g_langId_zh_CN,
-         "\"C:\\Temp dir\\Tirvo_win.exe\" -updateDIR=\"C:\\ProgramData\\Tirvo浏览器\" -lang=\"zh-CN\""},
-        {L"C:\\t\\setup.exe", L"", g_langId_en_US, "\"C:\\t\\setup.exe\" -updateDIR=\"\" -lang=\"en-GB\""},
-        {L"C:\\t\\setup.exe", L"D:\\x", g_langId_ar_SA, "\"C:\\t\\setup.exe\" -updateDIR=\"D:\\x\" -lang=\"ar\""},
-    };
-    for (const Case& c : cases) {
-        std::wstring line;
-        ASSERT_TRUE(BuildInstallerCommand(c.installer, c.folder, *GetLanguageRecord(c.language), line));
-        EXPECT_EQ(c.expected, Utf8Of(line));
-        EXPECT_EQ(std::wstring::npos, line.find(L"silentInstall"));
-    }
-    // A folder that would pass the command line's bound gives no command.
-    std::wstring line;
-    EXPECT_FALSE(BuildInstallerCommand(L"C:\\t\\setup.exe", std::wstring(600, L'a').c_str(),
-                                       *GetLanguageRecord(g_langId_zh_CN), line));
-}
-
 using e2e::ShellFolder;
 
 TEST(UpdaterSwitches, LanguageAndInstallFolder) {

@@ -150,6 +150,34 @@ TEST(TabLayout, SelectionChangesOnlyForAChildAndOnlyOnce) {
     EXPECT_EQ(tabs->GetCurSel(), -1);
 }
 
+TEST(TabLayout, PagesHiddenByTheirMarkupLeaveTheShowingToTheNextOne) {
+    // A page joins the layout before its own attributes are read: one that
+    // then hides itself must not stay the shown page.
+    struct Case {
+        const char* what;
+        const wchar_t* pages;
+        int shown;
+    };
+    const Case cases[] = {
+        {"first hidden", L"<Control name=\"p0\" visible=\"false\"/><Control name=\"p1\"/><Control name=\"p2\"/>", 1},
+        {"first two hidden",
+         L"<Control name=\"p0\" visible=\"false\"/><Control name=\"p1\" visible=\"false\"/><Control name=\"p2\"/>", 2},
+        {"second hidden", L"<Control name=\"p0\"/><Control name=\"p1\" visible=\"false\"/><Control name=\"p2\"/>", 0},
+    };
+    for (const Case& c : cases) {
+        std::wstring layout = L"<Window><TabLayout name=\"tabs\">";
+        layout += c.pages;
+        layout += L"</TabLayout></Window>";
+        TestWindow window(layout.c_str());
+        ASSERT_TRUE(window.Open(200, 100)) << c.what;
+        CTabLayoutUI* tabs = static_cast<CTabLayoutUI*>(window.Find(L"tabs"));
+        ASSERT_NE(tabs, nullptr) << c.what;
+        EXPECT_EQ(tabs->GetCurSel(), c.shown) << c.what;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs->GetItemAt(i)->IsVisible(), i == c.shown) << c.what << " page " << i;
+        EXPECT_EQ(tabs->GetItemAt(c.shown)->GetPos(), UiRect(0, 0, 200, 100)) << c.what;
+    }
+}
+
 TEST(TabLayout, ShownPageTakesTheInnerRectLessItsPadding) {
     CTabLayoutUI tabs;
     tabs.SetInset({5, 5, 5, 5});

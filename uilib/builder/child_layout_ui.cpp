@@ -14,10 +14,12 @@ void* CChildLayoutUI::GetInterface(const wchar_t* name) {
 }
 
 void CChildLayoutUI::Init() {
-    if (m_sXmlFile.IsEmpty()) return;
+    // A file that comes back to itself stops at the depth "Include" stops at,
+    // short of the stack's end.
+    if (m_sXmlFile.IsEmpty() || m_nDepth >= CLayoutBuilder::kMaxNestingDepth) return;
     // Bound again (moved to another manager): one copy of the file, not two.
     if (GetCount() > 0) RemoveAll();
-    CLayoutBuilder builder;
+    CLayoutBuilder builder(m_nDepth + 1);
     CControlUI* child = builder.CreateFromXml(m_sXmlFile, nullptr, nullptr, m_pManager, nullptr);
     if (child) CContainerUI::Add(child);
     else RemoveAll();

@@ -14,9 +14,12 @@ public:
 
     const UiString& GetChildLayoutXml() const { return m_sXmlFile; }
     void SetChildLayoutXml(const wchar_t* file) { m_sXmlFile = file; }
+    // How many layouts the one this control came from is nested in.
+    void SetNestingDepth(int depth) { m_nDepth = depth; }
 
 private:
     UiString m_sXmlFile;
+    int m_nDepth = 0;
 };
 
 }  // namespace SkinUI

@@ -4,6 +4,7 @@
 #include "control_ui.h"
 #include "container_ui.h"
 #include "tree_view_ui.h"
+#include "child_layout_ui.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -15,7 +16,7 @@ long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }
 
 }  // namespace
 
-CLayoutBuilder::CLayoutBuilder() {}
+CLayoutBuilder::CLayoutBuilder(int depth) : m_nDepth(depth) {}
 
 CLayoutBuilder::~CLayoutBuilder() { m_xml.Release(); }
 
@@ -168,7 +169,7 @@ CControlUI* CLayoutBuilder::ApplyWindowAttributes(ILayoutFactoryCallback* callba
 // text buffers would otherwise sit in every one of its frames.
 __attribute__((noinline)) void CLayoutBuilder::IncludeLayout(CXmlNode& node, CControlUI* parent,
                                                             CWindowManagerUI* manager) {
-    if (!node.HasAttributes() || m_nIncludeDepth >= kMaxIncludeDepth) return;
+    if (!node.HasAttributes() || m_nDepth >= kMaxNestingDepth) return;
     // Each value holds up to 499 characters and its terminator.
     wchar_t count[500] = {0};
     wchar_t source[500] = {0};
@@ -176,8 +177,7 @@ __attribute__((noinline)) void CLayoutBuilder::IncludeLayout(CXmlNode& node, CCo
     if (node.FindAttribute(L"count", count, 500)) repeat = int(ReadLong(count));
     if (!node.FindAttribute(L"source", source, 500)) return;
     for (int i = 0; i < repeat; ++i) {
-        CLayoutBuilder nested;
-        nested.m_nIncludeDepth = m_nIncludeDepth + 1;
+        CLayoutBuilder nested(m_nDepth + 1);
         if (m_pResourceType)
             nested.CreateFromXml(MAKEINTRESOURCEW(ReadLong(source)), m_pResourceType, m_pCallback, manager, parent);
         else
@@ -248,6 +248,10 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
             continue;
         }
 
+        // Its file is built later, when it is initialised, but nests in this
+        // layout all the same.
+        if (CChildLayoutUI* child = static_cast<CChildLayoutUI*>(control->GetInterface(L"ChildLayout")))
+            child->SetNestingDepth(m_nDepth);
         if (node.HasChildren()) ParseElements(node, control, manager);
 
         if (parent) {

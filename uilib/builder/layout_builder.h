@@ -18,11 +18,13 @@ public:
 
 class CLayoutBuilder {
 public:
-    // "Include" elements nest at most this deep: a layout that includes
-    // itself (directly or through others) stops there.
-    enum { kMaxIncludeDepth = 32 };
+    // Layouts built inside layouts, through "Include" elements and
+    // "ChildLayout" files alike, nest at most this deep: a layout that comes
+    // back to itself (directly or through others) stops there.
+    enum { kMaxNestingDepth = 32 };
 
-    CLayoutBuilder();
+    // depth: how many layouts this one is nested in.
+    explicit CLayoutBuilder(int depth = 0);
     ~CLayoutBuilder();
     CLayoutBuilder(const CLayoutBuilder&) = delete;
     CLayoutBuilder& operator=(const CLayoutBuilder&) = delete;
@@ -49,7 +51,7 @@ private:
     CXmlMarkup m_xml;
     ILayoutFactoryCallback* m_pCallback = nullptr;
     const wchar_t* m_pResourceType = nullptr;
-    int m_nIncludeDepth = 0;
+    int m_nDepth = 0;
 };
 
 }  // namespace SkinUI

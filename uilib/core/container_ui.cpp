@@ -572,15 +572,17 @@ void CContainerUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
     } else if (wcscmp(name, L"mousechild") == 0) {
         SetMouseChildEnabled(ParseBoolValue(value));
     } else if (wcscmp(name, L"vscrollbar") == 0) {
-        EnableScrollBar(ParseBoolValue(value), m_pHorizontalScrollBar != nullptr);
+        // The bars through the getters, not the fields: a list keeps its bars
+        // on its body, and the bar not named must stay as it is.
+        EnableScrollBar(ParseBoolValue(value), GetHorizontalScrollBar() != nullptr);
     } else if (wcscmp(name, L"vscrollbarstyle") == 0) {
-        if (!m_pVerticalScrollBar) EnableScrollBar(true, m_pHorizontalScrollBar != nullptr);
-        if (m_pVerticalScrollBar) m_pVerticalScrollBar->ApplyAttributeList(value);
+        if (!GetVerticalScrollBar()) EnableScrollBar(true, GetHorizontalScrollBar() != nullptr);
+        if (CScrollBarUI* bar = GetVerticalScrollBar()) bar->ApplyAttributeList(value);
     } else if (wcscmp(name, L"hscrollbar") == 0) {
-        EnableScrollBar(m_pVerticalScrollBar != nullptr, ParseBoolValue(value));
+        EnableScrollBar(GetVerticalScrollBar() != nullptr, ParseBoolValue(value));
     } else if (wcscmp(name, L"hscrollbarstyle") == 0) {
-        if (!m_pHorizontalScrollBar) EnableScrollBar(m_pVerticalScrollBar != nullptr, true);
-        if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->ApplyAttributeList(value);
+        if (!GetHorizontalScrollBar()) EnableScrollBar(GetVerticalScrollBar() != nullptr, true);
+        if (CScrollBarUI* bar = GetHorizontalScrollBar()) bar->ApplyAttributeList(value);
     } else if (wcscmp(name, L"childpadding") == 0) {
         SetChildPadding(int(wcstol(value, nullptr, 10)));
     } else if (wcscmp(name, L"scrollstepsize") == 0) {

@@ -14,16 +14,28 @@ void* CTabLayoutUI::GetInterface(const wchar_t* name) {
     return CContainerUI::GetInterface(name);
 }
 
+// The layout builder adds a page before it applies the page's attributes:
+// a page that then hid itself leaves the selection to the next page added
+// that shows.
+bool CTabLayoutUI::ShowsNoPage() const {
+    if (m_iCurSel == -1) return true;
+    CControlUI* selected = GetItemAt(m_iCurSel);
+    return !selected || !selected->IsVisible();
+}
+
 bool CTabLayoutUI::Add(CControlUI* control) {
+    const bool noPage = ShowsNoPage();
     if (!CContainerUI::Add(control)) return false;
-    if (m_iCurSel == -1 && control->IsVisible()) m_iCurSel = GetItemIndex(control);
+    if (noPage && control->IsVisible()) m_iCurSel = GetItemIndex(control);
     else control->SetVisible(false);
     return true;
 }
 
 bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
+    // Asked before the insertion moves the selected page along.
+    const bool noPage = ShowsNoPage();
     if (!CContainerUI::AddAt(control, index)) return false;
-    if (m_iCurSel == -1 && control->IsVisible()) {
+    if (noPage && control->IsVisible()) {
         m_iCurSel = GetItemIndex(control);
     } else {
         control->SetVisible(false);

@@ -22,6 +22,8 @@ public:
     bool SelectItem(int index) override;
 
 private:
+    bool ShowsNoPage() const;
+
     int m_iCurSel = -1;
 };
 

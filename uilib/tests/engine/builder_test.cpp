@@ -187,7 +187,7 @@ TEST(Builder, SelfIncludingLayoutStopsAtTheIncludeDepth) {
     CControlUI* root = builder.CreateFromXml(L"<Window><VerticalLayout><Include source=\"self.xml\"/></VerticalLayout></Window>",
                                              nullptr, nullptr, &pm);
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(static_cast<CContainerUI*>(root)->GetCount(), int(CLayoutBuilder::kMaxIncludeDepth));
+    EXPECT_EQ(static_cast<CContainerUI*>(root)->GetCount(), int(CLayoutBuilder::kMaxNestingDepth));
     delete root;
 }
 

@@ -15,10 +15,13 @@ using namespace enginetest;
 
 namespace {
 
-std::wstring ListLayout(int rows, const wchar_t* listAttributes = L"", const wchar_t* rowTag = L"ListLabelElement") {
+const wchar_t kVerticalBar[] = L"vscrollbar=\"true\"";
+
+std::wstring ListLayout(int rows, const wchar_t* listAttributes = kVerticalBar,
+                        const wchar_t* rowTag = L"ListLabelElement") {
     std::wstring text =
         L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\">"
-        L"<List name=\"l\" float=\"true\" pos=\"0,0,200,130\" vscrollbar=\"true\" ";
+        L"<List name=\"l\" float=\"true\" pos=\"0,0,200,130\" ";
     text += listAttributes;
     text += L"><ListHeader name=\"h\" height=\"30\">"
             L"<ListHeaderItem name=\"c0\" text=\"A\" width=\"60\"/><ListHeaderItem name=\"c1\" text=\"B\" width=\"80\"/>"
@@ -34,7 +37,7 @@ std::wstring ListLayout(int rows, const wchar_t* listAttributes = L"", const wch
 
 class ListTest : public ::testing::Test {
 protected:
-    void Open(int rows, const wchar_t* listAttributes = L"", const wchar_t* rowTag = L"ListLabelElement") {
+    void Open(int rows, const wchar_t* listAttributes = kVerticalBar, const wchar_t* rowTag = L"ListLabelElement") {
         layout = ListLayout(rows, listAttributes, rowTag);
         window.reset(new TestWindow(layout.c_str()));
         ASSERT_TRUE(window->Open(300, 200));
@@ -105,13 +108,38 @@ TEST_F(ListTest, WheelScrollsOrWithScrollSelectMovesTheSelection) {
     EXPECT_GT(list->GetScrollPos().cy, 0);
     EXPECT_EQ(list->GetCurSel(), -1);
 
-    Open(12, L"scrollselect=\"true\"");
+    Open(12, L"vscrollbar=\"true\" scrollselect=\"true\"");
     ASSERT_TRUE(list->SelectItem(3));
     Wheel(-WHEEL_DELTA);
     EXPECT_EQ(list->GetCurSel(), 4);
     Wheel(WHEEL_DELTA);
     Wheel(WHEEL_DELTA);
     EXPECT_EQ(list->GetCurSel(), 2);
+}
+
+TEST_F(ListTest, BothScrollBarsStayInEitherAttributeOrder) {
+    // The list's bars belong to its body: naming the second bar once turned
+    // the first one off again, and with it the wheel and the keys' scrolling.
+    const wchar_t* const orders[] = {L"vscrollbar=\"true\" hscrollbar=\"true\"",
+                                     L"hscrollbar=\"true\" vscrollbar=\"true\""};
+    for (const wchar_t* bars : orders) {
+        Open(12, bars);
+        const std::string what = Narrow(bars);
+        EXPECT_NE(list->GetVerticalScrollBar(), nullptr) << what;
+        EXPECT_NE(list->GetHorizontalScrollBar(), nullptr) << what;
+        Wheel(-WHEEL_DELTA);
+        EXPECT_GT(list->GetScrollPos().cy, 0) << what;
+        window->Click(20, 40);
+        Key(VK_END);
+        EXPECT_EQ(list->GetCurSel(), 11) << what;
+        EXPECT_TRUE(RowVisible(11)) << what;
+    }
+    // The tree view is a list: the same holds for it.
+    OfflineTree tree(L"<Window><TreeView name=\"t\" hscrollbar=\"true\" vscrollbar=\"true\"/></Window>");
+    CListUI* view = static_cast<CListUI*>(tree.Find(L"t")->GetInterface(L"List"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->GetVerticalScrollBar(), nullptr);
+    EXPECT_NE(view->GetHorizontalScrollBar(), nullptr);
 }
 
 TEST_F(ListTest, RemovingTheSelectedRowSelectsTheOneInItsPlace) {
@@ -198,7 +226,7 @@ TEST_F(ListTest, SecondHeaderIsRefusedAndTheHeaderCanBeRemoved) {
 }
 
 TEST_F(ListTest, HiddenHeaderStillGivesColumns) {
-    Open(3, L"header=\"hidden\"");
+    Open(3, L"vscrollbar=\"true\" header=\"hidden\"");
     EXPECT_FALSE(list->GetHeader()->IsVisible());
     const ListInfo* info = list->GetListInfo();
     ASSERT_EQ(info->columnCount, 2);
@@ -209,7 +237,7 @@ TEST_F(ListTest, HiddenHeaderStillGivesColumns) {
 }
 
 TEST_F(ListTest, TextElementsDrawTheirColumnsAndKeepEightLinks) {
-    Open(2, L"itemshowhtml=\"true\"", L"ListTextElement");
+    Open(2, L"vscrollbar=\"true\" itemshowhtml=\"true\"", L"ListTextElement");
     CListTextElementUI* row = static_cast<CListTextElementUI*>(window->Find(L"r0"));
     ASSERT_NE(row, nullptr);
     std::wstring links;

@@ -7,6 +7,7 @@
 #include "tab_layout_ui.h"
 #include "child_layout_ui.h"
 #include "button_ui.h"
+#include <cstring>
 
 using namespace SkinUI;
 using namespace enginetest;
@@ -149,6 +150,34 @@ TEST(TabLayout, SelectionChangesOnlyForAChildAndOnlyOnce) {
     EXPECT_EQ(tabs->GetCurSel(), -1);
 }
 
+TEST(TabLayout, PagesHiddenByTheirMarkupLeaveTheShowingToTheNextOne) {
+    // A page joins the layout before its own attributes are read: one that
+    // then hides itself must not stay the shown page.
+    struct Case {
+        const char* what;
+        const wchar_t* pages;
+        int shown;
+    };
+    const Case cases[] = {
+        {"first hidden", L"<Control name=\"p0\" visible=\"false\"/><Control name=\"p1\"/><Control name=\"p2\"/>", 1},
+        {"first two hidden",
+         L"<Control name=\"p0\" visible=\"false\"/><Control name=\"p1\" visible=\"false\"/><Control name=\"p2\"/>", 2},
+        {"second hidden", L"<Control name=\"p0\"/><Control name=\"p1\" visible=\"false\"/><Control name=\"p2\"/>", 0},
+    };
+    for (const Case& c : cases) {
+        std::wstring layout = L"<Window><TabLayout name=\"tabs\">";
+        layout += c.pages;
+        layout += L"</TabLayout></Window>";
+        TestWindow window(layout.c_str());
+        ASSERT_TRUE(window.Open(200, 100)) << c.what;
+        CTabLayoutUI* tabs = static_cast<CTabLayoutUI*>(window.Find(L"tabs"));
+        ASSERT_NE(tabs, nullptr) << c.what;
+        EXPECT_EQ(tabs->GetCurSel(), c.shown) << c.what;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs->GetItemAt(i)->IsVisible(), i == c.shown) << c.what << " page " << i;
+        EXPECT_EQ(tabs->GetItemAt(c.shown)->GetPos(), UiRect(0, 0, 200, 100)) << c.what;
+    }
+}
+
 TEST(TabLayout, ShownPageTakesTheInnerRectLessItsPadding) {
     CTabLayoutUI tabs;
     tabs.SetInset({5, 5, 5, 5});
@@ -201,6 +230,47 @@ TEST(ChildLayout, BuildsItsFileWhenInitialisedAndStaysEmptyWithoutOne) {
     CContainerUI* missing = static_cast<CContainerUI*>(tree.Find(L"missing"));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->GetCount(), 0);
+}
+
+CControlUI* CALLBACK CountAgain(CControlUI* control, void* data) {
+    if (control->GetName() == L"again") ++*static_cast<int*>(data);
+    return nullptr;
+}
+
+TEST(ChildLayout, FileThatComesBackToItselfStopsAtTheNestingDepth) {
+    // Each file holds one label: the labels count the files built. Include
+    // and ChildLayout share one depth, so a cycle through both stops too.
+    struct Case {
+        const char* what;
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"itself", "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>",
+         ""},
+        {"a to b to a", "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"b.xml\"/></VerticalLayout></Window>",
+         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>"},
+        {"an include between", "<Window><VerticalLayout><Label name=\"again\"/><Include source=\"b.xml\"/></VerticalLayout></Window>",
+         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        CWindowManagerUI::SetResourceZip(L"", false);
+        CWindowManagerUI::SetResourcePath(folder.Path().c_str());
+        ASSERT_TRUE(WriteBytes(folder.File(L"a.xml"), c.a, strlen(c.a)));
+        ASSERT_TRUE(WriteBytes(folder.File(L"b.xml"), c.b, strlen(c.b)));
+        TestWindow window(
+            L"<Window><VerticalLayout><Label name=\"before\"/><ChildLayout name=\"child\" xmlfile=\"a.xml\"/>"
+            L"<Button name=\"after\"/></VerticalLayout></Window>");
+        ASSERT_TRUE(window.Open(200, 100)) << c.what;
+        EXPECT_NE(window.Find(L"before"), nullptr) << c.what;
+        EXPECT_NE(window.Find(L"after"), nullptr) << c.what;
+        CControlUI* child = window.Find(L"child");
+        ASSERT_NE(child, nullptr) << c.what;
+        int built = 0;
+        child->FindControl(CountAgain, &built, 0);
+        EXPECT_EQ(built, int(CLayoutBuilder::kMaxNestingDepth)) << c.what;
+    }
 }
 
 }  // namespace

@@ -236,6 +236,60 @@ TEST_F(RichEditTest, TallTextShowsTheVerticalBarAndShortTextHidesItAgain) {
     EXPECT_FALSE(edit->GetVerticalScrollBar()->IsVisible());
 }
 
+TEST_F(RichEditTest, PasswordTextIsDrawnMasked) {
+    // The control's pixels with the focus elsewhere (no caret, no selection).
+    auto drawn = [this](const std::wstring& attributes) {
+        Open(attributes.c_str());
+        window->Find(L"other")->SetFocus();
+        Canvas canvas(300, 200);
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+        std::vector<DWORD> pixels;
+        for (int y = 10; y < 110; ++y)
+            for (int x = 10; x < 210; ++x) pixels.push_back(canvas.Rgb(x, y));
+        return pixels;
+    };
+    const std::vector<DWORD> password = drawn(L"password=\"true\" text=\"secret\"");
+    wchar_t mask = 0;
+    edit->Host()->TxGetPasswordChar(&mask);
+    ASSERT_NE(mask, 0) << "a password field needs a character to show instead of the text";
+    const std::vector<DWORD> plain = drawn(L"text=\"secret\"");
+    const std::vector<DWORD> masked = drawn(L"text=\"" + std::wstring(6, mask) + L"\"");
+    EXPECT_NE(password, plain) << "the password is shown in clear";
+    EXPECT_TRUE(password == masked) << "the password is not drawn as its masked form";
+}
+
+TEST_F(RichEditTest, ScrolledTextStaysInsideTheBorderAndPadding) {
+    Open(L"vscrollbar=\"true\" autovscroll=\"true\" bordersize=\"2\" bordercolor=\"#FFFF0000\" "
+         L"textpadding=\"4,6,4,6\"");
+    window->Find(L"other")->SetFocus();
+    Canvas empty(300, 200);
+    window->pm.PaintTreeTo(empty.Dc(), {0, 0, 300, 200});
+
+    std::wstring lines;
+    for (int i = 0; i < 30; ++i) lines += L"Wg line\r";
+    edit->SetText(lines.c_str());
+    Canvas canvas(300, 200);
+    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    ASSERT_TRUE(edit->GetVerticalScrollBar() && edit->GetVerticalScrollBar()->IsVisible());
+    RECT text;
+    edit->Host()->GetControlRect(&text);
+    ASSERT_EQ(text.top, 16);
+    // Offsets that leave a line partly visible at the top and the bottom.
+    for (int offset : {3, 7, 11, 20}) {
+        edit->SetScrollPos({0, offset});
+        canvas.Clear(0xFFFFFF);
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+        int changed = 0;
+        for (int y = 10; y < 110; ++y)
+            for (int x = 10; x < text.right; ++x) {
+                POINT pt = {x, y};
+                if (!PtInRect(&text, pt) && canvas.Rgb(x, y) != empty.Rgb(x, y)) ++changed;
+            }
+        EXPECT_EQ(changed, 0) << "text drawn over the border or padding at offset " << offset;
+    }
+}
+
 TEST_F(RichEditTest, RightButtonFocusesBeforeTheEngineSeesIt) {
     Open(L"");
     window->Find(L"other")->SetFocus();

@@ -53,6 +53,18 @@ protected:
         for (const std::string& s : window->log) n += s == entry;
         return n;
     }
+    // Sets the text and paints twice: the first paint may ask for the new
+    // layout that shows or hides the vertical bar, the second shows it.
+    void ShowText(const std::wstring& text, Canvas& canvas) {
+        edit->SetText(text.c_str());
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    }
+    static std::wstring Lines(const wchar_t* line) {
+        std::wstring lines;
+        for (int i = 0; i < 30; ++i) lines += line;
+        return lines;
+    }
     DWORD Bits(DWORD mask) {
         DWORD bits = 0;
         edit->Host()->TxGetPropertyBits(mask, &bits);
@@ -219,19 +231,13 @@ TEST_F(RichEditTest, ColoursReachTheEngineWithBlackAdjusted) {
 
 TEST_F(RichEditTest, TallTextShowsTheVerticalBarAndShortTextHidesItAgain) {
     Open(L"vscrollbar=\"true\" autovscroll=\"true\"");
-    std::wstring lines;
-    for (int i = 0; i < 30; ++i) lines += L"line\r";
-    edit->SetText(lines.c_str());
     Canvas canvas(300, 200);
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    ShowText(Lines(L"line\r"), canvas);
     ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);
     EXPECT_TRUE(edit->GetVerticalScrollBar()->IsVisible());
     EXPECT_GT(edit->GetVerticalScrollBar()->GetScrollRange(), 0);
 
-    edit->SetText(L"short");
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    ShowText(L"short", canvas);
     ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);
     EXPECT_FALSE(edit->GetVerticalScrollBar()->IsVisible());
 }
@@ -265,12 +271,8 @@ TEST_F(RichEditTest, ScrolledTextStaysInsideTheBorderAndPadding) {
     Canvas empty(300, 200);
     window->pm.PaintTreeTo(empty.Dc(), {0, 0, 300, 200});
 
-    std::wstring lines;
-    for (int i = 0; i < 30; ++i) lines += L"Wg line\r";
-    edit->SetText(lines.c_str());
     Canvas canvas(300, 200);
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    ShowText(Lines(L"Wg line\r"), canvas);
     ASSERT_TRUE(edit->GetVerticalScrollBar() && edit->GetVerticalScrollBar()->IsVisible());
     RECT text;
     edit->Host()->GetControlRect(&text);

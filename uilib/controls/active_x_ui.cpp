@@ -248,9 +248,12 @@ bool CActiveXUI::DoCreateControl() {
     }
     HRESULT hr = object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&m_pUnk));
     object->Release();
+    // A failed creation lets go of what it made through this class's own
+    // release: an override's would also forget that the creation was tried,
+    // and every placement would try it again.
     if (FAILED(hr) || !m_pUnk) {
         m_pUnk = nullptr;
-        ReleaseControl();
+        CActiveXUI::ReleaseControl();
         return false;
     }
     m_pControl = new CActiveXCtrl(this);
@@ -265,7 +268,7 @@ bool CActiveXUI::DoCreateControl() {
         persist->Release();
         if (FAILED(hr)) {
             site->Release();
-            ReleaseControl();
+            CActiveXUI::ReleaseControl();
             return false;
         }
     }
@@ -308,6 +311,12 @@ bool CActiveXUI::DoCreateControl() {
 
 void CActiveXUI::ReleaseControl() {
     m_hwndHost = nullptr;
+    // The host holds one more reference on the site until the object is let
+    // go: an object that gives back a reference it never took (Wine's media
+    // player does) would otherwise free the site inside SetClientSite(null),
+    // before it is detached here.
+    CActiveXCtrl* site = m_pControl;
+    if (site) site->AddRef();
     if (m_pUnk) {
         IOleObject* object = m_pUnk;
         m_pUnk = nullptr;
@@ -324,11 +333,12 @@ void CActiveXUI::ReleaseControl() {
         m_pUnk = nullptr;
         object->Release();
     }
-    if (m_pControl) {
-        m_pControl->Detach();
-        CActiveXCtrl* site = m_pControl;
+    if (site) {
+        site->Detach();
         m_pControl = nullptr;
-        site->Release();
+        // The hold, then the host's own reference, unless the object already
+        // spent that one: the site is then gone with the hold.
+        if (site->Release() != 0) site->Release();
     }
     if (m_bFilterAdded && m_pManager) m_pManager->RemoveMessageFilter(this);
     m_bFilterAdded = false;

@@ -374,8 +374,16 @@ void CRichEditUI::DoPaint(HDC hdc, const RECT& paint) {
         m_pTwh->GetControlRect(&client);
         RECTL bounds = {client.left, client.top, client.right, client.bottom};
         RECT update = paint;
-        m_pTwh->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, hdc, nullptr, &bounds, nullptr,
-                                          &update, nullptr, 0, TXTVIEW_ACTIVE);
+        {
+            // The engine draws whole lines: a line the scroll position cuts
+            // would reach over the padding and the border.
+            RECT textPaint;
+            if (!IntersectRect(&textPaint, &rcPaint, &client)) SetRectEmpty(&textPaint);
+            ClipScope textClip;
+            ClipScope::ClipToRect(hdc, textPaint, textClip);
+            m_pTwh->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, hdc, nullptr, &bounds, nullptr,
+                                              &update, nullptr, 0, TXTVIEW_ACTIVE);
+        }
         if (m_bVScrollBarFixing && m_pVerticalScrollBar) {
             LONG height = NaturalHeight(client.right - client.left + m_pVerticalScrollBar->GetFixedWidth());
             if (height <= client.bottom - client.top) NeedUpdate();

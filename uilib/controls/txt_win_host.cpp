@@ -80,6 +80,8 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const CREATESTRUCTW* create) {
         m_dwStyle = DWORD(create->style);
         if (!(m_dwStyle & (ES_AUTOHSCROLL | WS_HSCROLL))) m_dwState |= kStateWordWrap;
     }
+    // The engine masks the text only with a character to draw in its place.
+    m_chPasswordChar = (m_dwStyle & ES_PASSWORD) ? L'*' : 0;
     if (m_dwStyle & ES_CENTER) m_pf.wAlignment = PFA_CENTER;
     else if (m_dwStyle & ES_RIGHT) m_pf.wAlignment = PFA_RIGHT;
     m_dwState |= kStateInPlaceActive;

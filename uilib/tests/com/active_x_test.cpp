@@ -209,6 +209,16 @@ TEST_F(ActiveXTest, NewClassReleasesTheOldObjectAndCreatesAtTheNextPlacement) {
     EXPECT_EQ(record.Live(), 0) << "closing the window releases the object";
 }
 
+TEST_F(ActiveXTest, ClosingAControlThatKeepsItsSiteUncountedTouchesNoFreedSite) {
+    // The object gives back a site reference it never took while the window
+    // closes; the run's heap check reports any later use of the freed site.
+    Open(ControlAttributes(kTestUncountedSite));
+    ASSERT_TRUE(host->Site() && host->Site()->IsInPlaceActive());
+    window.reset();
+    EXPECT_TRUE(record.Has("SetClientSite:null")) << record.Log();
+    EXPECT_EQ(record.Live(), 0);
+}
+
 TEST_F(ActiveXTest, NullClassIsRefusedAndCreatesNothing) {
     Open(L"modulename=\"uitest_control.dll\" clsid=\"{00000000-0000-0000-0000-000000000000}\"");
     EXPECT_EQ(host->GetCLSID(), GUID_NULL);

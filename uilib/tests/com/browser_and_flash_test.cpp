@@ -92,6 +92,21 @@ TEST_F(HostWindowTest, WebBrowserOverAnotherObjectHasNoBrowserAndNoSink) {
     EXPECT_EQ(browser->TranslateAccelerator(&key), E_NOTIMPL);
 }
 
+TEST_F(HostWindowTest, WebBrowserWhoseCreationFailedIsNotTriedAgainUntilTheClassChanges) {
+    CWebBrowserUI* browser = Open<CWebBrowserUI>(ControlAttributes(kTestInitNewFails), L"WebBrowser");
+    ASSERT_NE(browser, nullptr);
+    for (int x = 11; x <= 14; ++x) browser->SetPos({x, 10, x + 100, 60});
+    EXPECT_TRUE(browser->IsCreated());
+    EXPECT_EQ(browser->Site(), nullptr);
+    const std::string log = record.Log();
+    EXPECT_NE(log.find("CreateInstance:4"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CreateInstance:4"), log.rfind("CreateInstance:4")) << "created more than once:\n" << log;
+
+    ASSERT_TRUE(browser->SetCLSID(TEST_CONTROL_CLSID(kTestWindowless)));
+    browser->SetPos({10, 10, 110, 60});
+    EXPECT_NE(browser->Site(), nullptr) << "a new class is tried";
+}
+
 TEST(WebBrowserParts, AnswerTheBrowserAsDocumented) {
     CWebBrowserUI browser;
     struct Query {

@@ -53,6 +53,18 @@ protected:
         for (const std::string& s : window->log) n += s == entry;
         return n;
     }
+    // Sets the text and paints twice: the first paint may ask for the new
+    // layout that shows or hides the vertical bar, the second shows it.
+    void ShowText(const std::wstring& text, Canvas& canvas) {
+        edit->SetText(text.c_str());
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    }
+    static std::wstring Lines(const wchar_t* line) {
+        std::wstring lines;
+        for (int i = 0; i < 30; ++i) lines += line;
+        return lines;
+    }
     DWORD Bits(DWORD mask) {
         DWORD bits = 0;
         edit->Host()->TxGetPropertyBits(mask, &bits);
@@ -219,21 +231,65 @@ TEST_F(RichEditTest, ColoursReachTheEngineWithBlackAdjusted) {
 
 TEST_F(RichEditTest, TallTextShowsTheVerticalBarAndShortTextHidesItAgain) {
     Open(L"vscrollbar=\"true\" autovscroll=\"true\"");
-    std::wstring lines;
-    for (int i = 0; i < 30; ++i) lines += L"line\r";
-    edit->SetText(lines.c_str());
     Canvas canvas(300, 200);
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    ShowText(Lines(L"line\r"), canvas);
     ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);
     EXPECT_TRUE(edit->GetVerticalScrollBar()->IsVisible());
     EXPECT_GT(edit->GetVerticalScrollBar()->GetScrollRange(), 0);
 
-    edit->SetText(L"short");
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
-    window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+    ShowText(L"short", canvas);
     ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);
     EXPECT_FALSE(edit->GetVerticalScrollBar()->IsVisible());
+}
+
+TEST_F(RichEditTest, PasswordTextIsDrawnMasked) {
+    // The control's pixels with the focus elsewhere (no caret, no selection).
+    auto drawn = [this](const std::wstring& attributes) {
+        Open(attributes.c_str());
+        window->Find(L"other")->SetFocus();
+        Canvas canvas(300, 200);
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+        std::vector<DWORD> pixels;
+        for (int y = 10; y < 110; ++y)
+            for (int x = 10; x < 210; ++x) pixels.push_back(canvas.Rgb(x, y));
+        return pixels;
+    };
+    const std::vector<DWORD> password = drawn(L"password=\"true\" text=\"secret\"");
+    wchar_t mask = 0;
+    edit->Host()->TxGetPasswordChar(&mask);
+    ASSERT_NE(mask, 0) << "a password field needs a character to show instead of the text";
+    const std::vector<DWORD> plain = drawn(L"text=\"secret\"");
+    const std::vector<DWORD> masked = drawn(L"text=\"" + std::wstring(6, mask) + L"\"");
+    EXPECT_NE(password, plain) << "the password is shown in clear";
+    EXPECT_TRUE(password == masked) << "the password is not drawn as its masked form";
+}
+
+TEST_F(RichEditTest, ScrolledTextStaysInsideTheBorderAndPadding) {
+    Open(L"vscrollbar=\"true\" autovscroll=\"true\" bordersize=\"2\" bordercolor=\"#FFFF0000\" "
+         L"textpadding=\"4,6,4,6\"");
+    window->Find(L"other")->SetFocus();
+    Canvas empty(300, 200);
+    window->pm.PaintTreeTo(empty.Dc(), {0, 0, 300, 200});
+
+    Canvas canvas(300, 200);
+    ShowText(Lines(L"Wg line\r"), canvas);
+    ASSERT_TRUE(edit->GetVerticalScrollBar() && edit->GetVerticalScrollBar()->IsVisible());
+    RECT text;
+    edit->Host()->GetControlRect(&text);
+    ASSERT_EQ(text.top, 16);
+    // Offsets that leave a line partly visible at the top and the bottom.
+    for (int offset : {3, 7, 11, 20}) {
+        edit->SetScrollPos({0, offset});
+        canvas.Clear(0xFFFFFF);
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 300, 200});
+        int changed = 0;
+        for (int y = 10; y < 110; ++y)
+            for (int x = 10; x < text.right; ++x) {
+                POINT pt = {x, y};
+                if (!PtInRect(&text, pt) && canvas.Rgb(x, y) != empty.Rgb(x, y)) ++changed;
+            }
+        EXPECT_EQ(changed, 0) << "text drawn over the border or padding at offset " << offset;
+    }
 }
 
 TEST_F(RichEditTest, RightButtonFocusesBeforeTheEngineSeesIt) {

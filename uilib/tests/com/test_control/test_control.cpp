@@ -135,7 +135,9 @@ public:
     // IOleObject
     STDMETHOD(SetClientSite)(IOleClientSite* site) override {
         Log("SetClientSite:%s", site ? "site" : "null");
-        if (site) site->AddRef();
+        // As Wine's media player does in effect: it takes no reference on the
+        // site it keeps, and still gives one back when it lets the site go.
+        if (site && kind_ != kTestUncountedSite) site->AddRef();
         if (site_) site_->Release();
         site_ = site;
         return S_OK;
@@ -425,7 +427,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
     *out = nullptr;
-    for (int kind = kTestWindowless; kind <= kTestInvisible; ++kind) {
+    for (int kind = kTestWindowless; kind <= kTestLastKind; ++kind) {
         const CLSID candidate = TEST_CONTROL_CLSID(BYTE(kind));
         if (!SameGuid(clsid, candidate)) continue;
         TestFactory* factory = new TestFactory(kind);

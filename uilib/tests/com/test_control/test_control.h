@@ -12,7 +12,9 @@ enum TestControlKind {
     kTestNoOleObject = 3,  // the class has no IOleObject
     kTestInitNewFails = 4, // InitNew reports failure
     kTestInvisible = 5,    // invisible at run time, with a view object
+    kTestUncountedSite = 6, // keeps its client site without a reference, yet releases it when dropped
 };
+const int kTestLastKind = kTestUncountedSite;
 
 // The colour the windowless control draws (COLORREF).
 const COLORREF kTestControlColor = RGB(0, 128, 255);

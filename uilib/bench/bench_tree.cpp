@@ -2,16 +2,18 @@
 //
 //   bench_tree [ROWS]
 //       builds ROWS (10000) list rows and ROWS tree nodes in real windows and
-//       paints them; prints one line per case: the case, the milliseconds
-//       until the rows were built, until the first paint was done, their sum,
-//       and the growth of the process's private bytes in MB while the window
-//       stands.
+//       paints them; then, on each tree, shows every row's check box and
+//       collapses and expands every parent. One line per step: the
+//       milliseconds of the step itself, of the paint after it
+//       (layout included), their sum, and how much the process's committed
+//       memory has grown since the window's tree was started.
 //
-// Each case has a fresh window of its own, built while the window is created
-// (as the programs build theirs) and painted once shown. The tree cases come
-// in two shapes: ROWS / 100 parents of 99 children, and one parent of
-// ROWS - 1 children; every parent is expanded, so all rows take part in the
-// layout as the list's do.
+// Each tree has a fresh window of its own. From markup, the rows are built
+// while the window is created (as the programs build theirs) and painted
+// once shown; by code, the nodes are added to an empty tree already shown.
+// The tree comes in two shapes: ROWS / 100 parents of 99 children, and one
+// parent of ROWS - 1 children; every parent is expanded, so all rows take
+// part in the layout as the list's do.
 #include <windows.h>
 #include <psapi.h>
 
@@ -66,12 +68,9 @@ public:
         if (pm.HandleWindowMessage(message, wParam, lParam, result)) return result;
         return SkinUI::CWindowWnd::HandleMessage(message, wParam, lParam);
     }
-    // Shows the window and waits for its paint (layout included).
-    void ShowAndPaint() {
-        ::ShowWindow(m_hWnd, SW_SHOWNA);
-        Repaint();
-    }
+    // Shows the window when hidden and waits for its paint (layout included).
     void Repaint() {
+        if (!IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOWNA);
         UpdateWindow(m_hWnd);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -108,9 +107,26 @@ struct Figures {
 };
 
 void Print(const char* name, const Figures& f) {
-    std::printf("%-34s build %8.1f ms  paint %8.1f ms  total %8.1f ms  memory %6.1f MB\n", name, f.build, f.paint,
+    std::printf("%-34s step %8.1f ms  paint %8.1f ms  total %8.1f ms  memory %6.1f MB\n", name, f.build, f.paint,
                 f.build + f.paint, f.mb);
     std::fflush(stdout);
+}
+
+CTreeViewUI* TreeOf(BenchWindow& window) {
+    return static_cast<CTreeViewUI*>(window.pm.FindControl(L"view")->GetInterface(L"TreeView"));
+}
+
+// Times a step and the paint after it; memory is counted from baseMb.
+void Step(const char* name, BenchWindow& window, const std::function<void()>& step, double baseMb) {
+    Figures f;
+    double start = NowMs();
+    step();
+    f.build = NowMs() - start;
+    start = NowMs();
+    window.Repaint();
+    f.paint = NowMs() - start;
+    f.mb = PrivateMb() - baseMb;
+    Print(name, f);
 }
 
 struct Change {
@@ -122,26 +138,8 @@ struct Change {
 void FromMarkup(const char* name, const std::wstring& layout, const std::vector<Change>& changes = {}) {
     BenchWindow window(layout);
     const double mb = PrivateMb();
-    Figures f;
-    double start = NowMs();
-    window.Create(nullptr, L"bench", WS_POPUP, 0, 20, 20, 400, 600);
-    f.build = NowMs() - start;
-    start = NowMs();
-    window.ShowAndPaint();
-    f.paint = NowMs() - start;
-    f.mb = PrivateMb() - mb;
-    Print(name, f);
-    for (const Change& change : changes) {
-        Figures c;
-        start = NowMs();
-        change.run(window);
-        c.build = NowMs() - start;
-        start = NowMs();
-        window.Repaint();
-        c.paint = NowMs() - start;
-        c.mb = PrivateMb() - mb;
-        Print(change.name, c);
-    }
+    Step(name, window, [&] { window.Create(nullptr, L"bench", WS_POPUP, 0, 20, 20, 400, 600); }, mb);
+    for (const Change& change : changes) Step(change.name, window, [&] { change.run(window); }, mb);
     DestroyWindow(window.Hwnd());
 }
 
@@ -149,33 +147,23 @@ void FromMarkup(const char* name, const std::wstring& layout, const std::vector<
 void ByCode(const char* name, int parents, int children) {
     BenchWindow window(Window(L"<TreeView name=\"view\" vscrollbar=\"true\"/>"));
     window.Create(nullptr, L"bench", WS_POPUP, 0, 20, 20, 400, 600);
-    window.ShowAndPaint();
-    CTreeViewUI* view = static_cast<CTreeViewUI*>(window.pm.FindControl(L"view")->GetInterface(L"TreeView"));
-    const double mb = PrivateMb();
-    Figures f;
-    double start = NowMs();
-    for (int p = 0; p < parents; ++p) {
-        CTreeNodeUI* parent = new CTreeNodeUI;
-        parent->SetAttribute(L"text", (L"node " + std::to_wstring(p)).c_str());
-        parent->GetFolderButton()->SetSelected(true);
-        view->Add(parent);
-        for (int c = 0; c < children; ++c) {
-            CTreeNodeUI* child = new CTreeNodeUI;
-            child->SetAttribute(L"text", (L"leaf " + std::to_wstring(c)).c_str());
-            parent->AddChildNode(child);
-        }
-    }
-    f.build = NowMs() - start;
-    start = NowMs();
     window.Repaint();
-    f.paint = NowMs() - start;
-    f.mb = PrivateMb() - mb;
-    Print(name, f);
+    CTreeViewUI* view = TreeOf(window);
+    auto build = [&] {
+        for (int p = 0; p < parents; ++p) {
+            CTreeNodeUI* parent = new CTreeNodeUI;
+            parent->SetAttribute(L"text", (L"node " + std::to_wstring(p)).c_str());
+            parent->GetFolderButton()->SetSelected(true);
+            view->Add(parent);
+            for (int c = 0; c < children; ++c) {
+                CTreeNodeUI* child = new CTreeNodeUI;
+                child->SetAttribute(L"text", (L"leaf " + std::to_wstring(c)).c_str());
+                parent->AddChildNode(child);
+            }
+        }
+    };
+    Step(name, window, build, PrivateMb());
     DestroyWindow(window.Hwnd());
-}
-
-CTreeViewUI* TreeOf(BenchWindow& window) {
-    return static_cast<CTreeViewUI*>(window.pm.FindControl(L"view")->GetInterface(L"TreeView"));
 }
 
 // Collapses (or expands) every parent through its folder button, as clicks do.
@@ -201,9 +189,9 @@ int wmain(int argc, wchar_t** argv) {
         {"  collapse every parent", [](BenchWindow& w) { FoldAll(w, false); }},
         {"  expand every parent", [](BenchWindow& w) { FoldAll(w, true); }},
     };
-    FromMarkup("tree 100x99, markup", TreeMarkup(parents, 99), changes);
-    FromMarkup("tree 1xN, markup", TreeMarkup(1, rows - 1), changes);
-    ByCode("tree 100x99, by code", parents, 99);
-    ByCode("tree 1xN, by code", 1, rows - 1);
+    FromMarkup("tree, parents of 99, markup", TreeMarkup(parents, 99), changes);
+    FromMarkup("tree, one parent, markup", TreeMarkup(1, rows - 1), changes);
+    ByCode("tree, parents of 99, by code", parents, 99);
+    ByCode("tree, one parent, by code", 1, rows - 1);
     return 0;
 }

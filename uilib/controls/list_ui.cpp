@@ -263,6 +263,14 @@ int CListUI::GetItemIndex(CControlUI* control) const {
     if (!control) return -1;
     if (IsHeader(control)) return CVerticalLayoutUI::GetItemIndex(control);
     if (IsHeaderItem(control)) return m_pHeader ? m_pHeader->GetItemIndex(control) : -1;
+    // A row the list took in knows its owner and index, kept current by
+    // every insertion and removal: no search of thousands of rows. A list
+    // item of another owner (or none) is not one of these rows.
+    if (IListItemUI* item = AsListItem(control)) {
+        if (item->GetOwner() != static_cast<const IListOwnerUI*>(this)) return -1;
+        const int at = item->GetIndex();
+        if (GetItemAt(at) == control) return at;
+    }
     return m_pList->GetItemIndex(control);
 }
 
@@ -328,7 +336,8 @@ bool CListUI::AddAt(CControlUI* control, int index) {
         return true;
     }
     if (!m_pList->AddAt(control, index)) return false;
-    const int at = m_pList->GetItemIndex(control);
+    // The body inserts exactly there or refuses.
+    const int at = index;
     IListItemUI* item = AsListItem(control);
     if (item) item->SetOwner(this);
     RenumberFrom(at);

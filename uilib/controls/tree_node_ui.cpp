@@ -39,8 +39,14 @@ CTreeNodeUI::~CTreeNodeUI() {
     // last first, deferred deletions come later): each side forgets the
     // other. Children that never became rows of a view belong to this node.
     if (m_pParentNode) {
-        const int at = m_pParentNode->m_aChildNodes.Find(this);
-        if (at >= 0) m_pParentNode->m_aChildNodes.Remove(at);
+        // From the end: a list deletes its rows last first, so a parent of
+        // thousands finds each child at once.
+        UiPtrArray& siblings = m_pParentNode->m_aChildNodes;
+        for (int at = siblings.GetSize() - 1; at >= 0; --at) {
+            if (siblings[at] != this) continue;
+            siblings.Remove(at);
+            break;
+        }
     }
     for (int i = 0; i < m_aChildNodes.GetSize(); ++i) {
         CTreeNodeUI* child = static_cast<CTreeNodeUI*>(m_aChildNodes[i]);
@@ -237,27 +243,19 @@ void CTreeNodeUI::ShowChild(CTreeNodeUI* child) {
     ShowSubtree(child);
 }
 
-namespace {
-
-// A node can join only once, never under itself or its own subtree, and
-// not while it is already a row somewhere (it would be a row twice).
-bool CanAdopt(CTreeNodeUI* parent, CTreeNodeUI* child) {
-    if (!child || IsInSubtree(parent, child)) return false;
-    CTreeNodeUI* current = child->GetParentNode();
-    if (current && current != parent) {
-        for (int i = 0; i < current->GetCountChild(); ++i)
-            if (current->GetChildNode(i) == child) return false;
-    }
-    for (int i = 0; i < parent->GetCountChild(); ++i)
-        if (parent->GetChildNode(i) == child) return false;
+bool CTreeNodeUI::CanAdopt(CTreeNodeUI* child) {
+    if (!child || IsInSubtree(this, child)) return false;
+    // Only the node a child names as its parent can list it (adopting sets
+    // both, detaching clears both): no search through a parent's thousands
+    // of children. A node made for a parent is not listed until it is added.
+    CTreeNodeUI* current = child->m_pParentNode;
+    if (current && current->m_aChildNodes.Find(child) >= 0) return false;
     return child->GetTreeIndex() < 0;
 }
 
-}  // namespace
-
 bool CTreeNodeUI::AddChildNode(CTreeNodeUI* child) {
     child = AsTreeNode(child);
-    if (!CanAdopt(this, child)) return false;
+    if (!CanAdopt(child)) return false;
     // After this node's last descendant, before the child joins the list.
     const int at = (IsHasChild() ? GetChildNode(GetCountChild() - 1)->GetLastNode() : this)->GetTreeIndex() + 1;
     return Adopt(child, GetCountChild(), at);
@@ -265,7 +263,7 @@ bool CTreeNodeUI::AddChildNode(CTreeNodeUI* child) {
 
 bool CTreeNodeUI::AddChildNodeAt(CTreeNodeUI* child, int index) {
     child = AsTreeNode(child);
-    if (!CanAdopt(this, child)) return false;
+    if (!CanAdopt(child)) return false;
     if (index < 0) index = 0;
     // At the end the new child goes after the last child's whole subtree,
     // as an appended one does.

@@ -84,6 +84,9 @@ public:
     static CTreeNodeUI* AsTreeNode(CControlUI* control);
 
 private:
+    // A node can join only once, never under itself or its own subtree, and
+    // not while it is already a row somewhere (it would be a row twice).
+    bool CanAdopt(CTreeNodeUI* child);
     void AttachChild(CTreeNodeUI* child);
     void DetachChild(CTreeNodeUI* child);
     void ShowChild(CTreeNodeUI* child);

@@ -93,6 +93,7 @@ CWindowManagerUI::~CWindowManagerUI() {
 
 void CWindowManagerUI::Init(HWND window) {
     m_hWnd = window;
+    m_rcInvalidSincePaint = UiRect();
     m_hDcPaint = GetDC(window);
     AllManagers().Add(this);
 }
@@ -179,8 +180,14 @@ void CWindowManagerUI::SetWindowOpacity(int opacity) {
 void CWindowManagerUI::InvalidateArea(const RECT& rc) {
     // Without a window, InvalidateRect(null) would repaint every window.
     if (!m_hWnd) return;
-    ::InvalidateRect(m_hWnd, &rc, FALSE);
     m_rcLayeredInvalid = rc;
+    // The whole joined rectangle is invalidated, so that all of it is
+    // known to be waiting for the paint.
+    RECT joined;
+    UnionRect(&joined, &m_rcInvalidSincePaint, &rc);
+    if (EqualRect(&joined, &m_rcInvalidSincePaint)) return;
+    ::InvalidateRect(m_hWnd, &joined, FALSE);
+    m_rcInvalidSincePaint = joined;
 }
 
 // Shared resources.

@@ -234,6 +234,10 @@ private:
     DWORD* m_pOffscreenBits = nullptr;
     SIZE m_szOffscreen = {0, 0};
     UiRect m_rcLayeredInvalid;
+    // What this manager has invalidated since the last paint: a bulk change
+    // invalidates the same area thousands of times, and each InvalidateRect
+    // is a round trip to the window system.
+    UiRect m_rcInvalidSincePaint;
     bool m_bFullRepaintPending = false;
     HWND m_hwndTooltip = nullptr;
     TOOLINFOW m_toolTip = {};

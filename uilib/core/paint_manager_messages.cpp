@@ -14,8 +14,17 @@ CControlUI* CALLBACK HitTestProc(CControlUI* control, void* data) {
     return PtInRect(&control->GetPos(), *pt) ? control : nullptr;
 }
 
-CControlUI* CALLBACK NeedsUpdateProc(CControlUI* control, void*) {
-    return control->IsUpdateNeeded() ? control : nullptr;
+// Lays out a control that asked for it and walks on (never "finds"): one
+// walk of the tree serves every request of a batch. A control laid out here
+// lays out its children, whom the walk then finds done.
+CControlUI* CALLBACK LayOutPendingProc(CControlUI* control, void* data) {
+    if (!control->IsUpdateNeeded()) return nullptr;
+    control->SetPos(control->GetPos());
+    // A control whose SetPos returns before clearing its flag would be laid
+    // out by every walk for ever: it has had its turn.
+    control->ClearUpdateNeeded();
+    ++*static_cast<int*>(data);
+    return nullptr;
 }
 
 UIEvent MakeEvent(int type, CControlUI* sender, POINT pt) {
@@ -51,13 +60,13 @@ void CWindowManagerUI::LayoutTree(const RECT& client) {
             m_pOffscreenBits = nullptr;
         }
     } else {
-        CControlUI* control;
-        while ((control = m_pRoot->FindControl(NeedsUpdateProc, nullptr, FindVisible | FindMeFirst)) != nullptr) {
-            control->SetPos(control->GetPos());
-            // A control whose SetPos returns before clearing its flag would
-            // be found again for ever: it has had its turn.
-            control->ClearUpdateNeeded();
-        }
+        // Another walk only when a layout asked again for a control the
+        // walk had already passed.
+        int laidOut;
+        do {
+            laidOut = 0;
+            m_pRoot->FindControl(LayOutPendingProc, &laidOut, FindVisible | FindMeFirst);
+        } while (laidOut > 0);
     }
 }
 
@@ -151,6 +160,7 @@ bool CWindowManagerUI::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM l
         return true;
     }
     case WM_PAINT: {
+        m_rcInvalidSincePaint = UiRect();
         RECT update = {};
         if (!GetUpdateRect(m_hWnd, &update, FALSE)) return true;
         if (!m_pRoot) {

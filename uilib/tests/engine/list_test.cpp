@@ -3,6 +3,8 @@
 // header replacement and removal, removal of the selected row, columns of a
 // hidden header, text elements' columns and links.
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 #include "engine_fixture.h"
 #include "list_ui.h"
 #include "list_header_ui.h"
@@ -163,6 +165,45 @@ TEST_F(ListTest, RemovingTheSelectedRowSelectsTheOneInItsPlace) {
     EXPECT_FALSE(list->Remove(&stranger)) << "not a row of the list";
     EXPECT_EQ(list->GetCurSel(), 1);
     window->pm.RemoveNotifier(&catcher);
+}
+
+// A row's index is read from the row itself, which the list keeps current:
+// every road that moves rows must leave the answers right.
+TEST_F(ListTest, RowIndexesFollowInsertionsMovesAndRemovals) {
+    Open(4);
+    CControlUI* r[4];
+    for (int i = 0; i < 4; ++i) r[i] = list->GetItemAt(i);
+    CListLabelElementUI* added = new CListLabelElementUI;
+    CControlUI* plain = new CControlUI;  // a row that is no list item
+    CListUI other;
+    CListLabelElementUI* foreign = new CListLabelElementUI;
+    ASSERT_TRUE(other.Add(foreign));
+    list->GetList()->SetAutoDestroy(false);
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        std::vector<CControlUI*> rows;
+        std::vector<CControlUI*> none;  // no rows of the list
+    };
+    const Case cases[] = {
+        {"inserted at 1", [&] { return list->AddAt(added, 1); }, {r[0], added, r[1], r[2], r[3]}, {foreign}},
+        {"a plain control appended", [&] { return list->Add(plain); }, {r[0], added, r[1], r[2], r[3], plain},
+         {foreign}},
+        {"the first row moved to 3", [&] { return list->SetItemIndex(r[0], 3); },
+         {added, r[1], r[2], r[0], r[3], plain}, {foreign}},
+        {"a row removed (and kept)", [&] { return list->Remove(r[2]); }, {added, r[1], r[0], r[3], plain},
+         {foreign, r[2]}},
+        {"a row of another list is not removed", [&] { return !list->Remove(foreign); },
+         {added, r[1], r[0], r[3], plain}, {foreign, r[2]}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.act()) << c.what;
+        ASSERT_EQ(list->GetCount(), int(c.rows.size())) << c.what;
+        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(list->GetItemIndex(c.rows[i]), int(i)) << c.what;
+        for (CControlUI* stranger : c.none) EXPECT_EQ(list->GetItemIndex(stranger), -1) << c.what;
+    }
+    list->GetList()->SetAutoDestroy(true);
+    delete r[2];
 }
 
 TEST_F(ListTest, HidingTheSelectedRowLeavesNoSelectionAndSendsNothing) {

@@ -440,6 +440,68 @@ TEST_F(TreeViewTest, RemovingANodeTakesItsWholeSubtree) {
     EXPECT_EQ(Rows(false), "again");
 }
 
+// Counts the walks of the window's tree that reach it, placed before the
+// view (a walk that finds what it looks for ends there): changes to many rows must be laid out by one walk at the next paint,
+// not by a walk per changed row (with thousands of rows, minutes).
+struct WalkCounter : CControlUI {
+    int walks = 0;
+    CControlUI* FindControl(FindControlProc proc, void* data, UINT flags) override {
+        ++walks;
+        return CControlUI::FindControl(proc, data, flags);
+    }
+};
+
+TEST_F(TreeViewTest, ABatchOfRowChangesIsLaidOutInOneWalk) {
+    Open();
+    for (int i = 0; i < 40; ++i) {
+        const std::wstring name = L"n" + std::to_wstring(i);
+        ASSERT_TRUE(N(i % 2 ? L"a" : L"b")->AddChildNode(MakeNode(name.c_str())));
+    }
+    WalkCounter* counter = new WalkCounter;
+    counter->SetFixedHeight(4);
+    static_cast<IContainerUI*>(window->pm.RootControl()->GetInterface(L"IContainer"))->AddAt(counter, 0);
+    Paint();
+    auto foldAll = [](CTreeViewUI* v, bool expand) {
+        for (int i = 0; i < v->GetCount(); ++i) {
+            CTreeNodeUI* node = CTreeNodeUI::AsTreeNode(v->GetItemAt(i));
+            if (node->IsHasChild()) node->GetFolderButton()->SetSelected(expand);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CTreeViewUI*)> act;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"every row's check box hidden", [](CTreeViewUI* v) { v->SetVisibleCheckBtn(false); }, nullptr},
+        {"every row's check box shown", [](CTreeViewUI* v) { v->SetVisibleCheckBtn(true); }, nullptr},
+        {"every parent collapsed", [&](CTreeViewUI* v) { foldAll(v, false); }, "a b"},
+        {"every parent expanded", [&](CTreeViewUI* v) { foldAll(v, true); }, nullptr},
+        {"forty nodes added to an open parent",
+         [](CTreeViewUI* v) {
+             CTreeNodeUI* parent = CTreeNodeUI::AsTreeNode(v->GetItemAt(0));
+             for (int i = 0; i < 40; ++i) parent->AddChildNode(MakeNode((L"m" + std::to_wstring(i)).c_str()));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        counter->walks = 0;
+        c.act(view);
+        // Laid out and painted with no window message between: no hit test
+        // or other walk can join in.
+        window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 320, 320});
+        EXPECT_LE(counter->walks, 2) << c.what;
+        if (c.shown) EXPECT_EQ(Rows(), c.shown) << c.what;
+        ExpectStacked(c.what);
+        for (int i = 0; i < view->GetCount(); ++i) {
+            CTreeNodeUI* node = CTreeNodeUI::AsTreeNode(view->GetItemAt(i));
+            EXPECT_EQ(node->GetCheckBox()->IsVisible(), node->IsVisible() && view->GetVisibleCheckBtn()) << c.what;
+            EXPECT_EQ(node->GetTreeIndex(), i) << c.what;
+        }
+    }
+    EXPECT_EQ(view->GetCount(), 7 + 40 + 40);
+}
+
 TEST_F(TreeViewTest, FolderAndCheckButtonSettings) {
     Open(TreeLayout(L""));
     EXPECT_FALSE(N(L"a")->GetVisibleCheckBtn()) << "check boxes are off by default";

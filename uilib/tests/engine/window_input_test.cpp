@@ -740,6 +740,26 @@ TEST(WindowEdge, InvalidatingWithoutAWindowTouchesNoWindow) {
     EXPECT_FALSE(GetUpdateRect(window.GetWindowHandle(), &update, FALSE));
 }
 
+// The manager skips areas it has already invalidated since the last paint:
+// each paint must start afresh, and the parts of a batch must all be painted.
+TEST(WindowEdge, InvalidatedAreasWaitForThePaintEachTime) {
+    TestWindow window(kLayout);
+    ASSERT_TRUE(window.Open());
+    HWND hwnd = window.GetWindowHandle();
+    const RECT areas[] = {{10, 10, 20, 20}, {200, 150, 210, 160}, {12, 12, 18, 18}};
+    for (int round = 0; round < 2; ++round) {
+        window.Pump();
+        RECT update;
+        ASSERT_FALSE(GetUpdateRect(hwnd, &update, FALSE)) << round;
+        for (const RECT& rc : areas) window.pm.InvalidateArea(rc);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(hwnd, region, FALSE);
+        for (const RECT& rc : areas) EXPECT_TRUE(RectInRegion(region, &rc)) << round;
+        for (const RECT& rc : areas) EXPECT_TRUE(PtInRegion(region, rc.left, rc.top)) << round;
+        DeleteObject(region);
+    }
+}
+
 TEST(WindowEdge, SecondRootDoesNotSubclassForTheShadowAgain) {
     const wchar_t* layout = L"<Window size=\"200,100\" showshadow=\"true\" shadowsize=\"4\"><VerticalLayout/></Window>";
     TestWindow window(layout);

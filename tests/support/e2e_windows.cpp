@@ -31,7 +31,32 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
     return FALSE;
 }
 
+struct ShownWindowSearch {
+    DWORD pid;
+    bool shown;
+};
+
+BOOL CALLBACK MatchShownWindow(HWND window, LPARAM arg) {
+    ShownWindowSearch* search = reinterpret_cast<ShownWindowSearch*>(arg);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->pid && IsWindowVisible(window)) search->shown = true;
+    return !search->shown;
+}
+
 }  // namespace
+
+bool ShowsAWindow(DWORD pid) {
+    ShownWindowSearch search = {pid, false};
+    EnumWindows(MatchShownWindow, reinterpret_cast<LPARAM>(&search));
+    return search.shown;
+}
+
+bool HoldsTheForeground(DWORD pid) {
+    DWORD owner = 0;
+    HWND foreground = GetForegroundWindow();
+    return foreground && GetWindowThreadProcessId(foreground, &owner) && owner == pid;
+}
 
 HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
     WindowQuery q = {pid, className, title, visibleOnly, nullptr};

@@ -28,6 +28,11 @@ HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* titl
 
 SIZE ClientSize(HWND window);
 
+// Whether a top-level window of the process is visible, or is the
+// foreground window (where the user's input goes).
+bool ShowsAWindow(DWORD pid);
+bool HoldsTheForeground(DWORD pid);
+
 // A click as the window sees it: the pointer arrives, goes down and up.
 void Click(HWND window, POINT at);
 

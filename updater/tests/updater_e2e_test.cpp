@@ -425,24 +425,6 @@ std::wstring CommandLineOf(DWORD pid) {
     return line;
 }
 
-// Whether any top-level window of the process is visible.
-struct ShownWindowSearch {
-    DWORD pid;
-    bool shown;
-};
-BOOL CALLBACK MatchShownWindow(HWND window, LPARAM arg) {
-    ShownWindowSearch* search = reinterpret_cast<ShownWindowSearch*>(arg);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->pid && IsWindowVisible(window)) search->shown = true;
-    return !search->shown;
-}
-bool ShowsAWindow(DWORD pid) {
-    ShownWindowSearch search = {pid, false};
-    EnumWindows(MatchShownWindow, reinterpret_cast<LPARAM>(&search));
-    return search.shown;
-}
-
 class UpdaterRoadE2E : public UpdaterE2E {
 protected:
     void SetUp() override {
@@ -512,7 +494,7 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     int installerShown = 0, covered = 0;
     while (WaitForSingleObject(program_.process, 20) == WAIT_TIMEOUT) {
         if (!installerPid) installerPid = RunningProcessOf(downloaded);
-        if (installerPid && ShowsAWindow(installerPid)) ++installerShown;
+        if (installerPid && e2e::ShowsAWindow(installerPid)) ++installerShown;
         if (!IsWindowVisible(window)) continue;
         e2e::ClientShot shot(window);
         if (!Bluish(shot.Pixel(kBanner.x, kBanner.y))) {

@@ -1073,7 +1073,16 @@ TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
     SetWindowsVersion(L"win7");
     ASSERT_NO_FATAL_FAILURE(StageGate());
     ASSERT_NO_FATAL_FAILURE(Start(L"-silentInstall"));
-    ASSERT_TRUE(WaitUntil([&] { return GateReached(); })) << "the install did not start";
+    // Not even for a moment: a window that flashes up takes the foreground
+    // from whatever the user (or another program) is working in.
+    int shown = 0, foreground = 0;
+    for (DWORD start = GetTickCount(); !GateReached() && GetTickCount() - start < 30000; Sleep(5)) {
+        shown += e2e::ShowsAWindow(program_.pid);
+        foreground += e2e::HoldsTheForeground(program_.pid);
+    }
+    ASSERT_TRUE(GateReached()) << "the install did not start";
+    EXPECT_EQ(0, shown) << "samples with a window of the installer visible";
+    EXPECT_EQ(0, foreground) << "samples with the installer in the foreground";
     HWND window = FindProcessWindow(program_.pid, L"UIMainFrame", kMainTitle, false);
     EXPECT_TRUE(window != nullptr) << "no hidden main window";
     EXPECT_FALSE(window && IsWindowVisible(window));

@@ -21,7 +21,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
     if (q->pid && pid != q->pid) return TRUE;
     wchar_t text[256] = {};
     GetClassNameW(window, text, 256);
-    if (wcscmp(text, q->className) != 0) return TRUE;
+    if (q->className && wcscmp(text, q->className) != 0) return TRUE;
     if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
     if (q->title) {
         GetWindowTextW(window, text, 256);
@@ -31,26 +31,9 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
     return FALSE;
 }
 
-struct ShownWindowSearch {
-    DWORD pid;
-    bool shown;
-};
-
-BOOL CALLBACK MatchShownWindow(HWND window, LPARAM arg) {
-    ShownWindowSearch* search = reinterpret_cast<ShownWindowSearch*>(arg);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->pid && IsWindowVisible(window)) search->shown = true;
-    return !search->shown;
-}
-
 }  // namespace
 
-bool ShowsAWindow(DWORD pid) {
-    ShownWindowSearch search = {pid, false};
-    EnumWindows(MatchShownWindow, reinterpret_cast<LPARAM>(&search));
-    return search.shown;
-}
+bool ShowsAWindow(DWORD pid) { return pid && FindProcessWindow(pid, nullptr, nullptr, true); }
 
 bool HoldsTheForeground(DWORD pid) {
     DWORD owner = 0;

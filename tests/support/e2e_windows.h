@@ -19,9 +19,9 @@ bool WaitUntil(Cond cond) {
     return false;
 }
 
-// A top-level window of the process (0: of any process) with this class and
-// title (null: any title); visibleOnly skips hidden ones. Null when there is
-// none.
+// A top-level window of the process (0: of any process) with this class
+// (null: any class) and title (null: any title); visibleOnly skips hidden
+// ones. Null when there is none.
 HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly);
 // The same, waited for (WaitUntil).
 HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true);

@@ -498,7 +498,8 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
         if (!IsWindowVisible(window)) continue;
         e2e::ClientShot shot(window);
         if (!Bluish(shot.Pixel(kBanner.x, kBanner.y))) {
-            ++covered;
+            // Unless the updater went in the meantime (it ends with the installer).
+            if (IsWindowVisible(window) && program_.Running()) ++covered;
             continue;
         }
         int fill = shot.InkIn(kProgressLine, Bluish) / 2;

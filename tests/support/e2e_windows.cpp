@@ -21,7 +21,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
     if (q->pid && pid != q->pid) return TRUE;
     wchar_t text[256] = {};
     GetClassNameW(window, text, 256);
-    if (wcscmp(text, q->className) != 0) return TRUE;
+    if (q->className && wcscmp(text, q->className) != 0) return TRUE;
     if (q->visibleOnly && !IsWindowVisible(window)) return TRUE;
     if (q->title) {
         GetWindowTextW(window, text, 256);
@@ -32,6 +32,14 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM arg) {
 }
 
 }  // namespace
+
+bool ShowsAWindow(DWORD pid) { return pid && FindProcessWindow(pid, nullptr, nullptr, true); }
+
+bool HoldsTheForeground(DWORD pid) {
+    DWORD owner = 0;
+    HWND foreground = GetForegroundWindow();
+    return foreground && GetWindowThreadProcessId(foreground, &owner) && owner == pid;
+}
 
 HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly) {
     WindowQuery q = {pid, className, title, visibleOnly, nullptr};
@@ -56,6 +64,54 @@ void Click(HWND window, POINT at) {
     PostMessageW(window, WM_MOUSEMOVE, 0, pos);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pos);
     PostMessageW(window, WM_LBUTTONUP, 0, pos);
+}
+
+bool Pointer(POINT at, DWORD buttons) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG((at.x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = LONG((at.y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    SendInput(1, &input, sizeof(input));
+    return WaitUntil([&] {
+        POINT now = {};
+        GetCursorPos(&now);
+        return now.x == at.x && now.y == at.y;
+    });
+}
+
+FirstWindowMet MeetFirstWindow(DWORD pid, const FirstWindowLook& look) {
+    FirstWindowMet met;
+    // Polled often: what counts is how long the user looks at the window
+    // before it shows anything.
+    DWORD appeared = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(5)) {
+        if ((met.window = FindProcessWindow(pid, L"UIMainFrame", look.title, true))) {
+            appeared = GetTickCount();
+            break;
+        }
+    }
+    if (!met.window) return met;
+    GetWindowThreadProcessId(met.window, &met.pid);
+    met.pictureMs = FirstWindowMet::kNever;
+    for (DWORD now = appeared; now - appeared < 30000; Sleep(5), now = GetTickCount()) {
+        SIZE size = ClientSize(met.window);
+        if (size.cx == look.client.cx && size.cy == look.client.cy && Bluish(ScreenPixel(met.window, look.bluePoint))) {
+            met.pictureMs = GetTickCount() - appeared;
+            break;
+        }
+    }
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, met.pid);
+    POINT close = look.closeButton;
+    ClientToScreen(met.window, &close);
+    Pointer(close, 0);
+    Pointer(close, MOUSEEVENTF_LEFTDOWN);
+    Pointer(close, MOUSEEVENTF_LEFTUP);
+    met.closed = process && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+    if (process) CloseHandle(process);
+    // Away from where the next window comes up.
+    Pointer({GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2}, 0);
+    return met;
 }
 
 COLORREF ScreenPixel(HWND window, POINT at) {

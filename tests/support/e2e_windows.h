@@ -19,17 +19,51 @@ bool WaitUntil(Cond cond) {
     return false;
 }
 
-// A top-level window of the process (0: of any process) with this class and
-// title (null: any title); visibleOnly skips hidden ones. Null when there is
-// none.
+// A top-level window of the process (0: of any process) with this class
+// (null: any class) and title (null: any title); visibleOnly skips hidden
+// ones. Null when there is none.
 HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly);
 // The same, waited for (WaitUntil).
 HWND AwaitProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title, bool visibleOnly = true);
 
 SIZE ClientSize(HWND window);
 
+// Whether a top-level window of the process is visible, or is the
+// foreground window (where the user's input goes).
+bool ShowsAWindow(DWORD pid);
+bool HoldsTheForeground(DWORD pid);
+
 // A click as the window sees it: the pointer arrives, goes down and up.
 void Click(HWND window, POINT at);
+
+// Real pointer input, in screen coordinates: the pointer moves to at with
+// buttons (MOUSEEVENTF_LEFTDOWN, ...). Returns once the pointer is there, so
+// that a press never lands before the move that leads to it; false when it
+// never got there.
+bool Pointer(POINT at, DWORD buttons);
+
+// A program's first window as a user meets it: what it should show, and
+// where its close button is (client coordinates).
+struct FirstWindowLook {
+    const wchar_t* title;
+    SIZE client;
+    POINT bluePoint;  // on its banner
+    POINT closeButton;
+};
+struct FirstWindowMet {
+    HWND window = nullptr;  // null when none came up within 30 s
+    DWORD pid = 0;
+    // From the window appearing on screen until the screen shows its
+    // picture there (its size, its banner); kNever when it never did.
+    DWORD pictureMs = 0;
+    bool closed = false;  // the program ended after a real click on its close button
+    static constexpr DWORD kNever = 0xFFFFFFFF;
+};
+// Waits for the first visible window of class UIMainFrame with look's title
+// of process pid (0: of any process), times its picture from the screen,
+// then clicks its close button with real pointer input right away and waits
+// up to 10 s for the program to end.
+FirstWindowMet MeetFirstWindow(DWORD pid, const FirstWindowLook& look);
 
 // The colour on screen at a client point of window.
 COLORREF ScreenPixel(HWND window, POINT at);

@@ -114,13 +114,17 @@ void CSkinnedWindowBase::NotifyReport(const wchar_t* type, WPARAM wParam, LPARAM
 }
 
 bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title, bool show, SIZE client) {
-    if (!window->Create(nullptr, title, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0)) {
+    // Made hidden and shown once, in its place: a window shown and hidden
+    // again (or shown before it is placed) is mapped unpainted, and Wine
+    // then stalls the thread for seconds waiting for a window manager to
+    // unmap it, the window black on screen and clicks lost meanwhile.
+    if (!window->Create(nullptr, title, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0)) {
         delete window;
         return false;
     }
     window->HandOverToWindow();
     window->CenterWindow();
     if (client.cx > 0 && client.cy > 0) window->ResizeClient(client.cx, client.cy);
-    window->ShowWindow(show, true);
+    if (show) window->ShowWindow(true, true);
     return true;
 }

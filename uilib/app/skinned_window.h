@@ -57,10 +57,11 @@ private:
     bool m_ownedByWindow = false;
 };
 
-// Creates window as a top-level window with this title (with the ordinary
-// frame styles its layout then takes away), hands it over to its window,
-// centres it, gives its client area the size client when one is given (else
-// the layout's), and shows it activated unless show is false. False, and
-// window deleted, when it cannot be created.
+// Creates window as a hidden top-level window with this title (with the
+// ordinary frame styles its layout then takes away), hands it over to its
+// window, centres it, gives its client area the size client when one is
+// given (else the layout's), and then shows it activated unless show is
+// false: a window not to be shown is never shown. False, and window deleted,
+// when it cannot be created.
 bool CreateSkinnedWindow(CSkinnedWindowBase* window, const wchar_t* title, bool show = true,
                          SIZE client = SIZE{0, 0});

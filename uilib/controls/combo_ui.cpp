@@ -69,7 +69,12 @@ bool CComboWnd::Init(CComboUI* owner) {
     }
 
     if (!Create(ownerWnd, nullptr, WS_POPUP, WS_EX_TOOLWINDOW, rc)) return false;
-    ::ShowWindow(m_hWnd, SW_SHOW);
+    // Shown first and focused then (which activates it): a pop-up that
+    // takes the activation as it shows counts to Wine as a window for the
+    // window manager, and without one every close of it froze the program
+    // for two seconds.
+    ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+    ::SetFocus(m_hWnd);
     // The main window's frame stays active while its drop-down has the focus.
     HWND top = m_hWnd;
     for (HWND parent = ::GetParent(top); parent; parent = ::GetParent(parent)) top = parent;

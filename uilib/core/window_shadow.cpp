@@ -129,9 +129,8 @@ void CShadowUI::CreateShadow(CWindowManagerUI* manager) {
     } else if (parentStyle & (WS_MINIMIZE | WS_MAXIMIZE)) {
         m_state = 5;
     } else {
-        m_state = 7;
-        ::ShowWindow(m_hWnd, SW_SHOWNA);
-        UpdateShadow(parent);
+        m_state = 5;
+        ShowDrawn(parent);
     }
     m_oldParentProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CShadowUI::ParentProc)));
@@ -149,14 +148,21 @@ POINT CShadowUI::ShadowOrigin(const RECT& wr) const {
     return pt;
 }
 
-void CShadowUI::UpdateShadow(HWND parent) {
-    if (!m_hWnd) return;
+void CShadowUI::ShowDrawn(HWND parent) {
+    m_bUpdatePending = false;
+    if (!UpdateShadow(parent)) return;
+    ::ShowWindow(m_hWnd, SW_SHOWNA);
+    m_state |= 2;
+}
+
+bool CShadowUI::UpdateShadow(HWND parent) {
+    if (!m_hWnd) return false;
     RECT wr;
     GetWindowRect(parent, &wr);
     int w = wr.right - wr.left, h = wr.bottom - wr.top;
     int bw = m_bImageMode ? w + m_corner.left + m_corner.right : w + 2 * m_size;
     int bh = m_bImageMode ? h + m_corner.top + m_corner.bottom : h + 2 * m_size;
-    if (bw <= 0 || bh <= 0) return;
+    if (bw <= 0 || bh <= 0) return false;
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = bw;
@@ -167,7 +173,7 @@ void CShadowUI::UpdateShadow(HWND parent) {
     bmi.bmiHeader.biSizeImage = bw * bh * 4;
     void* bits = nullptr;
     HBITMAP bmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp) return;
+    if (!bmp) return false;
     HDC mem = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(mem, bmp);
     bool ok = true;
@@ -195,6 +201,7 @@ void CShadowUI::UpdateShadow(HWND parent) {
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
+    return ok;
 }
 
 namespace {
@@ -367,14 +374,12 @@ LRESULT CALLBACK CShadowUI::ParentProc(HWND window, UINT message, WPARAM wParam,
                 self->m_state &= ~2;
             } else if (self->m_state & 4) {
                 WORD cx = LOWORD(lParam), cy = HIWORD(lParam);
-                if (cx <= self->m_lastWidth && cy <= self->m_lastHeight)
+                if (!(self->m_state & 2))
+                    self->ShowDrawn(window);
+                else if (cx <= self->m_lastWidth && cy <= self->m_lastHeight)
                     self->UpdateShadow(window);
                 else
                     self->m_bUpdatePending = true;
-                if (!(self->m_state & 2)) {
-                    ::ShowWindow(self->m_hWnd, SW_SHOWNA);
-                    self->m_state |= 2;
-                }
             }
             self->m_lastWidth = LOWORD(lParam);
             self->m_lastHeight = HIWORD(lParam);
@@ -390,9 +395,8 @@ LRESULT CALLBACK CShadowUI::ParentProc(HWND window, UINT message, WPARAM wParam,
         if (self->m_state & 1) {
             if (wParam) {
                 if (!(self->m_state & 4)) {
-                    self->m_bUpdatePending = true;
-                    ::ShowWindow(self->m_hWnd, SW_SHOWNA);
-                    self->m_state |= 6;
+                    self->m_state |= 4;
+                    self->ShowDrawn(window);
                 }
             } else {
                 ::ShowWindow(self->m_hWnd, SW_HIDE);

@@ -31,11 +31,18 @@ public:
 
     // Creates the shadow window for the manager's window (once per window).
     void CreateShadow(CWindowManagerUI* manager);
-    void UpdateShadow(HWND parent);
+    // Draws and places the shadow for parent; false when there was nothing
+    // to draw (no window, an empty size, a shadow image that cannot load).
+    bool UpdateShadow(HWND parent);
     HWND ShadowWindow() const { return m_hWnd; }
 
 private:
     static LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Shows the shadow window only drawn and in place, never empty: an empty
+    // layered window is mapped at once at the screen's corner, and its first
+    // move off the screen then unmaps it, which stalls the thread for seconds
+    // under Wine without a window manager.
+    void ShowDrawn(HWND parent);
     void RedrawIfShown();
     void ComputeShadow(DWORD* bits, int width, int height, HWND parent);
     POINT ShadowOrigin(const RECT& parentRect) const;

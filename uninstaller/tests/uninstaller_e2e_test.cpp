@@ -735,6 +735,27 @@ TEST_F(UninstallerWindowE2E, WindowsRoadRemovesTheBrowserThroughTheThreeWindows)
     EXPECT_TRUE(e2e::ProcessesBelow(e2e::TempFolder() + L"\\uninstall.exe").empty());
 }
 
+// Started as Windows starts it, the first window shows its picture as soon
+// as it is on screen and its close button answers at once: no window of the
+// uninstaller is shown and hidden again at start (which stalls it, black,
+// for seconds under Wine, and loses the click).
+TEST_F(UninstallerWindowE2E, WindowFirstShownIsPaintedAndClosesAtOnce) {
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"Tirvo_Desktop.exe").c_str(), (folder + L"\\Tirvo_Desktop.exe").c_str(),
+                          FALSE));
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    e2e::RunResult helper = e2e::RunProgram(L"\"" + folder + L"\\Tirvo_Desktop.exe\" --uninstall", kRunTimeoutMs);
+    ASSERT_TRUE(helper.finished);
+    e2e::FirstWindowMet met = e2e::MeetFirstWindow(0, {kTitle, kFirstSize, {20, 100}, kFirstClose});
+    ASSERT_TRUE(met.window) << "no window";
+    program_.pid = met.pid;
+    program_.process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, met.pid);
+    EXPECT_LE(met.pictureMs, 1000u) << "black on screen meanwhile";
+    EXPECT_TRUE(met.closed) << "the close button did not close it";
+    EXPECT_TRUE(e2e::FolderExists(folder)) << "closing removed the browser";
+}
+
 // Kept user data stays; the switch rule: a folder whose name holds "-silent"
 // is a value, not the silent switch, so the windows show.
 TEST_F(UninstallerWindowE2E, WindowRemovalKeepsUserDataUnlessChosen) {

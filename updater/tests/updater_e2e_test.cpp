@@ -294,6 +294,20 @@ TEST_F(UpdaterE2E, CancelTimeOfTodayMeansNoRequestAndClosingWritesIt) {
     EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
 }
 
+// The offer shows its picture as soon as it is on screen and its close
+// button answers at once: no window of the updater is shown and hidden again
+// at start (which stalls it, black, for seconds under Wine).
+TEST_F(UpdaterE2E, OfferIsPaintedAsItAppearsAndClosesAtOnce) {
+    ASSERT_TRUE(SetCheckAnswer(UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/first.exe")), kAnyMd5)));
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+    e2e::FirstWindowMet met = e2e::MeetFirstWindow(program_.pid, {L"Tirvo浏览器", {580, 386}, kBanner, kCloseButton});
+    ASSERT_TRUE(met.window) << "no window";
+    EXPECT_LE(met.pictureMs, 1000u) << "black on screen meanwhile";
+    EXPECT_TRUE(met.closed) << "the close button did not close it";
+    EXPECT_EQ(0u, Finish());
+}
+
 // ---- one updater at a time ----
 
 TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {
@@ -388,20 +402,27 @@ std::wstring ProcessCommandLine(HANDLE process) {
     return text;
 }
 
-// The command line of the first process running program; empty when none.
-std::wstring CommandLineOfRunning(const std::wstring& program) {
+// The first process running program; 0 when none.
+DWORD RunningProcessOf(const std::wstring& program) {
     for (DWORD pid : e2e::ProcessesBelow(program.substr(0, program.rfind(L'\\')))) {
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
         if (!process) continue;
         wchar_t path[MAX_PATH] = {};
         DWORD size = MAX_PATH;
-        std::wstring line;
-        if (QueryFullProcessImageNameW(process, 0, path, &size) && _wcsicmp(path, program.c_str()) == 0)
-            line = ProcessCommandLine(process);
+        bool match = QueryFullProcessImageNameW(process, 0, path, &size) && _wcsicmp(path, program.c_str()) == 0;
         CloseHandle(process);
-        if (!line.empty()) return line;
+        if (match) return pid;
     }
-    return L"";
+    return 0;
+}
+
+// The command line of a running process; empty when it is gone.
+std::wstring CommandLineOf(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return L"";
+    std::wstring line = ProcessCommandLine(process);
+    CloseHandle(process);
+    return line;
 }
 
 class UpdaterRoadE2E : public UpdaterE2E {
@@ -467,18 +488,26 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     // The bar's track replaces the offer first.
     EXPECT_TRUE(WaitUntil([&] { return e2e::Greyish(ScreenPixel(window, {kProgressLine.right - 4, kProgressLine.top})) ||
                                        WaitForSingleObject(program_.process, 0) == WAIT_OBJECT_0; }));
+    // The installer in update mode shows no window, not even for a moment:
+    // nothing of it may cover the updater's progress.
+    DWORD installerPid = 0;
+    int installerShown = 0, covered = 0;
     while (WaitForSingleObject(program_.process, 20) == WAIT_TIMEOUT) {
+        if (!installerPid) installerPid = RunningProcessOf(downloaded);
+        if (installerPid && e2e::ShowsAWindow(installerPid)) ++installerShown;
         if (!IsWindowVisible(window)) continue;
         e2e::ClientShot shot(window);
-        // Without a window manager a window the installer hides stays on
-        // screen for a while: only what shows the updater's own banner counts.
-        if (!Bluish(shot.Pixel(kBanner.x, kBanner.y))) continue;
+        if (!Bluish(shot.Pixel(kBanner.x, kBanner.y))) {
+            // Unless the updater went in the meantime (it ends with the installer).
+            if (IsWindowVisible(window) && program_.Running()) ++covered;
+            continue;
+        }
         int fill = shot.InkIn(kProgressLine, Bluish) / 2;
         fills.push_back(fill);
         if (shot.InkIn(kProgressLabel, IsDark) > 20) labelShown = true;
         if (fill < widest - 5) ++shrinks;
         widest = std::max(widest, fill);
-        if (installerLine.empty()) installerLine = CommandLineOfRunning(downloaded);
+        if (installerLine.empty() && installerPid) installerLine = CommandLineOf(installerPid);
         if (!installerLine.empty() && !closeRefused) {
             // While the installer runs, a close from outside is refused.
             SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, nullptr);
@@ -487,6 +516,9 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
         }
     }
     EXPECT_EQ(0u, Finish());
+    EXPECT_NE(0u, installerPid) << "the installer was not seen running";
+    EXPECT_EQ(0, installerShown) << "samples with a window of the installer visible";
+    EXPECT_EQ(0, covered) << "samples with the updater's window covered on screen";
     EXPECT_GE(widest, barWidth - 10) << "the bar did not reach its end";
     EXPECT_TRUE(labelShown) << "the progress text";
     std::string seen;

@@ -1073,7 +1073,16 @@ TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
     SetWindowsVersion(L"win7");
     ASSERT_NO_FATAL_FAILURE(StageGate());
     ASSERT_NO_FATAL_FAILURE(Start(L"-silentInstall"));
-    ASSERT_TRUE(WaitUntil([&] { return GateReached(); })) << "the install did not start";
+    // Not even for a moment: a window that flashes up takes the foreground
+    // from whatever the user (or another program) is working in.
+    int shown = 0, foreground = 0;
+    for (DWORD start = GetTickCount(); !GateReached() && GetTickCount() - start < 30000; Sleep(5)) {
+        shown += e2e::ShowsAWindow(program_.pid);
+        foreground += e2e::HoldsTheForeground(program_.pid);
+    }
+    ASSERT_TRUE(GateReached()) << "the install did not start";
+    EXPECT_EQ(0, shown) << "samples with a window of the installer visible";
+    EXPECT_EQ(0, foreground) << "samples with the installer in the foreground";
     HWND window = FindProcessWindow(program_.pid, L"UIMainFrame", kMainTitle, false);
     EXPECT_TRUE(window != nullptr) << "no hidden main window";
     EXPECT_FALSE(window && IsWindowVisible(window));
@@ -1084,21 +1093,35 @@ TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
     ExpectProgramsStarted(DefaultFolder(), "");
 }
 
-// Real pointer input, in screen coordinates. Each step waits until it has
-// arrived (the pointer is there), so that a press never lands before the
-// move that leads to it.
+// Each window the installer opens with shows its picture as soon as it is on
+// screen, and its close button answers at once: no window of it is shown and
+// hidden again at start (which stalls it, black, for seconds under Wine).
+TEST_F(InstallerWindowE2E, WindowFirstShownIsPaintedAndClosesAtOnce) {
+    struct Case {
+        const char* what;
+        bool earlierInstall;
+        e2e::FirstWindowLook look;
+    } cases[] = {
+        {"main window", false, {kMainTitle, {580, 380}, {20, 120}, kCloseButton}},
+        {"warning window over an earlier install", true, {kFolderName, {350, 210}, {200, 16}, {335, 16}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.earlierInstall) StageEarlierInstall(MakeFolder(L"C:\\earlier") + L"\\" + kFolderName);
+        ASSERT_NO_FATAL_FAILURE(Start(L""));
+        e2e::FirstWindowMet met = e2e::MeetFirstWindow(program_.pid, c.look);
+        ASSERT_TRUE(met.window) << "no window";
+        EXPECT_LE(met.pictureMs, 1000u) << "black on screen meanwhile";
+        EXPECT_TRUE(met.closed) << "the close button did not close it";
+        EXPECT_EQ(0u, Finish());
+        EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kBrowserEntry);
+    }
+}
+
+// Real pointer input, in screen coordinates.
 void Pointer(POINT at, DWORD buttons) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = LONG((at.x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = LONG((at.y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-    SendInput(1, &input, sizeof(input));
-    EXPECT_TRUE(WaitUntil([&] {
-        POINT now = {};
-        GetCursorPos(&now);
-        return now.x == at.x && now.y == at.y;
-    })) << "the pointer did not reach " << at.x << "," << at.y;
+    EXPECT_TRUE(e2e::Pointer(at, buttons)) << "the pointer did not reach " << at.x << "," << at.y;
 }
 
 // The window that holds the mouse capture on window's thread.

@@ -257,10 +257,15 @@ TEST_F(ComboTest, ClickingAnItemSelectsItAndCloses) {
     OpenPopup();
     HWND popup = Popup();
     // The third item: inset 1, 20 pixels each.
+    const DWORD clicked = GetTickCount();
     ::SendMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM(30, 51));
     ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 51));
     ::SendMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(30, 51));
     window->Pump();
+    // Gone at once, the program answering again: a drop-down that took the
+    // activation as it showed is one Wine (with no window manager) waits
+    // two seconds to take off the screen, the program frozen meanwhile.
+    EXPECT_LT(GetTickCount() - clicked, 1000u) << "closing the drop-down stalled the program";
     EXPECT_EQ(combo->GetCurSel(), 2);
     EXPECT_EQ(Popup(), nullptr);
     EXPECT_FALSE(IsWindow(popup));

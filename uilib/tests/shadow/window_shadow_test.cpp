@@ -82,9 +82,12 @@ TEST(WindowShadow, FollowsMovesSizesHidesAndMinimising) {
 
     ShowWindow(hwnd, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(shadow)) << "hidden with the window";
+    // Moved while hidden: the shadow comes back drawn and in place as it
+    // shows, not first where it was (or empty) until the window's next paint.
+    SetWindowPos(hwnd, nullptr, 60, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, SW_SHOWNA);
     EXPECT_TRUE(IsWindowVisible(shadow)) << "shown with the window";
-    EXPECT_TRUE(PumpUntil(window, placed));
+    EXPECT_TRUE(placed()) << "as it shows " << Describe(WindowRect(shadow));
 
     ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
     EXPECT_FALSE(IsWindowVisible(shadow)) << "no shadow for a minimised window";

@@ -79,7 +79,7 @@ void PutBackTree(const wchar_t* kept, const wchar_t* to) {
 EarlierInstall::~EarlierInstall() {
     // A kept link of a file that something holds open cannot go yet: it goes
     // at the next restart, or with the next install's Keep.
-    if (!kept_.empty()) RemoveHoldingFolder(kept_.c_str());
+    if (!kept_.empty()) DeleteTreeNowOrAtRestart(kept_.c_str());
 }
 
 bool EarlierInstall::KeepKey(HKEY root, const wchar_t* path) {

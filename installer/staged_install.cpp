@@ -115,6 +115,6 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
         return false;
     }
     RemoveHoldingFolders(folder, holding.c_str());
-    if (!holding.empty()) RemoveHoldingFolder(holding.c_str());
+    if (!holding.empty()) DeleteTreeNowOrAtRestart(holding.c_str());
     return true;
 }

@@ -38,10 +38,10 @@ void DeleteTreeAtRestart(const wchar_t* folder) {
 
 }  // namespace
 
-bool RemoveHoldingFolder(const wchar_t* holding) {
-    DeleteDirectoryTree(holding);
-    if (GetFileAttributesW(holding) == INVALID_FILE_ATTRIBUTES) return true;
-    DeleteTreeAtRestart(holding);
+bool DeleteTreeNowOrAtRestart(const wchar_t* tree) {
+    DeleteDirectoryTree(tree);
+    if (GetFileAttributesW(tree) == INVALID_FILE_ATTRIBUTES) return true;
+    DeleteTreeAtRestart(tree);
     return false;
 }
 
@@ -56,7 +56,7 @@ void RemoveHoldingFolders(const wchar_t* folder, const wchar_t* keep) {
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !path.assign(folder) ||
             !path.appendPath(data.cFileName) || (keep && _wcsicmp(path.c_str(), keep) == 0))
             continue;
-        RemoveHoldingFolder(path.c_str());
+        DeleteTreeNowOrAtRestart(path.c_str());
     } while (FindNextFileW(find, &data));
     FindClose(find);
 }

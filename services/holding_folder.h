@@ -10,10 +10,11 @@
 // The prefix GetTempFileNameW gives a holding folder's name; ".tmp" follows.
 constexpr wchar_t kHoldingFolderPrefix[] = L"old";
 
-// Deletes holding folder; what cannot go now (a program running from it) is
-// marked for deletion at the next restart. True when the folder is gone.
-bool RemoveHoldingFolder(const wchar_t* holding);
+// Deletes the folder tree; what cannot go now (a program running from it, a
+// file held open) is marked for deletion at the next restart. True when the
+// tree is gone.
+bool DeleteTreeNowOrAtRestart(const wchar_t* tree);
 
-// RemoveHoldingFolder for every holding folder of folder except keep (may be
-// null): earlier updates' leftovers.
+// DeleteTreeNowOrAtRestart for every holding folder of folder except keep
+// (may be null): earlier updates' leftovers.
 void RemoveHoldingFolders(const wchar_t* folder, const wchar_t* keep = nullptr);

@@ -9,6 +9,7 @@
 #include "com_apartment.h"
 #include "command_line_switches.h"
 #include "debug_log.h"
+#include "earlier_install.h"
 #include "extract_archive.h"
 #include "file_services.h"
 #include "install_folder.h"
@@ -60,12 +61,15 @@ void RemoveEarlierDesktopHelper() {
         DebugLog(L"[Tirvo_setup]: the earlier desktop helper's uninstaller did not start\n");
 }
 
-// An earlier browser: its uninstaller is told why it runs.
-void RemoveEarlierBrowser() {
+// An earlier browser: its uninstaller is told why it runs. What it removes
+// is kept first, in earlier; false when that cannot be done (the uninstaller
+// then does not run).
+bool RemoveEarlierBrowser(EarlierInstall& earlier) {
     PathBuffer folder;
-    if (!EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, folder)) return;
+    if (!EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, folder)) return true;
     PathBuffer copy;
-    if (!CopyEarlierUninstaller(folder.c_str(), copy)) return;
+    if (!CopyEarlierUninstaller(folder.c_str(), copy)) return true;
+    if (!earlier.Keep(folder.c_str())) return false;
     CommandLineSwitches arguments(L"");
     arguments.AddSwitchValue(L"uninstallDIR", folder.c_str());
     if (g_installer.UpdateMode) arguments.AddSwitch(L"update");
@@ -74,6 +78,7 @@ void RemoveEarlierBrowser() {
     if (g_installer.NetInstallMode) arguments.AddSwitch(L"netInstall");
     if (!StartProcess(copy.c_str(), arguments.GetText(), true))
         DebugLog(L"[Tirvo_setup]: the earlier browser's uninstaller did not start\n");
+    return true;
 }
 
 // Replaces the link file linkPath.
@@ -278,25 +283,33 @@ bool RunSequenceSteps() {
                              Column(kColFolderName), KEY_WOW64_64KEY);
     UninstallMsiProducts(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", Column(kColFolderName), 0);
     RemoveEarlierDesktopHelper();
-    RemoveEarlierBrowser();
+    // From here on a failure puts the earlier browser back as it was.
+    EarlierInstall earlier;
+    if (!RemoveEarlierBrowser(earlier)) {
+        if (folderIsNew) RemoveDirectoryW(g_installer.InstallFolder.c_str());
+        return false;
+    }
 
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
         DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");
 
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
-    if (!BuildBrowserExePath(browser)) return false;
-    if (!PlaceBrowser(staging, folderIsNew)) return false;
+    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew)) {
+        earlier.PutBack();
+        return false;
+    }
 
     if (!WriteConfJson(folder, Column(kColShortCode), "lang")) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
-    if (!CreateDesktopShortcut(browser.c_str())) return false;
-    if (!CreateStartMenuShortcuts(browser.c_str())) return false;
-    if (!PinToTaskbar(browser.c_str())) return false;
+    bool linked = CreateDesktopShortcut(browser.c_str()) && CreateStartMenuShortcuts(browser.c_str()) &&
+                  PinToTaskbar(browser.c_str());
+    // The browser is in place: whatever fails now, Windows must be able to
+    // remove it, so its product key and uninstall entry are written.
     SaveUILanguage(*g_installer.language);
-
     PathBuffer uninstallCommand;
     if (JoinPath(folder, L"Tirvo_Desktop.exe", uninstallCommand) && uninstallCommand.append(kUninstallSwitchText))
         generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
+    if (!linked) return false;
     StartBrowserPrograms(browser.c_str());
     return true;
 }

@@ -8,10 +8,9 @@
 
 #include "debug_log.h"
 #include "file_services.h"
+#include "holding_folder.h"
 
 namespace {
-
-const wchar_t kHoldingPrefix[] = L"old";
 
 bool IsFolder(const wchar_t* path) {
     DWORD attributes = GetFileAttributesW(path);
@@ -42,27 +41,9 @@ bool ListItems(const wchar_t* folder, std::vector<std::wstring>& names) {
 // A new, empty folder of a unique name inside folder.
 bool MakeHoldingFolder(const wchar_t* folder, PathBuffer& holding) {
     wchar_t name[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder, kHoldingPrefix, 0, name)) return false;  // reserves the name as a file
+    if (!GetTempFileNameW(folder, kHoldingFolderPrefix, 0, name)) return false;  // reserves the name as a file
     DeleteFileW(name);
     return CreateDirectoryW(name, nullptr) && holding.assign(name);
-}
-
-// Holding folders that earlier updates could not empty (their programs were
-// running then): gone now, where nothing holds them any more.
-void RemoveEarlierHoldingFolders(const wchar_t* folder, const wchar_t* keep) {
-    PathBuffer pattern;
-    if (!JoinPath(folder, L"old*.tmp", pattern)) return;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        PathBuffer path;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !JoinPath(folder, data.cFileName, path) ||
-            _wcsicmp(path.c_str(), keep) == 0)
-            continue;
-        DeleteDirectoryTree(path.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
 }
 
 struct Move {
@@ -133,7 +114,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
         if (folderIsNew) RemoveDirectoryW(folder);
         return false;
     }
-    RemoveEarlierHoldingFolders(folder, holding.c_str());
-    if (!holding.empty()) DeleteDirectoryTree(holding.c_str());
+    RemoveHoldingFolders(folder, holding.c_str());
+    if (!holding.empty()) DeleteTreeNowOrAtRestart(holding.c_str());
     return true;
 }

@@ -19,8 +19,8 @@ bool MakeStagingFolder(const wchar_t* staging);
 // folder that is not there yet is staging itself, renamed. An item of folder with the same name is first moved
 // into a holding folder ("old*.tmp") inside folder and deleted once every
 // item is placed; what cannot be deleted yet, the image of a running program
-// such as the updater that started this install, stays there and goes with
-// the next update or with the folder. On failure every move is undone, in
+// such as the updater that started this install, stays there until that
+// program ends (see holding_folder.h). On failure every move is undone, in
 // reverse order: folder holds what it held before, staging what it held.
 // True when every item is placed.
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder);

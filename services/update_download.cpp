@@ -73,6 +73,21 @@ bool StartRequest(const DownloadAddress& address, const Deadline& deadline, WinH
     return status == 200;
 }
 
+// Sets or clears the file's delete disposition: set, the file goes when its
+// last handle closes, however the process ends. Through ntdll, which has it
+// on every Windows (SetFileInformationByHandle came with Vista).
+bool SetDeleteOnClose(HANDLE file, bool on) {
+    struct IoStatus { LONG_PTR status; ULONG_PTR information; };
+    typedef LONG(WINAPI * SetInformationFile)(HANDLE, IoStatus*, void*, ULONG, int);
+    const int kFileDispositionInformation = 13;
+    static const SetInformationFile set = reinterpret_cast<SetInformationFile>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+    if (!set) return false;
+    IoStatus status = {};
+    BOOLEAN deleteFile = on ? TRUE : FALSE;
+    return set(file, &status, &deleteFile, sizeof(deleteFile), kFileDispositionInformation) >= 0;
+}
+
 UpdateOutcome WriteFailure() {
     DWORD error = GetLastError();
     return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? UpdateOutcome::kDiskFull
@@ -151,11 +166,18 @@ UpdateOutcome DownloadUpdate(const DownloadAddress& address, const char* expecte
         if (!StartRequest(address, deadline, handles)) {
             DebugLog(L"DownloadUpdate: no answer (%lu)\n", GetLastError());
             outcome = Cancelled(control) ? UpdateOutcome::kCancelled : UpdateOutcome::kDownloadFailed;
-        } else if ((file = CreateFileW(targetPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE) {
+        } else if ((file = CreateFileW(targetPath, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) ==
+                   INVALID_HANDLE_VALUE) {
             outcome = UpdateOutcome::kFileFailed;
         } else {
+            // Until the body is whole the file is deleted with its handle, so
+            // no road out leaves a part behind: not even a process that ends
+            // while this thread still waits for a stalled server.
+            bool deleteOnClose = SetDeleteOnClose(file, true);
             outcome = ReceiveBody(handles.request, file, control, deadline);
+            if (outcome == UpdateOutcome::kDownloaded && deleteOnClose && !SetDeleteOnClose(file, false))
+                outcome = UpdateOutcome::kFileFailed;
             if (!CloseHandle(file) && outcome == UpdateOutcome::kDownloaded) outcome = WriteFailure();
         }
     }

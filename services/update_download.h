@@ -7,7 +7,8 @@
 // as the server announced, when it did), was written to the target and the
 // bytes read back from the target have the offered MD5 (letter case does not
 // count). On every other outcome the target file is deleted, so a half or
-// foreign installer is never left to be run.
+// foreign installer is never left to be run; a part still being received
+// goes also when the process ends under the download.
 //
 // - "http" addresses are fetched plainly (the offered MD5, which came over
 //   verified TLS, vouches for them); "https" with a verified certificate.

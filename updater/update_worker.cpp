@@ -30,10 +30,13 @@ DWORD WINAPI UpdateWorker(void*) {
         DebugLog(L"[Tirvo_updater]: the offered installer was not downloaded: %d\n", int(downloaded));
         ExitProcess(0);
     }
-    // The window closed after the last chunk was in: it is gone.
+    // The window closed after the last chunk was in: it is gone, and so is
+    // the installer nobody will run.
     if (g_updater.cancelDownload ||
-        InterlockedCompareExchange(&g_updater.phase, kPhaseInstalling, kPhaseDownloading) != kPhaseDownloading)
+        InterlockedCompareExchange(&g_updater.phase, kPhaseInstalling, kPhaseDownloading) != kPhaseDownloading) {
+        DeleteFileW(g_updater.installerPath.c_str());
         ExitProcess(0);
+    }
     // Ready before the installer's first report.
     if (!StartProgressPipe()) DebugLog(L"[Tirvo_updater]: no progress pipe: the bar stays at the download's end\n");
     RunInstaller();

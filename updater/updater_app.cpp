@@ -4,6 +4,7 @@
 #include "debug_log.h"
 #include "default_install_folder.h"
 #include "file_services.h"
+#include "holding_folder.h"
 #include "language_lookup.h"
 #include "process_services.h"
 #include "skin_package.h"
@@ -41,6 +42,10 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
         DebugLog(L"[Tirvo_updater]: another updater runs\n");
         return 0;
     }
+    // The updater an update held aside has ended by now (no other updater
+    // runs): its holding folder beside this program can go.
+    PathBuffer own, ownFolder;
+    if (GetOwnModulePath(own) && FolderOfPath(own.c_str(), ownFolder)) RemoveHoldingFolders(ownFolder.c_str());
     if (CancelledToday()) return 0;
 
     CommandLineSwitches switches(commandLine);

@@ -358,28 +358,49 @@ TEST_F(UpdaterE2E, EachLanguageShowsItsOwnLayout) {
 
 // ---- cancelling ----
 
-TEST_F(UpdaterE2E, ClosingDuringTheDownloadEndsWithoutRunningAnything) {
+// Closing the window while the download waits ends the updater without
+// running anything and without leaving a part of the installer behind, also
+// when the worker is still stuck in a stalled read as the process ends.
+TEST_F(UpdaterE2E, ClosingDuringTheDownloadEndsWithoutRunningAnythingOrLeavingAFile) {
     std::string recorder = RecorderBytes();
-    Json::Value scenario;
-    scenario["routes"]["PUT /product_url"] =
-        UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/slow_setup.exe")), e2e::SystemMd5Hex(recorder));
-    // The download answers late: the window is closed while it waits.
-    Json::Value slow;
-    slow["delay"] = 3;
-    slow["body_b64"] = "";
-    scenario["routes"]["GET /slow_setup.exe"] = slow;
-    ASSERT_TRUE(e2e::SetScenario(scenario));
-    std::wstring log = Scratch(L"slow_setup.exe.log");
-    Scratch(L"slow_setup.exe");
+    Json::Value late;  // the window is closed before any byte arrives
+    late["delay"] = 3;
+    late["body_b64"] = "";
+    Json::Value stalled;  // the first bytes arrive, then nothing for longer than the window waits
+    stalled["body_b64"] = "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB";  // 36 bytes
+    stalled["trickle"]["chunk"] = 12;
+    stalled["trickle"]["pause"] = 60;
+    struct Case { const char* name; const Json::Value* answer; bool firstBytes; } cases[] = {
+        {"answered late", &late, false},
+        {"stalled after its first bytes", &stalled, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(e2e::ResetService());
+        Json::Value scenario;
+        scenario["routes"]["PUT /product_url"] =
+            UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/slow_setup.exe")), e2e::SystemMd5Hex(recorder));
+        scenario["routes"]["GET /slow_setup.exe"] = *c.answer;
+        ASSERT_TRUE(e2e::SetScenario(scenario));
+        std::wstring log = Scratch(L"slow_setup.exe.log");
+        std::wstring partial = Scratch(L"slow_setup.exe");
 
-    ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
-    HWND window = AwaitWindow(L"Tirvo浏览器");
-    ASSERT_TRUE(window);
-    Click(window, kUpdateButton);
-    ASSERT_TRUE(WaitUntil([&] { return !e2e::RequestsTo("GET", "/slow_setup.exe").empty(); }));
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(0u, Finish());
-    EXPECT_FALSE(e2e::FileExists(log));
+        ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+        HWND window = AwaitWindow(L"Tirvo浏览器");
+        ASSERT_TRUE(window);
+        Click(window, kUpdateButton);
+        ASSERT_TRUE(WaitUntil([&] { return !e2e::RequestsTo("GET", "/slow_setup.exe").empty(); }));
+        if (c.firstBytes) {
+            ASSERT_TRUE(WaitUntil([&] {
+                WIN32_FILE_ATTRIBUTE_DATA data = {};
+                return GetFileAttributesExW(partial.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0;
+            })) << "no part of the installer arrived";
+        }
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(0u, Finish());
+        EXPECT_FALSE(e2e::FileExists(log));
+        EXPECT_FALSE(e2e::FileExists(partial)) << "the partial installer was left behind";
+    }
 }
 
 // ---- the whole road ----

@@ -469,6 +469,33 @@ TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
     EXPECT_FALSE(record.isMember("silence"));
 }
 
+// The files Windows is to delete at its next start, one per line, without
+// the "\\??\\" prefix.
+std::string PendingDeletions() {
+    HKEY key;
+    std::string lines;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return lines;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+        size > 0) {
+        std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+        if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(&text[0]), &size) == ERROR_SUCCESS) {
+            // Pairs of a file and where it goes, empty for a deletion.
+            for (size_t at = 0; at < size / sizeof(wchar_t);) {
+                std::wstring item(text.c_str() + at);
+                at += item.size() + 1;
+                if (item.compare(0, 4, L"\\??\\") == 0) item.erase(0, 4);
+                if (!item.empty()) lines += Utf8Of(item) + "\n";
+            }
+        }
+    }
+    RegCloseKey(key);
+    return lines;
+}
+
 // The real road of an update: the updater runs from the install folder,
 // starts the installer and waits for it. The installer must not end it, and
 // its program file, still in use, is replaced all the same.
@@ -513,6 +540,21 @@ TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
     std::string old;
     EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\old.txt", old));  // not the payload's: kept
     ExpectStatistics("Tirvo_win", "Tirvo_win");
+
+    // Held then, it is marked to go when Windows next starts...
+    std::string pending = PendingDeletions();
+    EXPECT_NE(std::string::npos, pending.find(Utf8Of(holding[0] + L"\\updater.exe")));
+    EXPECT_NE(std::string::npos, pending.find(Utf8Of(holding[0]) + "\n"));
+    // ...and goes as soon as the next updater starts, its program having ended.
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    wchar_t today[16];
+    wsprintfW(today, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", today));  // it ends at once
+    run = RunInstaller(L"-lang=\"zh-CN\" -installDIR=\"" + folder + L"\"", updater);
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(e2e::FolderExists(holding[0]));
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\updater.exe"));
 }
 
 TEST_F(InstallerE2E, UpdateWithoutAnEarlierInstallIsAnOrdinaryInstall) {
@@ -771,6 +813,118 @@ TEST_F(InstallerE2E, UnwritableInstallFolderInstallsNothing) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
     EXPECT_EQ(std::vector<std::wstring>{L"version.txt"}, left);
+}
+
+// Every value of a registry key, by name: its type and bytes; empty when the
+// key is missing.
+std::map<std::wstring, std::string> KeyValues(HKEY root, const wchar_t* path) {
+    std::map<std::wstring, std::string> values;
+    HKEY key;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0, size = 4096;
+        std::string data(size, '\0');
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
+            ERROR_SUCCESS)
+            break;
+        values[name] = std::to_string(type) + ":" + data.substr(0, size);
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+// What Windows and the user see of an install: its files, uninstall entry,
+// product key and shortcuts.
+struct InstallImage {
+    std::map<std::wstring, std::string> files, entry, productKey, menu;
+    std::string desktopLink;
+    bool operator==(const InstallImage& o) const {
+        return files == o.files && entry == o.entry && productKey == o.productKey && menu == o.menu &&
+               desktopLink == o.desktopLink;
+    }
+};
+
+InstallImage ImageOf(const std::wstring& folder) {
+    InstallImage image;
+    image.files = e2e::TreeSnapshot(folder);
+    image.entry = KeyValues(HKEY_CURRENT_USER, kBrowserEntry);
+    image.productKey = KeyValues(HKEY_CURRENT_USER, kProductKey);
+    image.menu = e2e::TreeSnapshot(StartMenuFolder());
+    e2e::ReadFileBytes(DesktopLink(), image.desktopLink);
+    return image;
+}
+
+// An install that fails once the earlier browser's uninstaller has run puts
+// the earlier install back as it was: here a file of it that can be neither
+// replaced nor moved aside stops the new files from going in.
+TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
+    SetWindowsVersion(L"win7");
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));  // the earlier install, with the real uninstaller
+    std::wstring folder = DefaultFolder();
+    AwaitProgramsBelow(folder);
+    // The stand-ins' logs are not the install's: the earlier uninstaller's
+    // setup run adds to them before it deletes the folder.
+    for (const wchar_t* log : {L"\\setup.exe.log", L"\\Tirvo_Browser.exe.log"}) RemoveTree(folder + log);
+    InstallImage before = ImageOf(folder);
+    ASSERT_FALSE(before.entry.empty());
+    ASSERT_FALSE(before.productKey.empty());
+    ASSERT_FALSE(before.menu.empty());
+    ASSERT_FALSE(before.desktopLink.empty());
+    ASSERT_TRUE(e2e::ResetService());
+
+    HANDLE held = CreateFileW((folder + L"\\version.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    CloseHandle(held);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+
+    InstallImage after = ImageOf(folder);
+    EXPECT_TRUE(before.files == after.files);
+    EXPECT_TRUE(before.entry == after.entry);
+    EXPECT_TRUE(before.productKey == after.productKey);
+    EXPECT_TRUE(before.menu == after.menu);
+    EXPECT_TRUE(before.desktopLink == after.desktopLink);
+    EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+    // What was kept aside is gone, but for the link of the file still held
+    // then: that goes when Windows next starts.
+    std::map<std::wstring, std::string> kept = e2e::TreeSnapshot(folder + L".earlier");
+    kept.erase(L"files");
+    kept.erase(L"files\\version.txt");
+    EXPECT_TRUE(kept.empty());
+    EXPECT_NE(std::string::npos, PendingDeletions().find(Utf8Of(folder) + ".earlier\n"));
+    RemoveTree(folder + L".earlier");
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
+// A browser put in place stays removable when a later step fails: here the
+// Start-menu folder cannot be made (a file has its name).
+TEST_F(InstallerE2E, FailedShortcutStepLeavesTheBrowserRemovable) {
+    SetWindowsVersion(L"win7");
+    ASSERT_TRUE(e2e::WriteFileBytes(StartMenuFolder(), "not a folder"));
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    std::wstring folder = DefaultFolder();
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+    EXPECT_TRUE(e2e::FileExists(DesktopLink()));
+
+    // Removed as the entry says: its folder's uninstaller.
+    std::wstring command;
+    ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+    std::wstring entryFolder = command.substr(0, command.rfind(L"\\Tirvo_Desktop.exe --uninstall"));
+    ASSERT_EQ(Utf8Of(folder), Utf8Of(entryFolder));
+    // As the desktop helper does: its copy runs, the folder's own cannot delete itself.
+    ASSERT_TRUE(CopyFileW((entryFolder + L"\\uninstall.exe").c_str(), (TempFolder() + L"uninstall.exe").c_str(), FALSE));
+    run = RunInstaller(L"-uninstallDIR=\"" + entryFolder + L"\" -silent", TempFolder() + L"uninstall.exe");
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+    EXPECT_FALSE(e2e::FileExists(DesktopLink()));
 }
 
 

@@ -1,0 +1,170 @@
+#include "earlier_install.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "debug_log.h"
+#include "file_services.h"
+#include "holding_folder.h"
+#include "installer_state.h"
+#include "product_identity.h"
+#include "shell_folder.h"
+
+namespace {
+
+// The browser's own keys, parents before their sub-keys: the order they are
+// made again in.
+const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser", L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
+                                       L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn"};
+
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDotEntry(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+
+bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
+    return out.assign(folder) && out.appendPath(name);
+}
+
+bool KeepFile(const wchar_t* from, const wchar_t* to) {
+    return CreateHardLinkW(to, from, nullptr) || CopyFileW(from, to, TRUE);
+}
+
+// Calls visit(child of from, child of to, is a folder) for each item of from.
+template <class Visit>
+bool ForEachItem(const wchar_t* from, const wchar_t* to, Visit visit) {
+    PathBuffer pattern;
+    if (!JoinPath(from, L"*", pattern)) return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    bool ok = true;
+    do {
+        if (IsDotEntry(entry.cFileName)) continue;
+        PathBuffer fromChild, toChild;
+        if (!JoinPath(from, entry.cFileName, fromChild) || !JoinPath(to, entry.cFileName, toChild)) {
+            ok = false;
+            continue;
+        }
+        ok = visit(fromChild.c_str(), toChild.c_str(), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) && ok;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return ok;
+}
+
+// to becomes a tree of links to (or copies of) the files below from.
+bool KeepTree(const wchar_t* from, const wchar_t* to) {
+    if (!CreateDirectoryW(to, nullptr)) return false;
+    return ForEachItem(from, to, [](const wchar_t* f, const wchar_t* t, bool folder) {
+        return folder ? KeepTree(f, t) : KeepFile(f, t);
+    });
+}
+
+// Moves each kept item back where it is missing; what is still there was
+// never removed.
+void PutBackTree(const wchar_t* kept, const wchar_t* to) {
+    CreateDirectoryW(to, nullptr);
+    ForEachItem(kept, to, [](const wchar_t* k, const wchar_t* t, bool folder) {
+        if (folder) {
+            PutBackTree(k, t);
+        } else if (!Exists(t) && !MoveFileExW(k, t, MOVEFILE_COPY_ALLOWED)) {
+            DebugLog(L"[Tirvo_setup]: cannot put %s back\n", t);
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+EarlierInstall::~EarlierInstall() {
+    // A kept link of a file that something holds open cannot go yet: it goes
+    // at the next restart, or with the next install's Keep.
+    if (!kept_.empty()) DeleteTreeNowOrAtRestart(kept_.c_str());
+}
+
+bool EarlierInstall::KeepKey(HKEY root, const wchar_t* path) {
+    HKEY key;
+    LONG opened = RegOpenKeyExW(root, path, 0, KEY_READ, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) return true;  // nothing to keep
+    if (opened != ERROR_SUCCESS) return false;
+    Key copy{root, path, {}, {}};
+    DWORD size = 0;
+    RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    if (size > 0) {
+        copy.security.resize(size);
+        if (RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, copy.security.data(), &size) != ERROR_SUCCESS)
+            copy.security.clear();
+    }
+    DWORD count = 0, longestName = 0, longestData = 0;
+    bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
+                               &longestData, nullptr, nullptr) == ERROR_SUCCESS;
+    for (DWORD i = 0; ok && i < count; ++i) {
+        std::wstring name(longestName + 1, L'\0');
+        Value value{L"", 0, std::vector<BYTE>(longestData + 1)};
+        DWORD nameLength = longestName + 1, dataSize = longestData + 1;
+        ok = RegEnumValueW(key, i, &name[0], &nameLength, nullptr, &value.type, value.data.data(), &dataSize) ==
+             ERROR_SUCCESS;
+        value.name.assign(name.c_str(), nameLength);
+        value.data.resize(dataSize);
+        copy.values.push_back(value);
+    }
+    RegCloseKey(key);
+    if (ok) keys_.push_back(copy);
+    return ok;
+}
+
+bool EarlierInstall::Keep(const wchar_t* folder) {
+    const LanguageRecord& language = *g_installer.language;
+    PathBuffer desktop, startMenu;
+    bool ok = folder_.assign(folder) &&
+              GetShellFolderPath(g_installer.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY,
+                                 desktop) &&
+              JoinPath(desktop.c_str(), language.Column(kColBrowserShortcut), desktopLink_) &&
+              GetShellFolderPath(CSIDL_STARTMENU, startMenu) &&
+              JoinPath(startMenu.c_str(), language.Column(kColFolderName), menuFolder_);
+    // Beside the folder, on its volume: links need no copy there.
+    PathBuffer files, link, menu;
+    while (ok && folder_.size() > 3 && folder_.back() == L'\\') folder_.truncate(folder_.size() - 1);
+    ok = ok && kept_.assign(folder_.c_str()) && kept_.append(L".earlier") && JoinPath(kept_.c_str(), L"files", files) &&
+         JoinPath(kept_.c_str(), L"desktop.lnk", link) && JoinPath(kept_.c_str(), L"menu", menu);
+    if (!ok) {
+        kept_.clear();
+        return false;
+    }
+    DeleteDirectoryTree(kept_.c_str());  // a leftover of an interrupted install
+    DeleteFileForce(kept_.c_str());
+    ok = CreateDirectoryW(kept_.c_str(), nullptr) != 0;
+    if (!ok) kept_.clear();
+    if (ok && Exists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str());
+    if (ok && Exists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
+    if (ok && Exists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str());
+    ok = ok && KeepKey(HKEY_CURRENT_USER, kBrowserUninstallKey) && KeepKey(HKEY_CURRENT_USER, kProductKey);
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const wchar_t* key : kBrowserKeys) ok = ok && KeepKey(root, key);
+    if (!ok) DebugLog(L"[Tirvo_setup]: the earlier install in %s cannot be kept\n", folder);
+    return ok;
+}
+
+void EarlierInstall::PutBack() {
+    PathBuffer files, link, menu;
+    if (kept_.empty() || !JoinPath(kept_.c_str(), L"files", files) || !JoinPath(kept_.c_str(), L"desktop.lnk", link) ||
+        !JoinPath(kept_.c_str(), L"menu", menu))
+        return;
+    if (Exists(files.c_str())) PutBackTree(files.c_str(), folder_.c_str());
+    if (Exists(link.c_str()) && !Exists(desktopLink_.c_str()))
+        MoveFileExW(link.c_str(), desktopLink_.c_str(), MOVEFILE_COPY_ALLOWED);
+    if (Exists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str());
+    for (const Key& copy : keys_) {
+        SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
+        if (!copy.security.empty()) attributes.lpSecurityDescriptor = const_cast<BYTE*>(copy.security.data());
+        HKEY key;
+        if (RegCreateKeyExW(copy.root, copy.path, 0, nullptr, 0, KEY_SET_VALUE, &attributes, &key, nullptr) !=
+            ERROR_SUCCESS) {
+            DebugLog(L"[Tirvo_setup]: cannot make %s again\n", copy.path);
+            continue;
+        }
+        for (const Value& value : copy.values)
+            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
+        RegCloseKey(key);
+    }
+}

@@ -491,7 +491,9 @@ TEST_F(TreeViewTest, ABatchOfRowChangesIsLaidOutInOneWalk) {
         // or other walk can join in.
         window->pm.PaintTreeTo(canvas.Dc(), {0, 0, 320, 320});
         EXPECT_LE(counter->walks, 2) << c.what;
-        if (c.shown) EXPECT_EQ(Rows(), c.shown) << c.what;
+        if (c.shown) {
+            EXPECT_EQ(Rows(), c.shown) << c.what;
+        }
         ExpectStacked(c.what);
         for (int i = 0; i < view->GetCount(); ++i) {
             CTreeNodeUI* node = CTreeNodeUI::AsTreeNode(view->GetItemAt(i));

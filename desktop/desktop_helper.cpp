@@ -52,7 +52,7 @@ int DesktopHelperMain(const wchar_t* commandLine, const wchar_t* switchText, Com
     if (job != Job::kNone) {
         // The version code comes from a WMI query, which loads COM and the WMI
         // provider: worth it only when a job will act as the console user.
-        if (GetWindowsVersionCode() >= 2) ImpersonateConsoleUser();
+        if (GetWindowsVersionCode() >= kWinServer2003) ImpersonateConsoleUser();
         char* pid = WideToUtf8(argc > 2 ? argv[2] : L"");
         if (pid) RunJob(job, pid);
         std::free(pid);

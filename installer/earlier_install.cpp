@@ -18,13 +18,7 @@ namespace {
 const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser", L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
                                        L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn"};
 
-bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
 bool IsDotEntry(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
-
-bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
-    return out.assign(folder) && out.appendPath(name);
-}
 
 bool KeepFile(const wchar_t* from, const wchar_t* to) {
     return CreateHardLinkW(to, from, nullptr) || CopyFileW(from, to, TRUE);
@@ -67,7 +61,7 @@ void PutBackTree(const wchar_t* kept, const wchar_t* to) {
     ForEachItem(kept, to, [](const wchar_t* k, const wchar_t* t, bool folder) {
         if (folder) {
             PutBackTree(k, t);
-        } else if (!Exists(t) && !MoveFileExW(k, t, MOVEFILE_COPY_ALLOWED)) {
+        } else if (!PathExists(t) && !MoveFileExW(k, t, MOVEFILE_COPY_ALLOWED)) {
             DebugLog(L"[Tirvo_setup]: cannot put %s back\n", t);
         }
         return true;
@@ -135,9 +129,9 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
     DeleteFileForce(kept_.c_str());
     ok = CreateDirectoryW(kept_.c_str(), nullptr) != 0;
     if (!ok) kept_.clear();
-    if (ok && Exists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str());
-    if (ok && Exists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
-    if (ok && Exists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str());
+    if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str());
+    if (ok && PathExists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
+    if (ok && PathExists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str());
     ok = ok && KeepKey(HKEY_CURRENT_USER, kBrowserUninstallKey) && KeepKey(HKEY_CURRENT_USER, kProductKey);
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         for (const wchar_t* key : kBrowserKeys) ok = ok && KeepKey(root, key);
@@ -150,10 +144,10 @@ void EarlierInstall::PutBack() {
     if (kept_.empty() || !JoinPath(kept_.c_str(), L"files", files) || !JoinPath(kept_.c_str(), L"desktop.lnk", link) ||
         !JoinPath(kept_.c_str(), L"menu", menu))
         return;
-    if (Exists(files.c_str())) PutBackTree(files.c_str(), folder_.c_str());
-    if (Exists(link.c_str()) && !Exists(desktopLink_.c_str()))
+    if (PathExists(files.c_str())) PutBackTree(files.c_str(), folder_.c_str());
+    if (PathExists(link.c_str()) && !PathExists(desktopLink_.c_str()))
         MoveFileExW(link.c_str(), desktopLink_.c_str(), MOVEFILE_COPY_ALLOWED);
-    if (Exists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str());
+    if (PathExists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str());
     for (const Key& copy : keys_) {
         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
         if (!copy.security.empty()) attributes.lpSecurityDescriptor = const_cast<BYTE*>(copy.security.data());

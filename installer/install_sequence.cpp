@@ -16,6 +16,7 @@
 #include "install_statistics.h"
 #include "installer_state.h"
 #include "msi_uninstall.h"
+#include "os_version.h"
 #include "process_services.h"
 #include "progress_pipe.h"
 #include "registry_services.h"
@@ -26,10 +27,6 @@
 namespace {
 
 const wchar_t* Column(int n) { return g_installer.language->Column(n); }
-
-bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
-    return out.assign(folder) && out.appendPath(name);
-}
 
 // The earlier uninstaller of folder, copied to the temporary folder (a running
 // uninstaller cannot remove its own folder); null when it cannot be copied.
@@ -133,16 +130,16 @@ bool StartDetached(const wchar_t* program, const wchar_t* arguments, DWORD flags
 bool PinToTaskbar(const wchar_t* browser) {
     int code = g_installer.osCode;
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    if (code == 4 || code == 5 || code == 6 || code == 8) {
+    if (code == kWin7 || code == kWin8 || code == kWin81 || code == kWinOther) {
         PathBuffer navigation;
         if (JoinPath(folder, Column(kColNavigationShortcut), navigation)) unpinShortcut(navigation.c_str());
     }
-    if (code < 4 || code > 7) return true;
+    if (code < kWin7 || code > kWin10) return true;
 
     PathBuffer link;
     if (!JoinPath(folder, Column(kColBrowserShortcut), link)) return false;
     if (!MakeShortcut(browser, Column(kColDisplayName), browser, link.c_str())) return false;
-    if (code == 7) {
+    if (code == kWin10) {
         PathBuffer helper;
         CommandLineSwitches arguments(L"");
         arguments.AppendText(link.c_str());
@@ -180,11 +177,6 @@ void StartBrowserPrograms(const wchar_t* browser) {
         DebugLog(L"[Tirvo_setup]: the browser did not start\n");
 }
 
-bool IsFolder(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Creates the install folder (an existing folder is no error). True when it
 // is there; folderIsNew tells whether this call made it.
 bool MakeInstallFolder(bool& folderIsNew) {
@@ -210,7 +202,7 @@ bool InstallFolderWritable(bool& folderIsNew) {
 // leave shortcuts and an uninstall entry that point at nothing.
 bool HasSequencePrograms(const wchar_t* staging) {
     const wchar_t* programs[] = {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe",
-                                 g_installer.osCode == 7 ? L"Tirvopin.exe" : nullptr};
+                                 g_installer.osCode == kWin10 ? L"Tirvopin.exe" : nullptr};
     for (const wchar_t* program : programs) {
         if (!program) continue;
         PathBuffer path;

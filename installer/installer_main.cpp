@@ -104,7 +104,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     state.NetSilent = switches.HasSwitch(L"netSilent");
 
     state.osCode = GetWindowsVersionCode();
-    if (state.osCode >= 2) ImpersonateConsoleUser();
+    if (state.osCode >= kWinServer2003) ImpersonateConsoleUser();
     GetOwnModuleStem(state.ownStem);
     state.language = GetLanguageRecord(g_langId_zh_CN);
     if (!state.language) return kExitNotInstalled;

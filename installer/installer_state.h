@@ -7,12 +7,13 @@
 
 #include "fixed_string.h"
 #include "language_table.h"
+#include "os_version.h"
 
 struct InstallerState {
     bool IsAdmin = false;
     bool SilentMode = false;
     bool NetSilent = false;
-    int osCode = 8;
+    int osCode = kWinOther;  // GetWindowsVersionCode
     PathBuffer ownStem;
     const LanguageRecord* language = nullptr;
     PathBuffer tempFolder;

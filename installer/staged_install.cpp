@@ -12,17 +12,6 @@
 
 namespace {
 
-bool IsFolder(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
-bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
-    return out.assign(folder) && out.appendPath(name);
-}
-
 // The names at the top of folder. False when it cannot be listed.
 bool ListItems(const wchar_t* folder, std::vector<std::wstring>& names) {
     PathBuffer pattern;
@@ -64,7 +53,7 @@ bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) {
 }
 
 bool MakeStagingFolder(const wchar_t* staging) {
-    if (Exists(staging)) {
+    if (PathExists(staging)) {
         DeleteDirectoryTree(staging);
         DeleteFileForce(staging);
     }
@@ -73,7 +62,7 @@ bool MakeStagingFolder(const wchar_t* staging) {
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     // A first install: the staging folder becomes the folder by one rename.
-    if (!Exists(folder) && MoveFileExW(staging, folder, 0)) return true;
+    if (!PathExists(folder) && MoveFileExW(staging, folder, 0)) return true;
     std::vector<std::wstring> names;
     if (!ListItems(staging, names)) return false;
     bool folderIsNew = CreateDirectoryW(folder, nullptr) != 0;
@@ -88,7 +77,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
             placed = false;
             break;
         }
-        if (Exists(to.c_str())) {
+        if (PathExists(to.c_str())) {
             PathBuffer held;
             if ((holding.empty() && !MakeHoldingFolder(folder, holding)) ||
                 !JoinPath(holding.c_str(), name.c_str(), held) || !MoveFileExW(to.c_str(), held.c_str(), 0)) {

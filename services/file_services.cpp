@@ -6,6 +6,22 @@
 #include <cstring>
 #include <cwchar>
 
+bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
+    return out.assign(folder) && out.appendPath(name);
+}
+
+bool PathExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFile(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool DeleteFileForce(const wchar_t* path) {
     if (!path || !*path) return false;
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);

@@ -3,6 +3,15 @@
 // are joined in 260-character buffers; a join that would not fit fails.
 #include "fixed_string.h"
 
+// folder, "\" (unless folder already ends in one) and name. False when the
+// path would not fit.
+bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out);
+
+// What is at path: anything, a folder, a file (not a folder).
+bool PathExists(const wchar_t* path);
+bool IsFolder(const wchar_t* path);
+bool IsFile(const wchar_t* path);
+
 // Clears the file's attributes and deletes it; the system's error text goes
 // to the debugger output on failure. True when the file was deleted.
 bool DeleteFileForce(const wchar_t* path);

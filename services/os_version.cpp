@@ -42,10 +42,11 @@ int VersionCodeOf(const std::string& majorMinor) {
     static const struct {
         const char* version;
         int code;
-    } kCodes[] = {{"5.1", 1}, {"5.2", 2}, {"6.0", 3}, {"6.1", 4}, {"6.2", 5}, {"6.3", 6}, {"10.0", 7}};
+    } kCodes[] = {{"5.1", kWinXp}, {"5.2", kWinServer2003}, {"6.0", kWinVista}, {"6.1", kWin7},
+                  {"6.2", kWin8},  {"6.3", kWin81},          {"10.0", kWin10}};
     for (const auto& entry : kCodes)
         if (majorMinor == entry.version) return entry.code;
-    return 8;
+    return kWinOther;
 }
 
 int GetWindowsVersionCode() {

@@ -4,6 +4,16 @@
 // 6 8.1 (6.3), 7 10 and 11 (10.0), 8 anything else or unknown.
 #include <string>
 
+// The codes, in order: comparisons such as "Windows 7 or later" rely on it.
+constexpr int kWinXp = 1;
+constexpr int kWinServer2003 = 2;
+constexpr int kWinVista = 3;
+constexpr int kWin7 = 4;
+constexpr int kWin8 = 5;
+constexpr int kWin81 = 6;
+constexpr int kWin10 = 7;  // 10 and 11
+constexpr int kWinOther = 8;
+
 // Reads Win32_OperatingSystem "Version" into the process-wide version text
 // (kept under a lock; a failed query keeps the earlier text). 0 on success,
 // 1 on failure.

@@ -36,16 +36,6 @@ RemovalProgressSink g_progressSink = nullptr;
 
 const wchar_t* Column(int n) { return g_uninstaller.language->Column(n); }
 
-bool IsFolder(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFile(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // True when name names one item directly inside a folder: not empty, no
 // separator, drive or stream colon, and not ending in a dot or blank (the
 // system drops those, so ".", ".." or "..." would name the folder itself or
@@ -95,7 +85,7 @@ bool RemoveProgramsAndShortcuts(bool stopEarly) {
 
     int osCode = GetWindowsVersionCode();
     PathBuffer pinned;
-    if (osCode >= 4 && osCode != 7 && pinned.assign(folder) && pinned.append(L'\\') &&
+    if (osCode >= kWin7 && osCode != kWin10 && pinned.assign(folder) && pinned.append(L'\\') &&
         pinned.append(Column(kColBrowserShortcut)))
         unpinShortcut(pinned.c_str());
 

@@ -239,3 +239,36 @@ TEST(GetOwnModuleStem, GivesTheTestProgramsStem) {
     EXPECT_EQ(0, _wcsicmp(path.c_str(), e2e::ProgramPath(L"services_tests.exe").c_str()))
         << e2e::Utf8Of(path.c_str());
 }
+
+TEST(JoinPath, OneSeparatorAndNoCutPath) {
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* name;
+        const wchar_t* joined;
+    } cases[] = {
+        {L"C:\\a", L"b.txt", L"C:\\a\\b.txt"},
+        {L"C:\\a\\", L"b.txt", L"C:\\a\\b.txt"},  // no doubled separator
+        {L"C:\\", L"浏览器", L"C:\\浏览器"},
+        {L"", L"b", L"b"},
+    };
+    for (const Case& c : cases) {
+        PathBuffer out;
+        ASSERT_TRUE(JoinPath(c.folder, c.name, out));
+        EXPECT_STREQ(c.joined, out.c_str());
+    }
+    PathBuffer out;
+    EXPECT_FALSE(JoinPath(L"C:\\a", std::wstring(300, L'x').c_str(), out)) << "a path that would be cut";
+}
+
+TEST(PathKinds, FoldersFilesAndNothing) {
+    ScratchFolder scratch(L"path_kinds");
+    std::wstring file = scratch / L"f.txt";
+    e2e::WriteFileBytes(file, "x");
+    std::wstring missing = scratch / L"missing";
+    EXPECT_TRUE(IsFolder(scratch.path().c_str()));
+    EXPECT_FALSE(IsFile(scratch.path().c_str()));
+    EXPECT_TRUE(IsFile(file.c_str()));
+    EXPECT_FALSE(IsFolder(file.c_str()));
+    EXPECT_TRUE(PathExists(file.c_str()) && PathExists(scratch.path().c_str()));
+    EXPECT_FALSE(PathExists(missing.c_str()) || IsFolder(missing.c_str()) || IsFile(missing.c_str()));
+}

@@ -187,7 +187,9 @@ TEST(LzmaLoop, SameAsTheSdkLoopAtEveryChunkSize) {
             std::vector<Call> sdk;
             ExpectSame(stream, chunk, kUnlimited, cap, &sdk);
             ASSERT_TRUE(Written(sdk) == data) << "chunks of " << chunk;
-            if (c.endMark) EXPECT_EQ(LZMA_STATUS_FINISHED_WITH_MARK, sdk.back().status);
+            if (c.endMark) {
+                EXPECT_EQ(LZMA_STATUS_FINISHED_WITH_MARK, sdk.back().status);
+            }
         }
         // Output in small steps: matches cut at the limit and resumed.
         for (size_t chunk : {size_t(19), size_t(20), size_t(21), kUnlimited})
@@ -215,11 +217,17 @@ TEST(LzmaLoop, SameAsTheSdkLoopOnDamagedStreams) {
         std::string otherContexts = stream;                      // read with contexts it was not made with
         otherContexts[0] = char((c.pb * 5 + c.lp) * 9 + (8 - c.lc));
         damaged.push_back(otherContexts);
+        int errors = 0;
         for (size_t i = 0; i < damaged.size(); ++i) {
             SCOPED_TRACE("damage " + std::to_string(i));
-            for (size_t chunk : {size_t(1), size_t(19), size_t(20), size_t(21), size_t(64), kUnlimited})
-                ExpectSame(damaged[i], chunk, kUnlimited, 2 * data.size());
+            for (size_t chunk : {size_t(1), size_t(19), size_t(20), size_t(21), size_t(64), kUnlimited}) {
+                std::vector<Call> sdk;
+                ExpectSame(damaged[i], chunk, kUnlimited, 2 * data.size(), &sdk);
+                if (chunk == kUnlimited && sdk.back().result == SZ_ERROR_DATA) ++errors;
+            }
         }
+        // The damage reaches the loops' own error ending, not only odd bytes.
+        EXPECT_GT(errors, 0);
     }
 }
 

@@ -65,9 +65,11 @@ CLMUL_TARGET uint32_t FoldCrc(uint32_t crc, const uint8_t* p, size_t size) {
     return uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x1, 4)));
 }
 
+}  // namespace
+
 // The processor has PCLMULQDQ and SSE2, and the system saves the SSE
 // registers (it reports SSE2 only then).
-bool CanFold() {
+bool Crc32CanFold() {
     static const bool can = [] {
         unsigned a = 0, b = 0, c = 0, d = 0;
         return IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) && __get_cpuid(1, &a, &b, &c, &d) &&
@@ -76,15 +78,17 @@ bool CanFold() {
     return can;
 }
 
-}  // namespace
-
-uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
+uint32_t Crc32UpdateBy(Crc32Method method, uint32_t crc, const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (size >= 64 && CanFold()) {
+    if (method == Crc32Method::kFolding && size >= 64) {
         size_t folded = size & ~size_t(15);
         crc = FoldCrc(crc, p, folded);
         p += folded;
         size -= folded;
     }
     return size ? CrcUpdate(crc, p, size) : crc;
+}
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
+    return Crc32UpdateBy(Crc32CanFold() ? Crc32Method::kFolding : Crc32Method::kTableLoop, crc, data, size);
 }

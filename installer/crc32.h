@@ -10,3 +10,15 @@
 #include <cstdint>
 
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t size);
+
+// The two ways Crc32Update can go, so that tests run each one whatever the
+// processor running them has: a fast path whose fallback never runs is a
+// fallback nobody knows still works.
+enum class Crc32Method { kTableLoop, kFolding };
+
+// True when the processor can take kFolding.
+bool Crc32CanFold();
+
+// Crc32Update by the given way. kFolding only where Crc32CanFold() holds:
+// elsewhere its instructions fault.
+uint32_t Crc32UpdateBy(Crc32Method method, uint32_t crc, const void* data, size_t size);

@@ -388,10 +388,12 @@ private:
         changed_.notify_all();
     }
 
+    // The error is recorded before the stop is raised: a worker that sees the
+    // stop and ends with kExtractStopped then always finds an error in place.
     void Fail(int result) {
-        stop_.store(true);
         std::lock_guard<std::mutex> guard(lock_);
         if (error_ == 0) error_ = result;
+        stop_.store(true);
         changed_.notify_all();
     }
 

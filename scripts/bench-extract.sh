@@ -13,7 +13,12 @@
 #   - the packed size against the same payload in one solid block.
 # BENCH_CORES="0 0-3" runs everything once more for each processor list given,
 # pinned to it (taskset -c), for the figures of a machine with fewer cores.
-# Usage: BUILD_DIR=... bash scripts/bench-extract.sh   (after a build)
+# "loops" in place of all that: the installer's LZMA loop against the SDK's
+# portable loop on one processor (BENCH_LOOP_CPU, default the last): the
+# payload step of each payload by bench_extract.exe and by
+# bench_extract_portable_loop.exe (the same program over the SDK's loop),
+# runs taken in turns, best of BENCH_RUNS each.
+# Usage: BUILD_DIR=... bash scripts/bench-extract.sh [loops]   (after a build)
 set -euo pipefail
 SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
 ROOT="$(dirname "$SCRIPTS")"
@@ -25,10 +30,14 @@ export TIRVO_WINE_HOME="$BUILD_DIR/wine/bench-home"
 source "$SCRIPTS/wine-env.sh"
 export WINEDEBUG=-all
 
+MODE="${1:-all}"
 exe="$BUILD_DIR/bin/bench_extract.exe"
+portable_exe="$BUILD_DIR/bin/bench_extract_portable_loop.exe"
 installer="$BUILD_DIR/bin/Tirvo_win.exe"
 stage="$BUILD_DIR/payload/stage"
-for f in "$exe" "$installer" "$stage/Tirvo_Browser.exe"; do
+needed=("$exe" "$installer" "$stage/Tirvo_Browser.exe")
+[ "$MODE" = loops ] && needed+=("$portable_exe")
+for f in "${needed[@]}"; do
     [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 command -v /usr/bin/time >/dev/null || { echo "/usr/bin/time is needed (package time)" >&2; exit 1; }
@@ -191,6 +200,46 @@ print("targets: ratio <= 0.4 on 4 or more cores and <= 1.0 on one, archive <= +3
       "peaks within 10 %% of each other (spread here %.1f %%)" % ((max(peaks) / min(peaks) - 1) * 100))
 PY
 }
+
+# The two LZMA loops side by side, pinned to one processor.
+run_loops() {
+    local cpu="${BENCH_LOOP_CPU:-$(( $(nproc) - 1 ))}"
+    echo "LZMA loops on processor $cpu (taskset), best of $RUNS runs each"
+    printf '%-8s %16s %16s %11s\n' payload "installer loop" "SDK loop" "time saved"
+    for s in $SIZES; do
+        local archive="$BENCH/payload-$s.7z" ours=() sdk=()
+        for _ in $(seq "$RUNS"); do
+            for which in ours sdk; do
+                local program="$exe"
+                [ "$which" = sdk ] && program="$portable_exe"
+                rm -rf "$BENCH/out-$which" "$BENCH/out-$which.staging"
+                local rc=0
+                taskset -c "$cpu" wine "$program" step "$(out_w "$archive")" "$(out_w "$BENCH/out-$which")" \
+                    >"$BENCH/loop.out" 2>/dev/null </dev/null || rc=$?
+                if [ "$rc" -ne 0 ]; then
+                    echo "the payload step ($which loop) failed with $rc" >&2
+                    exit 1
+                fi
+                local ms
+                read -r ms _ < <(tr -d '\r' <"$BENCH/loop.out" | tail -n1)
+                if [ "$which" = ours ]; then ours+=("$ms"); else sdk+=("$ms"); fi
+            done
+        done
+        if ! diff -r -q "$BENCH/out-ours" "$BENCH/out-sdk" >/dev/null; then
+            echo "the two loops unpacked the ${s}x payload differently" >&2
+            exit 1
+        fi
+        local a b
+        a=$(printf '%s\n' "${ours[@]}" | sort -g | head -n1)
+        b=$(printf '%s\n' "${sdk[@]}" | sort -g | head -n1)
+        python3 -c 'import sys; s, a, b = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]); print("%-8s %13.0f ms %13.0f ms %9.1f %%" % (s + "x", a, b, (1 - a / b) * 100))' "$s" "$a" "$b"
+    done
+}
+
+if [ "$MODE" = loops ]; then
+    run_loops
+    exit 0
+fi
 
 rm -f "$BENCH/rows.txt" "$BENCH/installs.txt"
 run_payloads ""

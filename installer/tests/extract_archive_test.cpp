@@ -232,6 +232,16 @@ TEST_F(ExtractArchiveTest, DamagedBlockFailsAndRemovesWhatWasAlreadyWritten) {
     }
 }
 
+// The result is the damaged block's own error on every run, never the
+// "stopped" of a worker that saw the stop before that error was recorded.
+TEST_F(ExtractArchiveTest, DamagedBlockGivesTheSameErrorEveryRun) {
+    std::wstring to = dest();
+    int first = ExtractArchive(Archive(L"multi_bad.7z").c_str(), to.c_str(), nullptr);
+    ASSERT_TRUE(first == SZ_ERROR_DATA || first == SZ_ERROR_CRC) << first;
+    for (int run = 1; run < 200; ++run)
+        ASSERT_EQ(first, ExtractArchive(Archive(L"multi_bad.7z").c_str(), to.c_str(), nullptr)) << "run " << run;
+}
+
 // Damage anywhere in the packed data, through every coder setting: the
 // decoder stays inside its buffers whatever it is fed, and the files'
 // checksums catch what the decoder cannot, so every extraction fails and

@@ -435,35 +435,46 @@ TEST_F(UninstallerE2E, FolderSwitchSpellingsRemoveTheWholeInstallOrNothing) {
 }
 
 // Programs running from the install folder (the updater, the desktop helper)
-// are ended so that all of it goes. A file that something the removal cannot
-// end holds keeps the folder, and with it the uninstall entry and the product
-// key: Windows still lists the browser. The silent road marks nothing for
-// deletion at restart: the installer that asked for it installs anew, maybe
-// into the same folder.
+// are ended so that all of it goes; the uninstaller never ends itself. A file
+// that something the removal cannot end holds keeps the folder, and with it
+// the uninstall entry and the product key: Windows still lists the browser.
+// The silent road marks nothing for deletion at restart: the installer that
+// asked for it installs anew, maybe into the same folder.
 TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFileIsHeld) {
     const std::wstring folder = DefaultFolder();
     const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
-    for (bool held : {false, true}) {
-        SCOPED_TRACE(held ? "a file held by this test" : "programs running from the folder");
+    enum Holder { kNothing, kThisTest, kTheUninstaller };
+    struct Case { const char* name; Holder holder; } cases[] = {
+        {"programs running from the folder: they kept it", kNothing},
+        {"a file held by this test: the entry went, the folder stayed", kThisTest},
+        {"the uninstaller itself runs from the folder and goes on", kTheUninstaller},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CleanMachine();
         ClearRestartDeletions();
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
         ASSERT_NO_FATAL_FAILURE(StartRunningPrograms(folder));
-        HANDLE holder = held ? HoldFile(folder + L"\\locales\\zh-CN.pak") : nullptr;
+        HANDLE held = c.holder == kThisTest ? HoldFile(folder + L"\\locales\\zh-CN.pak") : nullptr;
 
-        e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\" -silent");
+        std::wstring arguments = L"-uninstallDIR=\"" + folder + L"\" -silent";
+        e2e::RunResult run = c.holder == kTheUninstaller
+                                 ? e2e::RunProgram(L"\"" + folder + L"\\uninstall.exe\" " + arguments, kRunTimeoutMs)
+                                 : RunUninstaller(arguments);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.exitCode);
         ExpectRunningProgramsEnded();
-        if (held) {
-            EXPECT_TRUE(e2e::FileExists(folder + L"\\locales\\zh-CN.pak"));
-            ExpectEntryKept();
-            EXPECT_TRUE(RestartDeletions().empty());
-            CloseHandle(holder);
-        } else {
+        if (c.holder == kNothing) {
             EXPECT_FALSE(e2e::FolderExists(folder));
             ExpectUninstalled(chinese);
+        } else {
+            EXPECT_TRUE(e2e::FolderExists(folder));
+            ExpectEntryKept();
+            // The removal went on past the walk that spared the uninstaller.
+            EXPECT_FALSE(e2e::FileExists(CommonDesktop() + L"\\" + chinese.Column(kColBrowserShortcut)));
+            EXPECT_TRUE(RestartDeletions().empty());
         }
+        if (held) CloseHandle(held);
     }
 }
 

@@ -10,9 +10,7 @@
 #include "extract_archive.h"
 
 #include <windows.h>
-#include <psapi.h>
 #include <shlwapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +28,7 @@
 #include "device_name.h"
 #include "fixed_string.h"
 #include "folder_decoder.h"
+#include "process_kill.h"
 
 extern "C" {
 #include "7z.h"
@@ -545,17 +544,6 @@ int ExtractEntries(OpenedArchive& archive, const wchar_t* archivePath, const wch
     return unpacker.Run(done, db.NumFiles, callback);
 }
 
-// Parent of the calling process, from a process snapshot; 0 when unknown.
-DWORD ParentProcessId(HANDLE snapshot) {
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof(entry);
-    DWORD self = GetCurrentProcessId();
-    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == self) return entry.th32ParentProcessID;
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool IsSafeEntryName(const wchar_t* name) {
@@ -581,54 +569,6 @@ int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count) {
     return WriteWholeFile(path, bytes, count) == WriteOutcome::kWritten ? 0 : 1;
 }
 
-namespace {
-
-// Ends every process whose program is one of paths (compared without case),
-// the calling process and its parent aside, in one pass over the process
-// list: reading each process's program path is the slow part, so it is read
-// once however many paths there are. 1 when the scan completed (also when no
-// process list could be taken), 0 when a matching process could not be ended
-// (the scan stops there).
-int TerminateProcessesByPaths(const std::vector<std::wstring>& paths) {
-    if (paths.empty()) return 1;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 1;
-    DWORD self = GetCurrentProcessId();
-    DWORD parent = ParentProcessId(snapshot);
-    int result = 1;
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof(entry);
-    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == self || entry.th32ProcessID == parent || entry.th32ProcessID == 0) continue;
-        // SYNCHRONIZE: an ended program's file is free only once the wait below sees it gone.
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE,
-                                     FALSE, entry.th32ProcessID);
-        if (!process) continue;
-        PathBuffer modulePath;
-        DWORD len = GetModuleFileNameExW(process, nullptr, modulePath.data(), DWORD(PathBuffer::capacity() + 1));
-        bool matches = false;
-        if (len > 0) {
-            modulePath.syncLength();
-            for (const std::wstring& path : paths) matches = matches || _wcsicmp(modulePath.c_str(), path.c_str()) == 0;
-        }
-        bool ended = !matches || TerminateProcess(process, 0);
-        if (matches && ended) WaitForSingleObject(process, 5000);  // its file is released once it is gone
-        CloseHandle(process);
-        if (!ended) {
-            result = 0;
-            break;
-        }
-    }
-    CloseHandle(snapshot);
-    return result;
-}
-
-}  // namespace
-
-int TerminateProcessByPath(const wchar_t* path) {
-    return TerminateProcessesByPaths({path ? path : L""});
-}
-
 void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder) {
     // Nothing runs from a folder that is not there: a first install skips
     // the scan of every process.
@@ -645,7 +585,7 @@ void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder) {
         PathBuffer path;
         if (JoinEntryPath(folder, name, path)) programs.emplace_back(path.c_str());
     }
-    TerminateProcessesByPaths(programs);
+    TerminateProcessesByPaths(programs, SparedStarters::kParent);
 }
 
 int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractProgressCallback callback) {

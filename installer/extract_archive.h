@@ -34,14 +34,9 @@ int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractPro
 
 // Ends every running program whose path is folder joined with one of the
 // archive's ".exe" entries. The calling process and the process that started
-// it (the updater waits for this installer's progress) are never ended.
+// it (the updater waits for this installer's progress) are never ended
+// (process_kill.h).
 void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder);
-
-// Ends every process whose main module path equals path (ignoring case),
-// except the calling process and its parent. 1 when the scan completed (also
-// when no process list could be taken), 0 when a matching process could not
-// be ended (the scan stops there).
-int TerminateProcessByPath(const wchar_t* path);
 
 // Creates (or replaces) the file and writes count bytes. 0 when every byte was
 // written, 1 otherwise.

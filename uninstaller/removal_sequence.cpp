@@ -11,6 +11,7 @@
 #include "file_services.h"
 #include "http_request.h"
 #include "os_version.h"
+#include "process_kill.h"
 #include "process_services.h"
 #include "product_identity.h"
 #include "registry_value.h"
@@ -33,6 +34,7 @@ const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
                                        L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn", L"SOFTWARE\\Tirvo_Browser"};
 
 RemovalProgressSink g_progressSink = nullptr;
+RemovalEndSink g_endSink = nullptr;
 
 const wchar_t* Column(int n) { return g_uninstaller.language->Column(n); }
 
@@ -55,15 +57,25 @@ std::wstring WithoutTrailingBackslash(const wchar_t* folder) {
     return text;
 }
 
-// The steps both removals share before the registry: setup program, desktop
-// shortcut, Start-menu folder, taskbar pin, install folder. stopEarly: the
-// silent removal ends (false) at a desktop or Start-menu folder it cannot
-// find; the chosen removal skips that step.
-bool RemoveProgramsAndShortcuts(bool stopEarly) {
+// The steps both removals share before the registry: programs running from
+// the install folder, setup program, desktop shortcut, Start-menu folder,
+// taskbar pin, install folder. stopEarly: the silent removal ends at a
+// desktop or Start-menu folder it cannot find; the chosen removal skips that
+// step.
+RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
     const wchar_t* folder = g_uninstaller.InstallFolder.c_str();
     // Decided before the setup program runs: it may take the programs away.
-    bool removeFolder = IsOurInstallFolder(folder);
-    if (removeFolder) RunBrowserSetupUninstall(folder);
+    // Without an install of ours nothing goes: the entry still names the
+    // install, which can then be removed from it.
+    if (!IsOurInstallFolder(folder)) {
+        DebugLog(L"[Tirvo_uninstall]: %s is not an install folder of ours: nothing removed\n", folder);
+        return RemovalEnd::kNotOurInstall;
+    }
+    // A program running from the folder holds its file, and the folder with it.
+    // The processes that started this one wait for it and are spared.
+    if (!TerminateProcessesInFolder(folder, SparedStarters::kEvery))
+        DebugLog(L"[Tirvo_uninstall]: a program in %s could not be ended\n", folder);
+    RunBrowserSetupUninstall(folder);
 
     PathBuffer desktop, link;
     if (GetShellFolderPath(g_uninstaller.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop)) {
@@ -71,7 +83,7 @@ bool RemoveProgramsAndShortcuts(bool stopEarly) {
             link.appendPath(Column(kColBrowserShortcut)) && IsFile(link.c_str()))
             DeleteFileForce(link.c_str());
     } else if (stopEarly) {
-        return false;
+        return RemovalEnd::kStopped;
     }
 
     PathBuffer startMenu, menuFolder;
@@ -80,7 +92,7 @@ bool RemoveProgramsAndShortcuts(bool stopEarly) {
             menuFolder.appendPath(Column(kColFolderName)))
             DeleteDirectoryTree(menuFolder.c_str());
     } else if (stopEarly) {
-        return false;
+        return RemovalEnd::kStopped;
     }
 
     int osCode = GetWindowsVersionCode();
@@ -89,12 +101,10 @@ bool RemoveProgramsAndShortcuts(bool stopEarly) {
         pinned.append(Column(kColBrowserShortcut)))
         unpinShortcut(pinned.c_str());
 
-    if (removeFolder) {
-        DeleteDirectoryTree(folder);
-    } else {
-        DebugLog(L"[Tirvo_uninstall]: %s is not an install folder of ours: left in place\n", folder);
-    }
-    return true;
+    DeleteDirectoryTree(folder);
+    if (GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES) return RemovalEnd::kRemoved;
+    DebugLog(L"[Tirvo_uninstall]: %s could not be removed whole\n", folder);
+    return RemovalEnd::kFilesLeft;
 }
 
 void RemoveRegistry() {
@@ -172,11 +182,14 @@ std::wstring BuildSurveyAddress(const LanguageRecord& language) {
 }
 
 void doUninstall() {
-    if (RemoveProgramsAndShortcuts(true)) RemoveRegistry();
+    if (RemoveProgramsAndShortcuts(true) == RemovalEnd::kRemoved) RemoveRegistry();
 }
 
-void RunRemovalSequence(RemovalProgressSink sink) {
-    RemoveProgramsAndShortcuts(false);
+RemovalEnd RunRemovalSequence(RemovalProgressSink sink) {
+    RemovalEnd end = RemoveProgramsAndShortcuts(false);
+    if (end == RemovalEnd::kFilesLeft && !MarkTreeForDeletionAtRestart(g_uninstaller.InstallFolder.c_str()))
+        DebugLog(L"[Tirvo_uninstall]: what is left could not be marked for deletion at restart\n");
+    if (end != RemovalEnd::kRemoved) return end;
     if (g_uninstaller.deleteUserData) {
         PathBuffer data;
         if (GetShellFolderPath(CSIDL_LOCAL_APPDATA, data) && data.appendPath(L"Tirvo"))
@@ -189,17 +202,23 @@ void RunRemovalSequence(RemovalProgressSink sink) {
         Sleep(5);
     }
     OpenUrl(BuildSurveyAddress(*g_uninstaller.language).c_str());
+    return end;
 }
 
 void SetRemovalProgressSink(RemovalProgressSink sink) { g_progressSink = sink; }
+void SetRemovalEndSink(RemovalEndSink sink) { g_endSink = sink; }
 
 DWORD WINAPI RemovalThread(void*) {
-    RunRemovalSequence(g_progressSink);
+    RemovalEnd end = RunRemovalSequence(g_progressSink);
+    // A removal that could not finish is shown at once; the window then stays
+    // until the user closes it.
+    if (end != RemovalEnd::kRemoved && g_endSink) g_endSink(end);
     // The removal report, started beside the removal, gets its chance to go
     // out before the process ends with it.
     if (!WaitForUninstallStatistics(kStatisticsGraceMs))
         DebugLog(L"[Tirvo_uninstall]: the statistics post did not finish in time\n");
-    ExitProcess(0);
+    if (end == RemovalEnd::kRemoved || !g_endSink) ExitProcess(0);
+    return 0;
 }
 
 bool StartRemovalThread() {

@@ -35,22 +35,40 @@ void RemoveProductKeys(HKEY root);
 // locale code.
 std::wstring BuildSurveyAddress(const LanguageRecord& language);
 
-// The silent removal: setup program, desktop shortcut, Start-menu folder,
-// taskbar pin, install folder, registry. No progress, statistics or page.
+// How a removal ended. The uninstall entry and the product key go only with
+// the install folder: while the folder stays, Windows still lists the browser
+// and the user can remove it again.
+enum class RemovalEnd {
+    kRemoved,        // the install folder is gone, and the registry entries with it
+    kNotOurInstall,  // the folder given is not an install of ours: nothing was removed
+    kFilesLeft,      // something the removal could not end holds a file: the folder stays
+    kStopped,        // the silent road found no desktop or Start menu: nothing after it was done
+};
+
+// The silent removal: programs running from the install folder ended, setup
+// program, desktop shortcut, Start-menu folder, taskbar pin, install folder,
+// then the registry when the folder went. No progress, statistics or page.
+// What is left is not marked for deletion at restart: the installer that asks
+// for this removal installs anew, maybe into the same folder.
 void doUninstall();
 
 // Receives the removal's progress (0 to 100) on the removal's thread; the
 // windows hand it to their own thread and wait until it is shown.
 using RemovalProgressSink = void (*)(int percent);
 
-// The removal that the user chose: as the silent one, plus the browser's user
-// data when deleteUserData is set, then the progress values 0 to 100 to sink
-// (when not null), then the survey page. Returns when done.
-void RunRemovalSequence(RemovalProgressSink sink);
+// The removal that the user chose: as the silent one, then the browser's
+// user data when deleteUserData is set, the progress values 0 to 100 to sink
+// (when not null) and the survey page. When the folder stays, what is left of
+// it is marked for deletion at the next restart, and the user data, the
+// progress and the page are left out.
+RemovalEnd RunRemovalSequence(RemovalProgressSink sink);
 
 // The worker the third window starts: RunRemovalSequence with the sink set by
-// SetRemovalProgressSink, a bounded wait for the removal report, then the
-// process ends with exit code 0.
+// SetRemovalProgressSink and a bounded wait for the removal report. After a
+// removal the process ends with exit code 0; after one that left the folder,
+// the end goes to the sink set by SetRemovalEndSink and the window decides.
 void SetRemovalProgressSink(RemovalProgressSink sink);
+using RemovalEndSink = void (*)(RemovalEnd end);
+void SetRemovalEndSink(RemovalEndSink sink);
 DWORD WINAPI RemovalThread(void*);
 bool StartRemovalThread();

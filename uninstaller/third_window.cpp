@@ -13,6 +13,7 @@ namespace {
 // Sent by the workers; wParam: the percent, or the RepairEnd.
 const UINT kProgressMessage = WM_APP + 0x201;
 const UINT kRepairEndMessage = WM_APP + 0x202;
+const UINT kRemovalEndMessage = WM_APP + 0x203;
 
 // The window the workers report to; null once it is gone.
 std::atomic<HWND> g_thirdWindow{nullptr};
@@ -57,7 +58,10 @@ void CThirdWindowWnd::OnDestroyWindow() {
 bool CThirdWindowWnd::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_CLOSE:
-        return g_uninstaller.UninstallMode == kModeUninstall;
+        return g_uninstaller.UninstallMode == kModeUninstall && !removalEnded_;
+    case kRemovalEndMessage:
+        ShowRemovalLeftFiles();
+        return true;
     case kProgressMessage:
         NotifyReport(L"Uninstall_progress", wParam, 0);
         return true;
@@ -81,6 +85,14 @@ void CThirdWindowWnd::ShowProgress(int percent) {
         SetControlText(L"TextUI_Static", Column(CompletionColumn(kModeUninstall)));
 }
 
+void CThirdWindowWnd::ShowRemovalLeftFiles() {
+    // The table has no words for it: the state text stays as it was, the bar
+    // goes, and the window can be closed.
+    removalEnded_ = true;
+    SetControlVisible(L"ProgressUI_Process", false);
+    SetControlVisible(L"ButtonUI_Close", true);
+}
+
 void CThirdWindowWnd::ShowRepairEnd(RepairEnd end) {
     if (end == RepairEnd::kInstallerStarted) {
         ShowProgress(100);
@@ -95,7 +107,7 @@ void CThirdWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
     if (msg.type == L"Uninstall_progress") {
         ShowProgress(int(msg.wParam));
     } else if (msg.type == L"click" && msg.sender && msg.sender->GetName() == L"ButtonUI_Close") {
-        if (g_uninstaller.UninstallMode != kModeUninstall) EndUninstaller();
+        if (g_uninstaller.UninstallMode != kModeUninstall || removalEnded_) EndUninstaller();
     }
 }
 
@@ -106,6 +118,7 @@ bool CreateThirdWindow() {
     switch (g_uninstaller.UninstallMode) {
     case kModeUninstall:
         SetRemovalProgressSink(SendProgressToThirdWindow);
+        SetRemovalEndSink(SendRemovalEndToThirdWindow);
         return StartRemovalThread();
     case kModeUpgrade:
     case kModeRepair: {
@@ -121,6 +134,10 @@ bool CreateThirdWindow() {
 
 void SendProgressToThirdWindow(int percent) {
     if (HWND window = g_thirdWindow) SendMessageW(window, kProgressMessage, WPARAM(percent), 0);
+}
+
+void SendRemovalEndToThirdWindow(RemovalEnd end) {
+    if (HWND window = g_thirdWindow) SendMessageW(window, kRemovalEndMessage, WPARAM(end), 0);
 }
 
 void SendRepairEndToThirdWindow(RepairEnd end) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "skinned_window.h"
+#include "removal_sequence.h"
 #include "repair_upgrade.h"
 
 class CThirdWindowWnd : public CSkinnedWindowBase {
@@ -22,6 +23,10 @@ protected:
 
 private:
     void ShowProgress(int percent);
+    // The removal left the install folder: no success is shown, and the
+    // window can be closed.
+    void ShowRemovalLeftFiles();
+    bool removalEnded_ = false;
     void ShowRepairEnd(RepairEnd end);
 };
 
@@ -32,4 +37,5 @@ bool CreateThirdWindow();
 // For the workers: each returns once the window's thread has shown it (at
 // once when the window is gone).
 void SendProgressToThirdWindow(int percent);
+void SendRemovalEndToThirdWindow(RemovalEnd end);
 void SendRepairEndToThirdWindow(RepairEnd end);

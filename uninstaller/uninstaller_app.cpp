@@ -31,6 +31,20 @@ void HandOffToDesktopHelper() {
     StartCommandLine(nullptr, line, false);
 }
 
+// The install folder in the one spelling that the removal compares and
+// joins: no blanks around it, backslashes only, no trailing backslash (a
+// drive root keeps its own). "C:/ProgramData/x" or " C:\ProgramData\x"
+// would otherwise not be the install folder, and the install would stay.
+std::wstring NormalisedFolder(std::wstring folder) {
+    size_t first = folder.find_first_not_of(L" \t");
+    folder.erase(0, first == std::wstring::npos ? folder.size() : first);
+    while (!folder.empty() && (folder.back() == L' ' || folder.back() == L'\t')) folder.pop_back();
+    for (wchar_t& c : folder)
+        if (c == L'/') c = L'\\';
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
 }  // namespace
 
 void EndUninstaller() {
@@ -55,7 +69,7 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
     }
 
     CommandLineSwitches switches(commandLine);
-    std::wstring folder = switches.GetSwitchValue(L"uninstallDIR");
+    std::wstring folder = NormalisedFolder(switches.GetSwitchValue(L"uninstallDIR"));
     if (!state.InstallFolder.assign(folder.c_str())) state.InstallFolder.clear();  // too long: no folder
     state.Silent = switches.HasSwitch(L"silent");
     state.Update = switches.HasSwitch(L"update");

@@ -15,6 +15,7 @@
 #include "7zTypes.h"
 #include "e2e.h"
 #include "extract_archive.h"
+#include "process_kill.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "extract_archive.h"
+#include "process_kill.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && wcscmp(argv[1], L"sleep") == 0) {

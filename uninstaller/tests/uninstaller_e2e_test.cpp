@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,46 @@ bool MakeFolders(const std::wstring& path) {
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS;
 }
 
+// Opens the file without sharing it, as a program the removal cannot end
+// would; null when it cannot be opened.
+HANDLE HoldFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file) << Utf8Of(path);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+// What Windows deletes at the next restart: the paths that
+// PendingFileRenameOperations names with no new name, without their "\??\".
+const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+std::vector<std::wstring> RestartDeletions() {
+    std::vector<std::wstring> paths;
+    DWORD bytes = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                     nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+        return paths;
+    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                     nullptr, text.data(), &bytes) != ERROR_SUCCESS)
+        return paths;
+    // Pairs of strings: the path, then the new name (empty: delete).
+    std::vector<std::wstring> parts;
+    for (size_t i = 0; i < bytes / sizeof(wchar_t) && text[i];) {
+        parts.emplace_back(&text[i]);
+        i += parts.back().size() + 1;
+        parts.emplace_back(&text[i]);
+        i += parts.back().size() + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::wstring from = parts[i];
+        if (from.compare(0, 4, L"\\??\\") == 0) from.erase(0, 4);
+        if (parts[i + 1].empty()) paths.push_back(from);
+    }
+    return paths;
+}
+void ClearRestartDeletions() {
+    e2e::DeleteRegValue(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations");
+}
+
 // No test leaves a process behind: what does not end in time is ended.
 void AwaitProgramsBelow(const std::wstring& folder) {
     EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8Of(folder);
@@ -79,6 +120,11 @@ protected:
         startTime_ = static_cast<long long>(std::time(nullptr));
     }
     void TearDown() override {
+        if (keepRunning_) {
+            SetEvent(keepRunning_);
+            for (HANDLE process : running_) e2e::WaitAndClose(process, 10000);
+            CloseHandle(keepRunning_);
+        }
         for (const std::wstring& folder : extraFolders_) e2e::RemoveTree(folder);
         CleanMachine();
         e2e::RemoveTree(setupLog_);
@@ -141,11 +187,51 @@ protected:
 
     // Runs a copy of uninstall.exe from the run folder (a running program
     // cannot remove its own folder).
-    e2e::RunResult RunUninstaller(const std::wstring& arguments, const wchar_t* fileName = L"uninstall.exe") {
+    e2e::RunResult RunUninstaller(const std::wstring& arguments, const wchar_t* fileName = L"uninstall.exe",
+                                  const wchar_t* currentDirectory = nullptr) {
         std::wstring copy = runFolder_ + L"\\" + fileName;
         CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), copy.c_str(), FALSE);
         e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
-        return e2e::RunProgram(L"\"" + copy + L"\"" + (arguments.empty() ? L"" : L" " + arguments), kRunTimeoutMs);
+        return e2e::RunProgram(L"\"" + copy + L"\"" + (arguments.empty() ? L"" : L" " + arguments), kRunTimeoutMs,
+                               currentDirectory);
+    }
+
+    // Stand-ins that run from the folder as its updater and desktop helper
+    // until something ends them (a minute at most).
+    void StartRunningPrograms(const std::wstring& folder) {
+        std::wstring eventName = L"TirvoKeepRunning" + std::to_wstring(GetCurrentProcessId());
+        if (!keepRunning_) keepRunning_ = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+        ASSERT_NE(nullptr, keepRunning_);
+        std::wstring waiting = e2e::ProgramPath(L"uninstaller_waiting_program.exe");
+        for (const wchar_t* name : {L"updater.exe", L"Tirvo_Desktop.exe"}) {
+            std::wstring program = folder + L"\\" + name;
+            ASSERT_TRUE(CopyFileW(waiting.c_str(), program.c_str(), FALSE));
+            HANDLE process = e2e::StartProgram(L"\"" + program + L"\" " + eventName);
+            ASSERT_NE(nullptr, process);
+            running_.push_back(process);
+        }
+    }
+    // The stand-ins were ended (exit code 0), not left to end by themselves.
+    void ExpectRunningProgramsEnded() {
+        for (HANDLE process : running_) {
+            e2e::RunResult run = e2e::WaitAndClose(process, 10000);
+            EXPECT_TRUE(run.finished) << "a program of the folder still runs";
+            EXPECT_EQ(0u, run.exitCode);
+        }
+        running_.clear();
+    }
+
+    // The install as it was laid out: folder, entry, product key, shortcuts.
+    void ExpectInstallKept(const std::wstring& folder, const LanguageRecord& language) {
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+        EXPECT_TRUE(e2e::FileExists(CommonDesktop() + L"\\" + language.Column(kColBrowserShortcut)));
+        EXPECT_TRUE(e2e::FolderExists(StartMenu() + L"\\" + language.Column(kColFolderName)));
+        ExpectEntryKept();
+    }
+    void ExpectEntryKept() {
+        std::wstring value;
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", value));
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage", value));
     }
 
     void ExpectUninstalled(const LanguageRecord& language) {
@@ -167,6 +253,8 @@ protected:
     std::wstring runFolder_ = e2e::TempFolder() + L"\\tirvo_uninstaller_run";
     std::vector<std::wstring> extraFolders_;
     long long startTime_ = 0;
+    HANDLE keepRunning_ = nullptr;
+    std::vector<HANDLE> running_;
 };
 
 // The installer's own install, removed as the next installer asks for it.
@@ -228,9 +316,10 @@ TEST_F(UninstallerE2E, SilentSwitchesRemoveALaidOutInstall) {
     }
 }
 
-// Only an install of ours is removed whole: a folder without the marker, one
-// without our programs, a path that steps out of the marked folder and a
-// relative path all stay; the shortcuts and registry entries go all the same.
+// Only an install of ours is removed: a folder without the marker, one
+// without our programs, a path that steps out of the marked folder, a
+// relative path or none at all removes nothing, so the install that the
+// entry names stays whole and can still be removed from it.
 TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
     std::wstring base = Extra(e2e::TempFolder() + L"\\tirvo_not_ours");
     e2e::RemoveTree(base);
@@ -267,7 +356,7 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         EXPECT_TRUE(e2e::FileExists(outer + L"\\" + kFolderName + L"\\uninstall.exe"));
         EXPECT_TRUE(e2e::FileExists(empty + L"\\notes.txt"));
         EXPECT_FALSE(e2e::FileExists(setupLog_));  // no setup program of a foreign folder runs
-        ExpectUninstalled(chinese);
+        ExpectInstallKept(unmarked, chinese);
         e2e::RemoveTree(base);
     }
 }
@@ -303,6 +392,90 @@ TEST_F(UninstallerE2E, SetupProgramThatOverstaysIsEndedAlone) {
     EXPECT_TRUE(bystanderRun.finished);
     EXPECT_EQ(7u, bystanderRun.exitCode);  // it ended by itself
     CloseHandle(release);
+}
+
+// The install folder as the switch may spell it: with forward slashes,
+// blanks around it, trailing backslashes or in other letter case it is the
+// install and all of it goes. A relative value is not, even where it would
+// name the install from the current folder: nothing goes, and the install
+// stays whole with its entry, product key and shortcuts.
+TEST_F(UninstallerE2E, FolderSwitchSpellingsRemoveTheWholeInstallOrNothing) {
+    const std::wstring folder = DefaultFolder();
+    std::wstring slashes = folder, lower = folder;
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    std::transform(lower.begin(), lower.begin() + lower.rfind(L'\\'), lower.begin(), ::towlower);
+    ASSERT_NE(folder, lower);
+    const std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
+    struct Case { const char* name; std::wstring given; bool removed; } cases[] = {
+        {"forward slashes: the folder stayed, the entry went", slashes, true},
+        {"a leading blank: the folder stayed, the entry went", L" " + folder, true},
+        {"blanks on both sides", L"  " + folder + L" ", true},
+        {"a trailing backslash", folder + L"\\", true},
+        {"two trailing backslashes", folder + L"\\\\", true},
+        {"other letter case", lower, true},
+        {"relative, from the folder above it", kFolderName, false},
+    };
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanMachine();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+
+        e2e::RunResult run =
+            RunUninstaller(L"-uninstallDIR=\"" + c.given + L"\" -silent", L"uninstall.exe", parent.c_str());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        if (c.removed) {
+            EXPECT_FALSE(e2e::FolderExists(folder));
+            ExpectUninstalled(chinese);
+        } else {
+            ExpectInstallKept(folder, chinese);
+        }
+    }
+}
+
+// Programs running from the install folder (the updater, the desktop helper)
+// are ended so that all of it goes; the uninstaller never ends itself. A file
+// that something the removal cannot end holds keeps the folder, and with it
+// the uninstall entry and the product key: Windows still lists the browser.
+// The silent road marks nothing for deletion at restart: the installer that
+// asked for it installs anew, maybe into the same folder.
+TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFileIsHeld) {
+    const std::wstring folder = DefaultFolder();
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    enum Holder { kNothing, kThisTest, kTheUninstaller };
+    struct Case { const char* name; Holder holder; } cases[] = {
+        {"programs running from the folder: they kept it", kNothing},
+        {"a file held by this test: the entry went, the folder stayed", kThisTest},
+        {"the uninstaller itself runs from the folder and goes on", kTheUninstaller},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanMachine();
+        ClearRestartDeletions();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        ASSERT_NO_FATAL_FAILURE(StartRunningPrograms(folder));
+        HANDLE held = c.holder == kThisTest ? HoldFile(folder + L"\\locales\\zh-CN.pak") : nullptr;
+
+        std::wstring arguments = L"-uninstallDIR=\"" + folder + L"\" -silent";
+        e2e::RunResult run = c.holder == kTheUninstaller
+                                 ? e2e::RunProgram(L"\"" + folder + L"\\uninstall.exe\" " + arguments, kRunTimeoutMs)
+                                 : RunUninstaller(arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        ExpectRunningProgramsEnded();
+        if (c.holder == kNothing) {
+            EXPECT_FALSE(e2e::FolderExists(folder));
+            ExpectUninstalled(chinese);
+        } else {
+            EXPECT_TRUE(e2e::FolderExists(folder));
+            ExpectEntryKept();
+            // The removal went on past the walk that spared the uninstaller.
+            EXPECT_FALSE(e2e::FileExists(CommonDesktop() + L"\\" + chinese.Column(kColBrowserShortcut)));
+            EXPECT_TRUE(RestartDeletions().empty());
+        }
+        if (held) CloseHandle(held);
+    }
 }
 
 // Started without arguments (the Start-menu shortcut), it hands the job to the
@@ -381,7 +554,7 @@ TEST_F(UninstallerE2E, ChosenRemovalShowsProgressAndOpensTheSurveyPage) {
         BrowserHook hook;
         {
             e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
-            RunRemovalSequence(RecordProgress);
+            EXPECT_EQ(RemovalEnd::kRemoved, RunRemovalSequence(RecordProgress));
         }
 
         EXPECT_EQ(std::vector<std::string>{ExpectedSetupRun(folder)}, SetupRuns(1));
@@ -507,10 +680,12 @@ TEST_F(UninstallerE2E, ShortcutNamesThatAreNotOneItemRemoveNothingAround) {
         ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage", L"zh_CN"));
 
         LanguageRecord row = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(DefaultFolder(), row));
         row.columns[kColFolderName - 1] = c.folderName;
         row.columns[kColBrowserShortcut - 1] = c.shortcutName;
         g_uninstaller = UninstallerState();
         g_uninstaller.IsAdmin = true;
+        g_uninstaller.InstallFolder.assign(DefaultFolder().c_str());
         g_uninstaller.language = &row;
         doUninstall();
         g_uninstaller = UninstallerState();
@@ -942,8 +1117,6 @@ TEST_F(UninstallerWindowE2E, WindowDragNeedsTheLeftButtonAlone) {
     g_uninstaller = UninstallerState();
 }
 
-// ---- repair and upgrade: what the third window shows for each answer ----
-
 // The extent of the dark text in the state line matches text as drawn.
 void ExpectStateText(HWND third, const wchar_t* text, const char* what) {
     int width = e2e::TextWidth(text, 14);
@@ -956,6 +1129,54 @@ void ExpectStateText(HWND third, const wchar_t* text, const char* what) {
     });
     EXPECT_TRUE(shown) << what << ": ink " << ink.x << "-" << ink.y << ", text " << width << " wide";
 }
+
+// The windows' road: programs running from the install folder are ended and
+// all of it goes. A file held by something the removal cannot end keeps the
+// folder, the uninstall entry and the product key; what is left is marked for
+// deletion at the next restart, and the third window shows no success: its
+// bar goes, its text stays, and it can be closed.
+TEST_F(UninstallerWindowE2E, WindowRemovalEndsRunningProgramsAndShowsWhenAFileIsHeld) {
+    const std::wstring folder = DefaultFolder();
+    const std::wstring heldFile = folder + L"\\locales\\zh-CN.pak";
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    BrowserHook hook;
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a file held by this test" : "programs running from the folder");
+        CleanMachine();
+        ClearRestartDeletions();
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        ASSERT_NO_FATAL_FAILURE(StartRunningPrograms(folder));
+        HANDLE holder = held ? HoldFile(heldFile) : nullptr;
+        HWND second = OpenSecond(folder);
+        ASSERT_TRUE(second);
+        e2e::Click(second, kMainButton);
+        HWND third = AwaitThird();
+        ASSERT_TRUE(third);
+        if (held) {
+            EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Whitish(e2e::ScreenPixel(third, kBarStart)); }))
+                << "the bar stays";
+            ExpectStateText(third, chinese.Column(kColUninstalling), "state text");
+            EXPECT_TRUE(StillRunning()) << "the failure ended the program without a word";
+            e2e::Click(third, kThirdClose);
+        }
+        EXPECT_TRUE(Ended());
+        ExpectRunningProgramsEnded();
+        if (held) {
+            EXPECT_TRUE(e2e::FileExists(heldFile));
+            ExpectEntryKept();
+            std::vector<std::wstring> marked = RestartDeletions();
+            EXPECT_NE(marked.end(), std::find(marked.begin(), marked.end(), heldFile));
+            EXPECT_NE(marked.end(), std::find(marked.begin(), marked.end(), folder));
+            CloseHandle(holder);
+            ClearRestartDeletions();
+        } else {
+            EXPECT_FALSE(e2e::FolderExists(folder));
+            ExpectUninstalled(chinese);
+        }
+    }
+}
+
+// ---- repair and upgrade: what the third window shows for each answer ----
 
 enum RepairShows { kStarted, kFailed, kNewest };
 struct RepairCase {

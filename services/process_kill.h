@@ -1,0 +1,39 @@
+#pragma once
+// Ending running programs: by executable file name, by program path and by
+// the folder a program was started from. The calling process is never ended.
+#include <string>
+#include <vector>
+
+// Terminates (exit code 0) every process whose executable file name equals
+// name exactly (case-sensitive, the whole name, e.g. "setup.exe"). Stops at
+// the first termination that fails. False for a null name, when no process
+// matched, or when a termination failed; true when every matching process
+// was terminated.
+bool KillProcessesByName(const wchar_t* name);
+
+// Which processes that started the caller a walk by path leaves running: they
+// may be waiting for it (the updater waits for the installer's progress, the
+// installer for the uninstaller it started).
+enum class SparedStarters {
+    kParent,  // only the process that started the caller
+    kEvery,   // the whole chain of processes that started it, one by another
+};
+
+// Ends every process whose program file (its main module, compared without
+// regard to case) is one of paths, sparing the caller and its starters, and
+// waits up to 5 s for each to be gone so its file is free. One pass over the
+// process list however many paths there are: reading a process's program path
+// is the slow part. 1 when the walk completed (also when no process list could
+// be taken), 0 when a matching process could not be ended (the walk stops
+// there).
+int TerminateProcessesByPaths(const std::vector<std::wstring>& paths, SparedStarters spared);
+
+// TerminateProcessesByPaths for one path, sparing the caller's parent.
+int TerminateProcessByPath(const wchar_t* path);
+
+// Ends every process whose program file lies in folder or below it, sparing
+// the caller and its starters, as TerminateProcessesByPaths does. True when
+// every such process was ended (or none runs); false for an empty folder, when
+// no process list could be taken or when one could not be ended (the walk goes
+// on past it, so everything else that can end does).
+bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared);

@@ -26,6 +26,7 @@
 #include "crc32.h"
 #include "debug_log.h"
 #include "device_name.h"
+#include "file_services.h"
 #include "fixed_string.h"
 #include "folder_decoder.h"
 #include "process_kill.h"
@@ -204,8 +205,7 @@ bool MakeFolder(const wchar_t* path, CreatedItems& created) {
         created.addFolder(path);
         return true;
     }
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return IsFolder(path);
 }
 
 // Turns every "/" of the entry part of path (the text after prefixLen) into
@@ -565,9 +565,6 @@ bool IsSafeEntryName(const wchar_t* name) {
     }
 }
 
-int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count) {
-    return WriteWholeFile(path, bytes, count) == WriteOutcome::kWritten ? 0 : 1;
-}
 
 void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder) {
     // Nothing runs from a folder that is not there: a first install skips

@@ -38,10 +38,6 @@ int ExtractArchive(const wchar_t* archivePath, const wchar_t* folder, ExtractPro
 // (process_kill.h).
 void KillRunningArchiveExes(const wchar_t* archivePath, const wchar_t* folder);
 
-// Creates (or replaces) the file and writes count bytes. 0 when every byte was
-// written, 1 otherwise.
-int WriteBufferToFile(const wchar_t* path, const void* bytes, size_t count);
-
 // True when an entry name stays below the destination folder: not empty, not
 // absolute, no drive or stream ":" and no part made of dots and blanks only
 // (".", "..", "...", ".. "), as the system drops a part's trailing dots and

@@ -112,17 +112,9 @@ bool CreateStartMenuShortcuts(const wchar_t* browser) {
 // Starts program with arguments and the given creation flags, not waited for.
 bool StartDetached(const wchar_t* program, const wchar_t* arguments, DWORD flags) {
     std::wstring line;
-    if (!BuildProcessCommandLine(program, arguments, line)) return false;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &process)) {
-        LogLastError();
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    ProcessStart how;
+    how.creationFlags = flags;
+    return BuildProcessCommandLine(program, arguments, line) && StartCommandLine(nullptr, line, how);
 }
 
 // Taskbar handling by Windows version: 7, 8 and 8.1 pin through the shell

@@ -73,20 +73,34 @@ bool StartProcess(const wchar_t* program, const wchar_t* arguments, bool wait, D
 }
 
 bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, bool wait, DWORD* exitCode) {
+    ProcessStart how;
+    how.waitMs = wait ? INFINITE : 0;
+    return StartCommandLine(program, commandLine, how, exitCode);
+}
+
+bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, const ProcessStart& how,
+                      DWORD* exitCode) {
     // CreateProcessW may write into the command line.
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(program, writable.data(), nullptr, nullptr, FALSE, how.creationFlags, nullptr, nullptr,
+                        &startup, &process)) {
         LogLastError();
         return false;
     }
     CloseHandle(process.hThread);
-    if (wait) {
-        if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) LogLastError();
+    if (how.waitMs != 0) {
+        DWORD waited = WaitForSingleObject(process.hProcess, how.waitMs);
+        if (waited == WAIT_TIMEOUT) {
+            DebugLog(L"[Tirvo]: a started program did not end in time: ended\n");
+            TerminateProcess(process.hProcess, 0);
+            WaitForSingleObject(process.hProcess, how.waitMs);
+        } else if (waited == WAIT_FAILED) {
+            LogLastError();
+        }
         if (exitCode) {
             DWORD code = 0;
             GetExitCodeProcess(process.hProcess, &code);

@@ -44,3 +44,14 @@ bool StartProcess(const wchar_t* program, const wchar_t* arguments, bool wait,
 // may be null, the command line's first part then names it.
 bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, bool wait,
                       DWORD* exitCode = nullptr);
+
+// How a program is started: its creation flags (CREATE_NO_WINDOW...) and how
+// long it is waited for. A bounded wait that runs out ends the process
+// started here (never another of the same file name), waits as long again
+// for it to go, and still counts as started.
+struct ProcessStart {
+    DWORD creationFlags = 0;
+    DWORD waitMs = 0;  // 0: not waited for; INFINITE: until it ends
+};
+bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, const ProcessStart& how,
+                      DWORD* exitCode = nullptr);

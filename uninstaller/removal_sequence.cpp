@@ -140,23 +140,10 @@ bool RunBrowserSetupUninstall(const wchar_t* folder) {
     arguments.AddSwitch(L"-force-uninstall");
     std::wstring line;
     if (!BuildProcessCommandLine(setup.c_str(), arguments.GetText(), line)) return false;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(setup.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        LogLastError();
-        return false;
-    }
-    CloseHandle(process.hThread);
-    // Only the setup program started here is ended when it overstays, never
-    // another program's of the same file name.
-    if (WaitForSingleObject(process.hProcess, kSetupWaitMs) == WAIT_TIMEOUT) {
-        DebugLog(L"[Tirvo_uninstall]: setup.exe did not end in time\n");
-        TerminateProcess(process.hProcess, 0);
-        WaitForSingleObject(process.hProcess, kSetupWaitMs);
-    }
-    CloseHandle(process.hProcess);
-    return true;
+    // A setup program that overstays is ended: the removal goes on.
+    ProcessStart how;
+    how.waitMs = kSetupWaitMs;
+    return StartCommandLine(setup.c_str(), line, how);
 }
 
 void RemoveUninstallEntry(HKEY root) {

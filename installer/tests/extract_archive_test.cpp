@@ -346,17 +346,6 @@ TEST(EntryNames, OnlyNamesBelowTheFolderAreSafe) {
     EXPECT_FALSE(IsSafeEntryName(nullptr));
 }
 
-TEST(WriteBuffer, WritesEveryByteOrReportsOne) {
-    ScratchFolder scratch(L"tirvo_write_test");
-    std::string bytes(100000, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
-    EXPECT_EQ(0, WriteBufferToFile((scratch / L"f.bin").c_str(), bytes.data(), bytes.size()));
-    EXPECT_EQ(bytes, ReadFileBytes(scratch / L"f.bin"));
-    EXPECT_EQ(0, WriteBufferToFile((scratch / L"empty.bin").c_str(), nullptr, 0));
-    EXPECT_TRUE(FileExists(scratch / L"empty.bin"));
-    EXPECT_EQ(1, WriteBufferToFile((scratch / L"missing\\f.bin").c_str(), "x", 1));
-}
-
 // Running programs: those started from the folder whose files the archive
 // replaces are ended; others, the caller and its parent are left alone.
 class RunningProgramsTest : public ExtractArchiveTest {

@@ -1,5 +1,6 @@
 #include "process_services.h"
 #include "command_line_switches.h"
+#include "e2e.h"
 #include "helpers/test_support.h"
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -84,4 +85,32 @@ TEST(ProcessServices, StartsTheNamedProgramNeverOneInAParentFolder) {
     EXPECT_EQ(recorded, program + L"|\"" + program + L"\" -uninstallDIR=\"C:\\P Q\" -silent\n");
 
     EXPECT_FALSE(StartProcess((scratch / L"missing.exe").c_str(), L"", true));
+}
+
+// A bounded wait ends only the program it started, and only when it overstays.
+TEST(ProcessServices, ABoundedWaitEndsTheStartedProgramWhenItOverstays) {
+    std::wstring event = L"TirvoBoundedWait" + std::to_wstring(GetCurrentProcessId());
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    ASSERT_NE(nullptr, release);
+    std::wstring program = e2e::ProgramPath(L"waiting_program.exe");
+    std::wstring line;
+    ASSERT_TRUE(BuildProcessCommandLine(program.c_str(), event.c_str(), line));
+    struct Case {
+        const char* what;
+        bool released;
+        DWORD exitCode;
+    } cases[] = {
+        {"left waiting: ended by the start, exit code 0", false, 0},
+        {"released: ends by itself with its own code", true, 7},
+    };
+    for (const Case& c : cases) {
+        if (c.released) SetEvent(release);
+        ProcessStart how;
+        how.waitMs = c.released ? 60000 : 300;
+        how.creationFlags = CREATE_NO_WINDOW;
+        DWORD code = 0xFFFF;
+        EXPECT_TRUE(StartCommandLine(program.c_str(), line, how, &code)) << c.what;
+        EXPECT_EQ(c.exitCode, code) << c.what;
+    }
+    CloseHandle(release);
 }

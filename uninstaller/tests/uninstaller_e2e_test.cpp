@@ -202,7 +202,7 @@ protected:
         std::wstring eventName = L"TirvoKeepRunning" + std::to_wstring(GetCurrentProcessId());
         if (!keepRunning_) keepRunning_ = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
         ASSERT_NE(nullptr, keepRunning_);
-        std::wstring waiting = e2e::ProgramPath(L"uninstaller_waiting_program.exe");
+        std::wstring waiting = e2e::ProgramPath(L"waiting_program.exe");
         for (const wchar_t* name : {L"updater.exe", L"Tirvo_Desktop.exe"}) {
             std::wstring program = folder + L"\\" + name;
             ASSERT_TRUE(CopyFileW(waiting.c_str(), program.c_str(), FALSE));
@@ -366,7 +366,7 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
 TEST_F(UninstallerE2E, SetupProgramThatOverstaysIsEndedAlone) {
     std::wstring folder = DefaultFolder();
     ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, *FindLanguageEntryFor(L"zh_CN", 0x0804)));
-    std::wstring waiting = e2e::ProgramPath(L"uninstaller_waiting_program.exe");
+    std::wstring waiting = e2e::ProgramPath(L"waiting_program.exe");
     ASSERT_TRUE(CopyFileW(waiting.c_str(), (folder + L"\\setup.exe").c_str(), FALSE));
     std::wstring bystanderFolder = Extra(e2e::TempFolder() + L"\\tirvo_bystander");
     ASSERT_TRUE(MakeFolders(bystanderFolder));

@@ -22,8 +22,6 @@ const int kClientWidth = 580;
 const int kFoldedHeight = 380;
 const int kOpenHeight = 442;
 
-const wchar_t* Column(int n) { return g_installer.language->Column(n); }
-
 }  // namespace
 
 const wchar_t* CFrameWindowWnd::LayoutName() const { return Column(kColInstallerLayout); }

@@ -26,8 +26,6 @@
 
 namespace {
 
-const wchar_t* Column(int n) { return g_installer.language->Column(n); }
-
 // The earlier uninstaller of folder, copied to the temporary folder (a running
 // uninstaller cannot remove its own folder); null when it cannot be copied.
 bool CopyEarlierUninstaller(const wchar_t* folder, PathBuffer& copy) {
@@ -328,7 +326,7 @@ void generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* brows
     struct Value { const wchar_t* name; const wchar_t* text; } values[] = {
         {L"UninstallString", uninstallCommand},
         {L"DisplayIcon", browserExePath},
-        {L"DisplayName", g_installer.language->Column(kColFolderName)},
+        {L"DisplayName", Column(kColFolderName)},
         {L"DisplayVersion", kProductVersion},
         {L"Publisher", kPublisherName},
         {L"URLInfoAbout", kPublisherUrl},

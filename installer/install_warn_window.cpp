@@ -10,7 +10,7 @@
 #include "registry_services.h"
 
 const wchar_t* CInstallWarnWindowWnd::LayoutName() const {
-    return g_installer.language->Column(kColInstallWarningLayout);
+    return Column(kColInstallWarningLayout);
 }
 
 void CInstallWarnWindowWnd::OnDestroyWindow() {
@@ -46,7 +46,7 @@ void CInstallWarnWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 
 CInstallWarnWindowWnd* CreateWarningWindow(bool show, IInstallerWindowEvents& events) {
     CInstallWarnWindowWnd* window = new CInstallWarnWindowWnd(events);
-    if (!CreateSkinnedWindow(window, g_installer.language->Column(kColFolderName), show, SIZE{350, 210}))
+    if (!CreateSkinnedWindow(window, Column(kColFolderName), show, SIZE{350, 210}))
         return nullptr;
     g_installer.warningWindow = window->GetWindowHandle();
     return window;

@@ -30,6 +30,9 @@ struct InstallerState {
 
 extern InstallerState g_installer;
 
+// Column n of the program's language (set before any window or worker).
+inline const wchar_t* Column(int n) { return g_installer.language->Column(n); }
+
 // The private message that carries the extraction percent (wParam) to the main
 // window.
 constexpr UINT kInstallProgressMessage = WM_APP + 0x101;

@@ -6,7 +6,7 @@
 #include "uninstaller_state.h"
 
 const wchar_t* CFrameWindowWnd::LayoutName() const {
-    return g_uninstaller.language->Column(kColUninstallLayout);
+    return Column(kColUninstallLayout);
 }
 
 void CFrameWindowWnd::OnDestroyWindow() { PostQuitMessage(0); }
@@ -26,5 +26,5 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 }
 
 bool CreateFirstWindow() {
-    return CreateSkinnedWindow(new CFrameWindowWnd(), g_uninstaller.language->Column(kColUninstallerTitle));
+    return CreateSkinnedWindow(new CFrameWindowWnd(), Column(kColUninstallerTitle));
 }

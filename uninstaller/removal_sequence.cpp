@@ -36,8 +36,6 @@ const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
 RemovalProgressSink g_progressSink = nullptr;
 RemovalEndSink g_endSink = nullptr;
 
-const wchar_t* Column(int n) { return g_uninstaller.language->Column(n); }
-
 // True when name names one item directly inside a folder: not empty, no
 // separator, drive or stream colon, and not ending in a dot or blank (the
 // system drops those, so ".", ".." or "..." would name the folder itself or

@@ -23,7 +23,7 @@ RepairEnd RepairOrUpgrade(bool upgrade) {
     UpdateCheckAnswer answer;
     DownloadAddress address;
     UpdateOutcome checked =
-        CheckForUpdate(g_uninstaller.language->Column(kColLocaleCode),
+        CheckForUpdate(Column(kColLocaleCode),
                        upgrade ? VersionRule::kNewerOnly : VersionRule::kAnyVersion, answer, address);
     if (checked != UpdateOutcome::kOffered) return RepairEndFor(checked, upgrade);
     PathBuffer installer;
@@ -34,7 +34,7 @@ RepairEnd RepairOrUpgrade(bool upgrade) {
     if (downloaded != UpdateOutcome::kDownloaded) return RepairEndFor(downloaded, upgrade);
     std::wstring arguments;
     if (!BuildInstallerHandOffArguments(g_uninstaller.InstallFolder.c_str(),
-                                        g_uninstaller.language->Column(kColShortCode), HandOffMode::kSilent,
+                                        Column(kColShortCode), HandOffMode::kSilent,
                                         arguments) ||
         !StartProcess(installer.c_str(), arguments.c_str(), false))
         return RepairEnd::kFailed;

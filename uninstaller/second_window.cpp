@@ -16,7 +16,7 @@ const wchar_t* const kDataControls[] = {L"LabelUI_Warning", L"ButtonUI_DeleteDat
 }  // namespace
 
 const wchar_t* CSecondWindowWnd::LayoutName() const {
-    return g_uninstaller.language->Column(kColUninstallSecondLayout);
+    return Column(kColUninstallSecondLayout);
 }
 
 // Closed from outside (Alt+F4), the first window's loop would run on with
@@ -32,7 +32,7 @@ void CSecondWindowWnd::OnChoice(const wchar_t* option, int buttonTextColumn, boo
             if (SkinUI::COptionUI* choice = FindOption(other)) choice->SetSelected(false);
     }
     for (const wchar_t* control : kDataControls) SetControlVisible(control, removal);
-    SetControlText(L"ButtonUI_Uninstall", g_uninstaller.language->Column(buttonTextColumn));
+    SetControlText(L"ButtonUI_Uninstall", Column(buttonTextColumn));
 }
 
 void CSecondWindowWnd::OnUninstallClicked() {
@@ -79,5 +79,5 @@ void CSecondWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
 }
 
 bool CreateSecondWindow() {
-    return CreateSkinnedWindow(new CSecondWindowWnd(), g_uninstaller.language->Column(kColUninstallerTitle));
+    return CreateSkinnedWindow(new CSecondWindowWnd(), Column(kColUninstallerTitle));
 }

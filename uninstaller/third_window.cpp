@@ -18,8 +18,6 @@ const UINT kRemovalEndMessage = WM_APP + 0x203;
 // The window the workers report to; null once it is gone.
 std::atomic<HWND> g_thirdWindow{nullptr};
 
-const wchar_t* Column(int n) { return g_uninstaller.language->Column(n); }
-
 // The completion text of the mode; 0 for a mode without one.
 int CompletionColumn(int mode) {
     switch (mode) {

@@ -39,3 +39,6 @@ struct UninstallerState {
 };
 
 extern UninstallerState g_uninstaller;
+
+// Column n of the program's language (set before any window or worker).
+inline const wchar_t* Column(int n) { return g_uninstaller.language->Column(n); }

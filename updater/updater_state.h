@@ -39,6 +39,9 @@ struct UpdaterState {
 
 extern UpdaterState g_updater;
 
+// Column n of the program's language (set before any window or worker).
+inline const wchar_t* Column(int n) { return g_updater.language->Column(n); }
+
 // The private message that carries one progress value (wParam) from the
 // worker or the pipe reader to the window, which turns it into a
 // "download_progress" notification on its own thread.

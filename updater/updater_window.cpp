@@ -11,8 +11,6 @@
 
 namespace {
 
-const wchar_t* Column(int n) { return g_updater.language->Column(n); }
-
 void SetVisible(SkinUI::CControlUI* control, bool visible) {
     if (control) control->SetVisible(visible);
 }

@@ -55,6 +55,81 @@ std::wstring WithoutTrailingBackslash(const wchar_t* folder) {
     return text;
 }
 
+// The programs the kept uninstall entry runs (the desktop helper, which
+// starts a copy of the uninstaller): they go last, and only once nothing else
+// is left, so that a removal that cannot finish can be tried again from
+// Windows, now or after the restart that clears the rest.
+const wchar_t* const kHandOffPrograms[] = {L"Tirvo_Desktop.exe", L"uninstall.exe"};
+
+bool IsHandOffProgram(const wchar_t* name) {
+    for (const wchar_t* program : kHandOffPrograms)
+        if (_wcsicmp(name, program) == 0) return true;
+    return false;
+}
+
+// Calls visit with the full path of each item at the top of folder but the
+// hand-off programs, until it returns false. False when folder cannot be
+// listed or visit stopped the walk.
+template <class Visit>
+bool ForEachItemButHandOff(const wchar_t* folder, Visit visit) {
+    PathBuffer pattern;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = JoinPath(folder, L"*", pattern) ? FindFirstFileW(pattern.c_str(), &entry) : INVALID_HANDLE_VALUE;
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool walked = true;
+    do {
+        const wchar_t* name = entry.cFileName;
+        if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0 || IsHandOffProgram(name)) continue;
+        PathBuffer path;
+        if (!JoinPath(folder, name, path) || !visit(path.c_str())) walked = false;
+    } while (walked && FindNextFileW(search, &entry));
+    FindClose(search);
+    return walked;
+}
+
+// Removes the install folder, the hand-off programs last. While the rest
+// goes, each is held open without leave to delete it.
+bool RemoveInstallFolder(const wchar_t* folder) {
+    HANDLE held[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    for (int i = 0; i < 2; ++i) {
+        PathBuffer path;
+        if (JoinPath(folder, kHandOffPrograms[i], path))
+            held[i] = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    DeleteDirectoryTree(folder);
+    for (HANDLE handle : held)
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!IsFolder(folder)) return true;
+    bool onlyHandOffLeft = ForEachItemButHandOff(folder, [](const wchar_t*) { return false; });
+    if (!onlyHandOffLeft) return false;
+    // The uninstaller first: while it runs from here (started from the folder),
+    // both stay.
+    PathBuffer uninstaller, helper;
+    if (!JoinPath(folder, L"uninstall.exe", uninstaller) || !JoinPath(folder, L"Tirvo_Desktop.exe", helper))
+        return false;
+    if (IsFile(uninstaller.c_str()) && !DeleteFileForce(uninstaller.c_str())) return false;
+    if (IsFile(helper.c_str()) && !DeleteFileForce(helper.c_str())) {
+        // The helper starts a copy of the uninstaller beside it: put it back
+        // from this running copy.
+        PathBuffer own;
+        if (!GetOwnModulePath(own) || !CopyFileW(own.c_str(), uninstaller.c_str(), FALSE)) LogLastError();
+        return false;
+    }
+    RemoveDirectoryW(folder);
+    return !IsFolder(folder);
+}
+
+// Marks what a failed removal left for deletion at the next restart, but
+// the hand-off programs. True when every item was marked.
+bool MarkLeftoversForRestart(const wchar_t* folder) {
+    bool allMarked = true;
+    ForEachItemButHandOff(folder, [&](const wchar_t* path) {
+        if (!MarkTreeForDeletionAtRestart(path)) allMarked = false;
+        return true;
+    });
+    return allMarked;
+}
+
 // The steps both removals share before the registry: programs running from
 // the install folder, setup program, desktop shortcut, Start-menu folder,
 // taskbar pin, install folder. stopEarly: the silent removal ends at a
@@ -99,8 +174,7 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
         pinned.append(Column(kColBrowserShortcut)))
         unpinShortcut(pinned.c_str());
 
-    DeleteDirectoryTree(folder);
-    if (GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES) return RemovalEnd::kRemoved;
+    if (RemoveInstallFolder(folder)) return RemovalEnd::kRemoved;
     DebugLog(L"[Tirvo_uninstall]: %s could not be removed whole\n", folder);
     return RemovalEnd::kFilesLeft;
 }
@@ -172,7 +246,7 @@ void doUninstall() {
 
 RemovalEnd RunRemovalSequence(RemovalProgressSink sink) {
     RemovalEnd end = RemoveProgramsAndShortcuts(false);
-    if (end == RemovalEnd::kFilesLeft && !MarkTreeForDeletionAtRestart(g_uninstaller.InstallFolder.c_str()))
+    if (end == RemovalEnd::kFilesLeft && !MarkLeftoversForRestart(g_uninstaller.InstallFolder.c_str()))
         DebugLog(L"[Tirvo_uninstall]: what is left could not be marked for deletion at restart\n");
     if (end != RemovalEnd::kRemoved) return end;
     if (g_uninstaller.deleteUserData) {

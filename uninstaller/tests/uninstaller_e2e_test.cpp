@@ -97,6 +97,16 @@ void ClearRestartDeletions() {
     e2e::DeleteRegValue(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations");
 }
 
+// After a removal that could not finish, the programs the kept uninstall
+// entry runs are still there, and stay after the restart that clears the
+// rest: the user can try again from Windows.
+void ExpectRetryPossible(const std::wstring& folder, const std::vector<std::wstring>& marked) {
+    for (const wchar_t* program : {L"\\Tirvo_Desktop.exe", L"\\uninstall.exe"}) {
+        EXPECT_TRUE(e2e::FileExists(folder + program)) << Utf8Of(program);
+        EXPECT_EQ(marked.end(), std::find(marked.begin(), marked.end(), folder + program)) << Utf8Of(program);
+    }
+}
+
 // No test leaves a process behind: what does not end in time is ended.
 void AwaitProgramsBelow(const std::wstring& folder) {
     EXPECT_TRUE(e2e::AwaitProgramsBelow(folder)) << "a started program did not end: " << Utf8Of(folder);
@@ -470,6 +480,7 @@ TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFil
         } else {
             EXPECT_TRUE(e2e::FolderExists(folder));
             ExpectEntryKept();
+            ExpectRetryPossible(folder, RestartDeletions());
             // The removal went on past the walk that spared the uninstaller.
             EXPECT_FALSE(e2e::FileExists(CommonDesktop() + L"\\" + chinese.Column(kColBrowserShortcut)));
             EXPECT_TRUE(RestartDeletions().empty());
@@ -1166,7 +1177,7 @@ TEST_F(UninstallerWindowE2E, WindowRemovalEndsRunningProgramsAndShowsWhenAFileIs
             ExpectEntryKept();
             std::vector<std::wstring> marked = RestartDeletions();
             EXPECT_NE(marked.end(), std::find(marked.begin(), marked.end(), heldFile));
-            EXPECT_NE(marked.end(), std::find(marked.begin(), marked.end(), folder));
+            ExpectRetryPossible(folder, marked);
             CloseHandle(holder);
             ClearRestartDeletions();
         } else {

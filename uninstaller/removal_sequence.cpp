@@ -205,9 +205,9 @@ void SetRemovalProgressSink(RemovalProgressSink sink) { g_progressSink = sink; }
 
 DWORD WINAPI RemovalThread(void*) {
     RunRemovalSequence(g_progressSink);
-    // The removal report, started beside the removal, gets its chance to go
-    // out before the process ends with it.
-    if (!WaitForUninstallStatistics(kStatisticsGraceMs))
+    // The removal report, started beside the removal, gets a short grace to
+    // go out before the process ends with it.
+    if (!WaitForUninstallStatistics())
         DebugLog(L"[Tirvo_uninstall]: the statistics post did not finish in time\n");
     ExitProcess(0);
 }

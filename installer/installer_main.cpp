@@ -21,6 +21,7 @@
 #include "process_services.h"
 #include "resource_file.h"
 #include "skin_package.h"
+#include "tls_preload.h"
 #include "window_session.h"
 
 namespace {
@@ -138,6 +139,8 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
         if (!DefaultInstallFolder(state.baseFolderId, folderName, state.InstallFolder)) return kExitNotInstalled;
     }
 
+    // Before the statistics worker's requests run beside the install's process starts.
+    if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_setup]: the TLS libraries did not load\n");
     InstallerWindowSession session(StartInstallWorker, QuitInstaller, g_skin.IsOpen());
     if (state.UpdateMode) {
         CreateMainWindow(false, session);

@@ -12,6 +12,7 @@
 #include "product_identity.h"
 #include "registry_services.h"
 #include "removal_sequence.h"
+#include "tls_preload.h"
 #include "uninstaller_skin.h"
 #include "uninstaller_state.h"
 
@@ -66,6 +67,8 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
 
     PathBuffer temp;
     if (!GetTempFolder(temp) || !LoadUninstallerSkin(instance, temp.c_str())) return 0;
+    // Before the removal report's requests run beside the removal's process starts.
+    if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_uninstall]: the TLS libraries did not load\n");
     // Without its layout no window is made, and nothing would end the loop.
     if (CreateFirstWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();
     ReleaseSkinZipAndQuit();

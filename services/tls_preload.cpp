@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "file_services.h"
 
 bool PreloadTlsLibraries() {

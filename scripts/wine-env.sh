@@ -26,9 +26,10 @@ end_wine_processes() {
         [ "$pid" = "$$" ] && continue
         exe="$(readlink "/proc/$pid/exe" 2>/dev/null)" || continue
         case "${exe##*/}" in wineserver*) continue ;; wine*) ;; *) continue ;; esac
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF -- "$mark" || continue
+        # A process may end meanwhile: its files are then gone.
+        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF -- "$mark" || continue
         if [ -n "$keep" ]; then
-            line="$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+            line="$({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)"
             case "${line,,}" in 'c:\windows\'*) continue ;; esac
         fi
         kill -KILL "$pid" 2>/dev/null

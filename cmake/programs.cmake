@@ -105,3 +105,30 @@ function(tirvo_add_skin name folder kind)
     VERBATIM)
   add_custom_target(${name} DEPENDS ${out}.zip)
 endfunction()
+
+# tirvo_embed_manifests(FOLDER...)
+#   Every program built from the folders (and the folders below them) carries
+#   cmake/program.manifest as its application manifest (RT_MANIFEST 1): it runs
+#   as its invoker, for Windows Vista and later otherwise take a 32-bit
+#   program whose file name or version record holds "install", "setup" or
+#   "update" for an installer that must be elevated. Called once all targets
+#   exist.
+function(tirvo_embed_manifests)
+  set(manifest ${CMAKE_SOURCE_DIR}/cmake/program.manifest)
+  set(rc ${CMAKE_BINARY_DIR}/program_manifest.rc)
+  file(CONFIGURE OUTPUT ${rc} CONTENT "1 24 \"${manifest}\"\n")
+  set(folders ${ARGN})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${below})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE ${rc})
+        set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${manifest})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -103,7 +103,4 @@ void RequestStatisticsStop() {
     if (g_stopEvent) SetEvent(g_stopEvent);
 }
 
-bool WaitForStatisticsWorker(DWORD timeoutMs) {
-    if (!g_worker) return true;
-    return WaitForSingleObject(g_worker, timeoutMs) == WAIT_OBJECT_0;
-}
+bool WaitForStatisticsWorker() { return AwaitStatisticsPost(g_worker); }

@@ -33,9 +33,9 @@ void ReportInstallOutcome(bool installed);
 // waited for.
 void RequestStatisticsStop();
 
-// Waits up to timeoutMs for a started worker to end. True when it ended (or
-// none was started).
-bool WaitForStatisticsWorker(DWORD timeoutMs);
+// Gives a started worker the statistics grace (AwaitStatisticsPost) to end.
+// True when it ended (or none was started).
+bool WaitForStatisticsWorker();
 
 // The installer's record: the common members for ownStem and key with type 1,
 // "params" (the hardware record, collected once), "silence" in silent mode (1 with netSilent)

@@ -22,6 +22,7 @@
 #include "process_services.h"
 #include "resource_file.h"
 #include "skin_package.h"
+#include "tls_preload.h"
 #include "window_session.h"
 
 namespace {
@@ -29,10 +30,6 @@ namespace {
 // Resource ids of type "zip": the skin archive and the browser archive.
 const int kSkinResourceId = 103;
 const int kBrowserArchiveResourceId = 107;
-
-// How long a silent or update install waits, once done, for its statistics
-// post to finish before the process ends.
-const DWORD kStatisticsGraceMs = 30000;
 
 // Exit codes: 0 installed (or nothing was asked for), 1 not installed.
 const int kExitInstalled = 0;
@@ -65,12 +62,16 @@ void QuitInstaller() {
     PostQuitMessage(0);
 }
 
-// Runs the install on this thread and ends the run: the statistics post of a
-// completed install gets its chance to go out first.
+// The statistics post of a completed install gets a short grace to go out
+// before the process ends with it.
+void GiveStatisticsPostItsGrace() {
+    if (!WaitForStatisticsWorker()) DebugLog(L"[Tirvo_setup]: the statistics post did not finish in time\n");
+}
+
+// Runs the install on this thread and ends the run.
 int InstallOnThisThread() {
     bool installed = RunInstallSequence();
-    if (installed && !WaitForStatisticsWorker(kStatisticsGraceMs))
-        DebugLog(L"[Tirvo_setup]: the statistics post did not finish in time\n");
+    if (installed) GiveStatisticsPostItsGrace();
     QuitInstaller();
     return installed ? kExitInstalled : kExitNotInstalled;
 }
@@ -85,7 +86,7 @@ DWORD WINAPI InstallThreadProc(void*) {
     if (installed) {
         HWND window = g_installer.CoverChosen ? g_installer.warningWindow : g_installer.mainWindow;
         if (window) ShowWindow(window, SW_HIDE);
-        WaitForStatisticsWorker(kStatisticsGraceMs);
+        GiveStatisticsPostItsGrace();
         QuitInstaller();
     }
     ExitProcess(installed ? kExitInstalled : kExitNotInstalled);
@@ -138,6 +139,8 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
         if (!DefaultInstallFolder(state.IsAdmin, folderName, state.InstallFolder)) return kExitNotInstalled;
     }
 
+    // Before the statistics worker's requests run beside the install's process starts.
+    if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_setup]: the TLS libraries did not load\n");
     InstallerWindowSession session(StartInstallWorker, QuitInstaller, g_skin.IsOpen());
     if (state.UpdateMode) {
         CreateMainWindow(false, session);

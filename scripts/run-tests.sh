@@ -7,6 +7,8 @@ export BUILD_DIR="${BUILD_DIR:?}"
 source "$SCRIPTS/wine-env.sh"
 bash "$SCRIPTS/make-prefix.sh" || exit 1
 wineserver -p >"$BUILD_DIR/wine/wineserver.log" 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# Nothing of the run outlives it: a child that hung inside Wine's process
+# creation is no Windows process, and wineserver -k leaves it running.
+trap 'wineserver -k >/dev/null 2>&1 || true; end_wine_processes "WINEPREFIX=$WINEPREFIX"' EXIT
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"

@@ -37,6 +37,11 @@ bool GetTempFolder(PathBuffer& out);
 // unknown or the join does not fit.
 bool GetTempFilePath(const wchar_t* name, PathBuffer& out);
 
+// The system folder joined with name: where the programs load system DLLs
+// and programs from by full path, never from the current or their own
+// folder. False when the folder is unknown or the join does not fit.
+bool GetSystemFilePath(const wchar_t* name, PathBuffer& out);
+
 // Copies folder\name to the temporary folder, replacing an older copy.
 bool CopyFileToTemp(const wchar_t* folder, const wchar_t* name);
 

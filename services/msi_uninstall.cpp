@@ -1,18 +1,12 @@
 #include "msi_uninstall.h"
 #include "debug_log.h"
+#include "file_services.h"
 #include "process_services.h"
 #include "registry_services.h"
 #include <cwchar>
 #include <vector>
 
-bool GetMsiExecPath(PathBuffer& out) {
-    wchar_t system[MAX_PATH];
-    UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    PathBuffer path;
-    if (!path.assign(system, length) || !path.appendPath(L"MsiExec.exe")) return false;
-    return out.assign(path.c_str());
-}
+bool GetMsiExecPath(PathBuffer& out) { return GetSystemFilePath(L"MsiExec.exe", out); }
 
 static bool BuildMsiUninstallArguments(const wchar_t* uninstallString, std::wstring& out) {
     const wchar_t* product = uninstallString ? wcschr(uninstallString, L'{') : nullptr;

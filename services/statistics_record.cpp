@@ -59,3 +59,7 @@ PostOutcome PostJsonRecord(const wchar_t* host, const wchar_t* path, const Json:
 PostOutcome PostStatisticsRecord(const Json::Value& record, size_t replyFloor) {
     return PostJsonRecord(kStatisticsHost, L"/postdata", record, replyFloor);
 }
+
+bool AwaitStatisticsPost(HANDLE thread) {
+    return !thread || WaitForSingleObject(thread, kStatisticsGraceMs) == WAIT_OBJECT_0;
+}

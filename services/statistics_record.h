@@ -14,6 +14,8 @@
 //   "type"     int     what is reported (StatisticsRecordType)
 //   "version"  string  "1.5.1.1"
 // Each program adds its own members ("silence", "upgrade", "pid").
+#include <windows.h>
+
 #include "hardware_info.h"
 #include "product_identity.h"
 #include <cstddef>
@@ -60,6 +62,17 @@ enum class PostOutcome {
 // answer with the services' acceptance rule (IsAcceptedAnswerText).
 PostOutcome PostJsonRecord(const wchar_t* host, const wchar_t* path, const Json::Value& record,
                            size_t replyFloor = kStatisticsReplyFloor);
+
+// How long a program whose work is done (an install, a removal) lets a post
+// that is still under way go on before it ends, which abandons the post.
+// Enough for a service that answers; short, because a slow host, or one that
+// silently drops packets, would otherwise hold every scripted install, update
+// and removal, and nothing the user sees depends on the post.
+constexpr DWORD kStatisticsGraceMs = 5000;
+
+// Waits up to kStatisticsGraceMs, from now, for the posting thread to end.
+// True when it ended, or when thread is null (no post was started).
+bool AwaitStatisticsPost(HANDLE thread);
 
 // PostJsonRecord to the statistics service's "/postdata".
 PostOutcome PostStatisticsRecord(const Json::Value& record, size_t replyFloor = kStatisticsReplyFloor);

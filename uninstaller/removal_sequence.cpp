@@ -272,9 +272,9 @@ DWORD WINAPI RemovalThread(void*) {
     // A removal that could not finish is shown at once; the window then stays
     // until the user closes it.
     if (end != RemovalEnd::kRemoved && g_endSink) g_endSink(end);
-    // The removal report, started beside the removal, gets its chance to go
-    // out before the process ends with it.
-    if (!WaitForUninstallStatistics(kStatisticsGraceMs))
+    // The removal report, started beside the removal, gets a short grace to
+    // go out before the process ends with it.
+    if (!WaitForUninstallStatistics())
         DebugLog(L"[Tirvo_uninstall]: the statistics post did not finish in time\n");
     if (end == RemovalEnd::kRemoved || !g_endSink) ExitProcess(0);
     return 0;

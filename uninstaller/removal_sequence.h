@@ -11,8 +11,6 @@
 
 // How long the browser's own setup program may take to remove itself.
 constexpr DWORD kSetupWaitMs = 5000;
-// How long the removal, once done, waits for the removal report to go out.
-constexpr DWORD kStatisticsGraceMs = 30000;
 
 // True when folder may be removed whole: a full path (as the system resolves
 // it: no relative part, no "." or ".." step) of an existing folder whose text

@@ -53,7 +53,4 @@ bool StartUninstallStatistics() {
     return true;
 }
 
-bool WaitForUninstallStatistics(DWORD timeoutMs) {
-    HANDLE thread = g_uninstaller.statisticsThread;
-    return !thread || WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
-}
+bool WaitForUninstallStatistics() { return AwaitStatisticsPost(g_uninstaller.statisticsThread); }

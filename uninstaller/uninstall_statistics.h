@@ -29,6 +29,6 @@ DWORD WINAPI PostUninstallStatistics(void*);
 // the thread cannot start.
 bool StartUninstallStatistics();
 
-// Waits at most timeoutMs for a started post to end; true when it ended or
-// none was started.
-bool WaitForUninstallStatistics(DWORD timeoutMs);
+// Gives a started post the statistics grace (AwaitStatisticsPost) to end;
+// true when it ended or none was started.
+bool WaitForUninstallStatistics();

@@ -13,6 +13,7 @@
 #include "registry_services.h"
 #include "removal_sequence.h"
 #include "skin_package.h"
+#include "tls_preload.h"
 #include "uninstaller_state.h"
 
 namespace {
@@ -88,6 +89,8 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
 
     PathBuffer temp;
     if (!GetTempFolder(temp) || !ProgramSkin().Open(instance, kSkinResourceId, temp.c_str())) return 0;
+    // Before the removal report's requests run beside the removal's process starts.
+    if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_uninstall]: the TLS libraries did not load\n");
     // Without its layout no window is made, and nothing would end the loop.
     if (CreateFirstWindow()) SkinUI::CWindowManagerUI::RunMessageLoop();
     ReleaseSkinZipAndQuit();

@@ -8,6 +8,7 @@
 #include "language_lookup.h"
 #include "process_services.h"
 #include "skin_package.h"
+#include "tls_preload.h"
 #include "updater_offer.h"
 #include "updater_state.h"
 #include "updater_window.h"
@@ -59,6 +60,9 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
         return 0;
     }
 
+    // Before the offer check: its request, and the download's, run on threads
+    // of their own, and the download's worker starts the installer.
+    if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_updater]: the TLS libraries did not load\n");
     UpdateOutcome offered = CheckForOffer(*state.language);
     if (offered != UpdateOutcome::kOffered) {
         DebugLog(L"[Tirvo_updater]: nothing to offer: %d\n", int(offered));

@@ -361,6 +361,34 @@ TEST_F(InstallerE2E, FirstSilentInstall) {
     EXPECT_EQ(4, record["params"]["win_ver"].asInt());
 }
 
+// A slow statistics host (or one that drops packets) must not hold a scripted
+// install: once the browser is started, the post gets a short grace and the
+// process ends without it.
+TEST_F(InstallerE2E, SilentInstallEndsSoonWhenTheKeyFetchHangs) {
+    SetWindowsVersion(L"win7");
+    ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"POST /getpublickey":
+        {"delay": 20, "json": {"code": "200", "publickey": "test-public-key"}}}})")));
+    HANDLE installer = e2e::StartProgram(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall");
+    ASSERT_TRUE(installer);
+    bool ended = WaitForSingleObject(installer, kInstallTimeoutMs) == WAIT_OBJECT_0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(installer, &created, &exited, &kernel, &user);
+    EXPECT_TRUE(e2e::EndAndClose(installer));
+    ASSERT_TRUE(ended);
+
+    std::wstring folder = DefaultFolder();
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+    ExpectProgramsStarted(folder, "");
+    // The browser stand-in's log is made when the first browser start runs.
+    WIN32_FILE_ATTRIBUTE_DATA log{};
+    ASSERT_TRUE(GetFileAttributesExW((folder + L"\\Tirvo_Browser.exe.log").c_str(), GetFileExInfoStandard, &log));
+    auto ticks = [](const FILETIME& t) { return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    long long afterBrowserMs = (ticks(exited) - ticks(log.ftCreationTime)) / 10000;
+    EXPECT_LT(afterBrowserMs, 7000) << "the installer ended " << afterBrowserMs << " ms after starting the browser";
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
 // A user name in a script outside the ANSI code page (Thai on a Chinese
 // system) puts the temporary folder, and the payload written there, out of
 // reach of narrow paths.

@@ -18,8 +18,6 @@ namespace {
 const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser", L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
                                        L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn"};
 
-bool IsDotEntry(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
-
 bool KeepFile(const wchar_t* from, const wchar_t* to) {
     return CreateHardLinkW(to, from, nullptr) || CopyFileW(from, to, TRUE);
 }

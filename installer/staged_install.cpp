@@ -12,21 +12,6 @@
 
 namespace {
 
-// The names at the top of folder. False when it cannot be listed.
-bool ListItems(const wchar_t* folder, std::vector<std::wstring>& names) {
-    PathBuffer pattern;
-    if (!JoinPath(folder, L"*", pattern)) return false;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0) names.emplace_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    DWORD error = GetLastError();
-    FindClose(find);
-    return error == ERROR_NO_MORE_FILES;
-}
-
 // A new, empty folder of a unique name inside folder.
 bool MakeHoldingFolder(const wchar_t* folder, PathBuffer& holding) {
     wchar_t name[MAX_PATH + 1] = {};
@@ -64,7 +49,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     // A first install: the staging folder becomes the folder by one rename.
     if (!PathExists(folder) && MoveFileExW(staging, folder, 0)) return true;
     std::vector<std::wstring> names;
-    if (!ListItems(staging, names)) return false;
+    if (!ListFolderItems(staging, names)) return false;
     bool folderIsNew = CreateDirectoryW(folder, nullptr) != 0;
     if (!folderIsNew && !IsFolder(folder)) return false;
 

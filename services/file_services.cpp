@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
     return out.assign(folder) && out.appendPath(name);
@@ -30,8 +31,22 @@ bool DeleteFileForce(const wchar_t* path) {
     return false;
 }
 
-static bool IsDotEntry(const wchar_t* name) {
+bool IsDotEntry(const wchar_t* name) {
     return _wcsicmp(name, L".") == 0 || _wcsicmp(name, L"..") == 0;
+}
+
+bool ListFolderItems(const wchar_t* folder, std::vector<std::wstring>& names) {
+    PathBuffer pattern;
+    if (!JoinPath(folder, L"*", pattern)) return false;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (!IsDotEntry(data.cFileName)) names.emplace_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    DWORD error = GetLastError();
+    FindClose(find);
+    return error == ERROR_NO_MORE_FILES;
 }
 
 // A link is removed as what it is; its target is left alone.

@@ -1,11 +1,21 @@
 #pragma once
 // File and folder operations of the install and removal sequences. Paths
 // are joined in 260-character buffers; a join that would not fit fails.
+#include <string>
+#include <vector>
+
 #include "fixed_string.h"
 
 // folder, "\" (unless folder already ends in one) and name. False when the
 // path would not fit.
 bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out);
+
+// "." and "..", which a folder listing gives besides its items.
+bool IsDotEntry(const wchar_t* name);
+
+// Appends the names of the items at the top of folder (no "." or "..").
+// False when the folder cannot be listed whole.
+bool ListFolderItems(const wchar_t* folder, std::vector<std::wstring>& names);
 
 // What is at path: anything, a folder, a file (not a folder).
 bool PathExists(const wchar_t* path);

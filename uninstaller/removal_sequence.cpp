@@ -5,6 +5,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "command_line_switches.h"
 #include "debug_log.h"
@@ -72,19 +73,14 @@ bool IsHandOffProgram(const wchar_t* name) {
 // listed or visit stopped the walk.
 template <class Visit>
 bool ForEachItemButHandOff(const wchar_t* folder, Visit visit) {
-    PathBuffer pattern;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = JoinPath(folder, L"*", pattern) ? FindFirstFileW(pattern.c_str(), &entry) : INVALID_HANDLE_VALUE;
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool walked = true;
-    do {
-        const wchar_t* name = entry.cFileName;
-        if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0 || IsHandOffProgram(name)) continue;
+    std::vector<std::wstring> names;
+    if (!ListFolderItems(folder, names)) return false;
+    for (const std::wstring& name : names) {
         PathBuffer path;
-        if (!JoinPath(folder, name, path) || !visit(path.c_str())) walked = false;
-    } while (walked && FindNextFileW(search, &entry));
-    FindClose(search);
-    return walked;
+        if (IsHandOffProgram(name.c_str())) continue;
+        if (!JoinPath(folder, name.c_str(), path) || !visit(path.c_str())) return false;
+    }
+    return true;
 }
 
 // Removes the install folder, the hand-off programs last. While the rest

@@ -9,14 +9,6 @@
 #include "update_worker.h"
 #include "updater_state.h"
 
-namespace {
-
-void SetVisible(SkinUI::CControlUI* control, bool visible) {
-    if (control) control->SetVisible(visible);
-}
-
-}  // namespace
-
 std::wstring UpdateProgressText(const LanguageRecord& language, unsigned value) {
     std::wstring number = std::to_wstring(value) + L"%";
     const wchar_t* update = language.Column(kColUpdateComplete);
@@ -48,9 +40,9 @@ void CFrameWindowWnd::ShowProgress(unsigned value) {
 void CFrameWindowWnd::OnUpdateClicked() {
     if (m_worker) return;
     if (SkinUI::CControlUI* button = Find(L"ButtonUI_updater")) button->SetEnabled(false);
-    SetVisible(Find(L"ButtonUI_close"), false);
-    SetVisible(Find(L"VerticalLayoutUI_Show"), false);
-    SetVisible(Find(L"VerticalLayoutUI_Process"), true);
+    SetControlVisible(L"ButtonUI_close", false);
+    SetControlVisible(L"VerticalLayoutUI_Show", false);
+    SetControlVisible(L"VerticalLayoutUI_Process", true);
     g_updater.cancelDownload = false;
     InterlockedExchange(&g_updater.phase, kPhaseDownloading);
     m_worker = CreateThread(nullptr, 0, UpdateWorker, nullptr, 0, &m_workerId);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "e2e.h"
 #include "http_request.h"
 #include "tls_preload.h"
 
@@ -31,6 +32,8 @@ std::set<std::wstring> LoadedModules() {
 }
 
 TEST(TlsPreload, LoadsBeforehandWhatASecureRequestWouldLoad) {
+    // The service answers at once, whatever the test before asked of it.
+    ASSERT_TRUE(e2e::ResetService());
     const wchar_t* tlsLibraries[] = {L"secur32.dll", L"crypt32.dll", L"bcrypt.dll"};
     std::set<std::wstring> before = LoadedModules();
     ASSERT_TRUE(before.count(L"kernel32.dll")) << "the module list cannot be read";

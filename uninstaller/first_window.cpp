@@ -2,7 +2,7 @@
 
 #include "paint_manager.h"
 #include "second_window.h"
-#include "uninstaller_app.h"
+#include "uninstaller_end.h"
 #include "uninstaller_state.h"
 
 const wchar_t* CFrameWindowWnd::LayoutName() const {

@@ -6,7 +6,7 @@
 #include "process_kill.h"
 #include "third_window.h"
 #include "uninstall_statistics.h"
-#include "uninstaller_app.h"
+#include "uninstaller_end.h"
 #include "uninstaller_state.h"
 
 namespace {

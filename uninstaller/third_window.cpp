@@ -5,7 +5,7 @@
 #include "paint_manager.h"
 #include "progress_ui.h"
 #include "removal_sequence.h"
-#include "uninstaller_app.h"
+#include "uninstaller_end.h"
 #include "uninstaller_state.h"
 
 namespace {

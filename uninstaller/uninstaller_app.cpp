@@ -48,11 +48,6 @@ std::wstring NormalisedFolder(std::wstring folder) {
 
 }  // namespace
 
-void EndUninstaller() {
-    ProgramSkin().Release();
-    ExitProcess(0);
-}
-
 bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLine) {
     // The folder of the program file, whatever the file is called.
     PathBuffer helper;

@@ -13,8 +13,3 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE previous, const wchar_t* comma
 // The desktop helper's command that takes over an uninstall started without
 // arguments: "<own folder>\Tirvo_Desktop.exe" (quoted) and " --uninstall".
 bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLine);
-
-// Frees the skin and ends the process with exit code 0. For the second and
-// third windows: their nested loops would otherwise leave the first
-// window's loop running with nothing on screen.
-[[noreturn]] void EndUninstaller();

@@ -8,6 +8,7 @@ const wchar_t* CChildLayoutUI::GetClass() const { return L"ChildLayoutUI"; }
 
 void* CChildLayoutUI::GetInterface(const wchar_t* name) {
     if (wcscmp(name, L"ChildLayout") == 0) return static_cast<CChildLayoutUI*>(this);
+    if (wcscmp(name, L"INestedLayout") == 0) return static_cast<INestedLayoutUI*>(this);
     // Its children come from its file only: it answers no container
     // interface, so the builder places nothing in it.
     return CControlUI::GetInterface(name);

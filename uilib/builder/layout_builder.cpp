@@ -4,7 +4,7 @@
 #include "control_ui.h"
 #include "container_ui.h"
 #include "tree_view_ui.h"
-#include "child_layout_ui.h"
+#include "nested_layout.h"
 #include <cstdlib>
 #include <cwchar>
 
@@ -250,8 +250,8 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
 
         // Its file is built later, when it is initialised, but nests in this
         // layout all the same.
-        if (CChildLayoutUI* child = static_cast<CChildLayoutUI*>(control->GetInterface(L"ChildLayout")))
-            child->SetNestingDepth(m_nDepth);
+        if (auto* nested = static_cast<INestedLayoutUI*>(control->GetInterface(L"INestedLayout")))
+            nested->SetNestingDepth(m_nDepth);
         if (node.HasChildren()) ParseElements(node, control, manager);
 
         if (parent) {

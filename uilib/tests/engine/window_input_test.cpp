@@ -680,6 +680,12 @@ TEST_P(ScrollBarDragTest, DragMovesTheThumbAndNotifiesOnlyWhenStandingAlone) {
     TestWindow window(kScrollLayout);
     ASSERT_TRUE(window.Open());
     const POINT at = c.thumb;
+    // The press captures the mouse: a real pointer event that reaches the
+    // window meanwhile (a window of another program appearing under the
+    // pointer is enough) must report where the drag goes, not elsewhere.
+    POINT real = {at.x, at.y + c.dragBy};
+    ClientToScreen(window.GetWindowHandle(), &real);
+    SetCursorPos(real.x, real.y);
     window.Move(at.x, at.y);
     window.ClearLog();
     window.Down(at.x, at.y);

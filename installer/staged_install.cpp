@@ -9,6 +9,7 @@
 #include "debug_log.h"
 #include "file_services.h"
 #include "holding_folder.h"
+#include "restart_deletion.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ bool MakeHoldingFolder(const wchar_t* folder, PathBuffer& holding) {
     if (!GetTempFileNameW(folder, kHoldingFolderPrefix, 0, name)) return false;  // reserves the name as a file
     DeleteFileW(name);
     return CreateDirectoryW(name, nullptr) && holding.assign(name);
+}
+
+// A removal that could not finish marked what it left in folder for
+// deletion at the next restart: those marks would take the placed files.
+void ForgetRestartDeletions(const wchar_t* folder) {
+    if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
 }
 
 struct Move {
@@ -47,7 +54,10 @@ bool MakeStagingFolder(const wchar_t* staging) {
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     // A first install: the staging folder becomes the folder by one rename.
-    if (!PathExists(folder) && MoveFileExW(staging, folder, 0)) return true;
+    if (!PathExists(folder) && MoveFileExW(staging, folder, 0)) {
+        ForgetRestartDeletions(folder);
+        return true;
+    }
     std::vector<std::wstring> names;
     if (!ListFolderItems(staging, names)) return false;
     bool folderIsNew = CreateDirectoryW(folder, nullptr) != 0;
@@ -88,6 +98,8 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
         if (folderIsNew) RemoveDirectoryW(folder);
         return false;
     }
+    // Only what is held aside and cannot go yet is marked again.
+    ForgetRestartDeletions(folder);
     RemoveHoldingFolders(folder, holding.c_str());
     if (!holding.empty()) DeleteTreeNowOrAtRestart(holding.c_str());
     return true;

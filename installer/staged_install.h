@@ -22,5 +22,7 @@ bool MakeStagingFolder(const wchar_t* staging);
 // such as the updater that started this install, stays there until that
 // program ends (see holding_folder.h). On failure every move is undone, in
 // reverse order: folder holds what it held before, staging what it held.
-// True when every item is placed.
+// Once every item is placed, earlier marks to delete folder or anything in it
+// at the next restart are taken back (see restart_deletion.h). True when
+// every item is placed.
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder);

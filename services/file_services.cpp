@@ -107,50 +107,6 @@ int DeleteDirectoryTree(const wchar_t* path) {
     return DeleteTreeAt(root);
 }
 
-static bool MarkForDeletionAtRestart(const wchar_t* path) {
-    if (MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
-    LogLastError();
-    return false;
-}
-
-static bool MarkTreeAt(const PathBuffer& root) {
-    PathBuffer folder(root.c_str());
-    PathBuffer pattern;
-    if (!folder.append(L'\\') || !pattern.assign(folder.c_str()) || !pattern.append(L"*.*")) return false;
-    bool allMarked = true;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (IsDotEntry(entry.cFileName)) continue;
-            PathBuffer child(folder.c_str());
-            if (!child.append(entry.cFileName)) {
-                allMarked = false;
-                continue;
-            }
-            bool inner = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                         !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-            if (!(inner ? MarkTreeAt(child) : MarkForDeletionAtRestart(child.c_str()))) allMarked = false;
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
-    }
-    // After what it holds: the system deletes in the order marked, and a
-    // folder only once it is empty.
-    return MarkForDeletionAtRestart(root.c_str()) && allMarked;
-}
-
-bool MarkTreeForDeletionAtRestart(const wchar_t* path) {
-    if (!path || !*path) return false;
-    PathBuffer root;
-    if (!root.assign(path)) return false;
-    while (root.size() > 3 && root.back() == L'\\') root.truncate(root.size() - 1);
-    DWORD attributes = GetFileAttributesW(root.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return MarkForDeletionAtRestart(root.c_str());
-    return MarkTreeAt(root);
-}
-
 bool GetTempFolder(PathBuffer& out) {
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);

@@ -32,13 +32,6 @@ bool DeleteFileForce(const wchar_t* path);
 // 0 when the path is null, empty, missing, too long or cannot be listed.
 int DeleteDirectoryTree(const wchar_t* path);
 
-// Marks the folder and everything left in it (or a single file) for deletion
-// at the next restart: what a running program or an open file keeps from
-// going now. Files come before the folders that hold them, as the system
-// deletes in the order marked; a link is marked as a link. Marking needs
-// the right to write HKEY_LOCAL_MACHINE. True when every item was marked.
-bool MarkTreeForDeletionAtRestart(const wchar_t* path);
-
 // The temporary folder as the system gives it (ending in "\\"). False when
 // it is unknown or longer than a path buffer.
 bool GetTempFolder(PathBuffer& out);

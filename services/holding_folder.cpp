@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "file_services.h"
+#include "restart_deletion.h"
 
 bool DeleteTreeNowOrAtRestart(const wchar_t* tree) {
     DeleteDirectoryTree(tree);

@@ -16,6 +16,7 @@
 #include "process_services.h"
 #include "product_identity.h"
 #include "registry_value.h"
+#include "restart_deletion.h"
 #include "shell_folder.h"
 #include "shell_services.h"
 #include "shortcuts.h"

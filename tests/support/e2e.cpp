@@ -315,6 +315,54 @@ bool WriteRegDword(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD 
     return WriteRegValue(root, subKey, name, REG_DWORD, &value, sizeof(value));
 }
 
+const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kRestartOperations[] = L"PendingFileRenameOperations";
+
+std::vector<std::wstring> RestartOperations() {
+    std::vector<std::wstring> operations;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return operations;
+    DWORD bytes = 0;
+    if (RegQueryValueExW(key, kRestartOperations, nullptr, nullptr, nullptr, &bytes) == ERROR_SUCCESS) {
+        std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+        if (RegQueryValueExW(key, kRestartOperations, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+                             &bytes) == ERROR_SUCCESS) {
+            // An empty new name is an empty string: the pairs, not the first
+            // empty string, say where the list ends.
+            size_t count = bytes / sizeof(wchar_t);
+            for (size_t at = 0; at < count && (operations.size() % 2 || text[at]);) {
+                operations.emplace_back(&text[at]);
+                at += operations.back().size() + 1;
+            }
+            if (operations.size() % 2) operations.emplace_back();
+        }
+    }
+    RegCloseKey(key);
+    return operations;
+}
+
+bool SetRestartOperations(const std::vector<std::wstring>& operations) {
+    if (operations.empty()) return DeleteRegValue(HKEY_LOCAL_MACHINE, kSessionManager, kRestartOperations);
+    std::wstring text;
+    for (const std::wstring& operation : operations) text += operation + L'\0';
+    text += L'\0';
+    return WriteRegValue(HKEY_LOCAL_MACHINE, kSessionManager, kRestartOperations, REG_MULTI_SZ, text.data(),
+                         static_cast<DWORD>(text.size() * sizeof(wchar_t)));
+}
+
+std::vector<std::wstring> RestartDeletions() {
+    std::vector<std::wstring> paths;
+    std::vector<std::wstring> operations = RestartOperations();
+    for (size_t i = 0; i + 1 < operations.size(); i += 2) {
+        if (!operations[i + 1].empty()) continue;
+        std::wstring path = operations[i];
+        if (path.compare(0, 4, L"\\??\\") == 0) path.erase(0, 4);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 bool DeleteRegValue(HKEY root, const wchar_t* subKey, const wchar_t* name) {
     HKEY key;
     if (RegOpenKeyExW(root, subKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;

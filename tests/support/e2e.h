@@ -135,6 +135,15 @@ bool WriteRegDword(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD 
 bool DeleteRegValue(HKEY root, const wchar_t* subKey, const wchar_t* name);  // true when gone
 bool DeleteRegTree(HKEY root, const wchar_t* subKey);                       // true when gone
 
+// What Windows renames or deletes when it next starts (the Session Manager's
+// "PendingFileRenameOperations"): its strings in pairs, a path ("\??\"
+// before it) and its new name, empty for a deletion. None when the value is
+// not there; setting none removes it.
+std::vector<std::wstring> RestartOperations();
+bool SetRestartOperations(const std::vector<std::wstring>& operations);
+// The paths it deletes, without their "\??\".
+std::vector<std::wstring> RestartDeletions();
+
 // ---- local test service ----
 int ServicePort();   // HTTPS, host name "localhost"
 int DownloadPort();  // plain HTTP, ServicePort() + 1

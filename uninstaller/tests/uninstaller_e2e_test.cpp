@@ -65,37 +65,8 @@ HANDLE HoldFile(const std::wstring& path) {
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
-// What Windows deletes at the next restart: the paths that
-// PendingFileRenameOperations names with no new name, without their "\??\".
-const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
-std::vector<std::wstring> RestartDeletions() {
-    std::vector<std::wstring> paths;
-    DWORD bytes = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
-                     nullptr, nullptr, &bytes) != ERROR_SUCCESS)
-        return paths;
-    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
-                     nullptr, text.data(), &bytes) != ERROR_SUCCESS)
-        return paths;
-    // Pairs of strings: the path, then the new name (empty: delete).
-    std::vector<std::wstring> parts;
-    for (size_t i = 0; i < bytes / sizeof(wchar_t) && text[i];) {
-        parts.emplace_back(&text[i]);
-        i += parts.back().size() + 1;
-        parts.emplace_back(&text[i]);
-        i += parts.back().size() + 1;
-    }
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        std::wstring from = parts[i];
-        if (from.compare(0, 4, L"\\??\\") == 0) from.erase(0, 4);
-        if (parts[i + 1].empty()) paths.push_back(from);
-    }
-    return paths;
-}
-void ClearRestartDeletions() {
-    e2e::DeleteRegValue(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations");
-}
+using e2e::RestartDeletions;
+void ClearRestartDeletions() { e2e::SetRestartOperations({}); }
 
 // After a removal that could not finish, the programs the kept uninstall
 // entry runs are still there, and stay after the restart that clears the

@@ -429,6 +429,38 @@ TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
     EXPECT_EQ(1, record["silence"].asInt());
 }
 
+// A removal that could not finish marked what it left in the install folder
+// for deletion when Windows next starts. An install into that folder takes
+// those marks back, or that start would delete the new browser; the marks of
+// others stay.
+TEST_F(InstallerE2E, SilentReinstallTakesBackTheRestartDeletionsOfItsFolder) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    const std::wstring file = folder + L"\\" + PayloadManifest().back().path;
+    const std::vector<std::wstring> others = {
+        L"\\??\\" + folder + L".earlier\\files", L"",
+        L"\\??\\" + folder + L"\\old.txt", L"!\\??\\" + folder + L".earlier\\old.txt",
+    };
+    // The folder is still there, or was removed by hand since (the new one
+    // is then the staging folder, renamed).
+    for (bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "into the earlier install" : "into no folder");
+        CleanMachine();
+        if (earlier) {
+            ASSERT_NO_FATAL_FAILURE(StageEarlierInstall(folder));
+        }
+        std::vector<std::wstring> marked = {L"\\??\\" + file, L"", L"\\??\\" + folder, L""};
+        marked.insert(marked.begin() + 2, others.begin(), others.end());
+        ASSERT_TRUE(e2e::SetRestartOperations(marked));
+
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        std::vector<std::wstring> left = e2e::RestartOperations();
+        ASSERT_TRUE(e2e::SetRestartOperations({}));
+        ExpectPayloadIn(folder);
+        EXPECT_EQ(others, left);
+    }
+}
+
 // The key is asked for the recorded install source first, then for the
 // installer's own name; without any key nothing is recorded or posted, and the
 // install itself does not depend on it.
@@ -497,31 +529,10 @@ TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
     EXPECT_FALSE(record.isMember("silence"));
 }
 
-// The files Windows is to delete at its next start, one per line, without
-// the "\\??\\" prefix.
-std::string PendingDeletions() {
-    HKEY key;
-    std::string lines;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
-                      &key) != ERROR_SUCCESS)
-        return lines;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
-        size > 0) {
-        std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-        if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                             reinterpret_cast<BYTE*>(&text[0]), &size) == ERROR_SUCCESS) {
-            // Pairs of a file and where it goes, empty for a deletion.
-            for (size_t at = 0; at < size / sizeof(wchar_t);) {
-                std::wstring item(text.c_str() + at);
-                at += item.size() + 1;
-                if (item.compare(0, 4, L"\\??\\") == 0) item.erase(0, 4);
-                if (!item.empty()) lines += Utf8Of(item) + "\n";
-            }
-        }
-    }
-    RegCloseKey(key);
-    return lines;
+// Whether Windows is to delete path when it next starts.
+bool MarkedForRestart(const std::wstring& path) {
+    std::vector<std::wstring> marked = e2e::RestartDeletions();
+    return std::find(marked.begin(), marked.end(), path) != marked.end();
 }
 
 // The real road of an update: the updater runs from the install folder,
@@ -570,9 +581,8 @@ TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
     ExpectStatistics("Tirvo_win", "Tirvo_win");
 
     // Held then, it is marked to go when Windows next starts...
-    std::string pending = PendingDeletions();
-    EXPECT_NE(std::string::npos, pending.find(Utf8Of(holding[0] + L"\\updater.exe")));
-    EXPECT_NE(std::string::npos, pending.find(Utf8Of(holding[0]) + "\n"));
+    EXPECT_TRUE(MarkedForRestart(holding[0] + L"\\updater.exe"));
+    EXPECT_TRUE(MarkedForRestart(holding[0]));
     // ...and goes as soon as the next updater starts, its program having ended.
     SYSTEMTIME now;
     GetSystemTime(&now);
@@ -922,7 +932,7 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     kept.erase(L"files");
     kept.erase(L"files\\version.txt");
     EXPECT_TRUE(kept.empty());
-    EXPECT_NE(std::string::npos, PendingDeletions().find(Utf8Of(folder) + ".earlier\n"));
+    EXPECT_TRUE(MarkedForRestart(folder + L".earlier"));
     RemoveTree(folder + L".earlier");
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
 }

@@ -1,0 +1,141 @@
+#include "restart_deletion.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+#include "debug_log.h"
+#include "file_services.h"
+#include "fixed_string.h"
+
+namespace {
+
+const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
+
+bool MarkForDeletionAtRestart(const wchar_t* path) {
+    if (MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+    LogLastError();
+    return false;
+}
+
+bool MarkTreeAt(const PathBuffer& root) {
+    PathBuffer folder(root.c_str());
+    PathBuffer pattern;
+    if (!folder.append(L'\\') || !pattern.assign(folder.c_str()) || !pattern.append(L"*.*")) return false;
+    bool allMarked = true;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (IsDotEntry(entry.cFileName)) continue;
+            PathBuffer child(folder.c_str());
+            if (!child.append(entry.cFileName)) {
+                allMarked = false;
+                continue;
+            }
+            bool inner = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                         !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+            if (!(inner ? MarkTreeAt(child) : MarkForDeletionAtRestart(child.c_str()))) allMarked = false;
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    // After what it holds: the system deletes in the order marked, and a
+    // folder only once it is empty.
+    return MarkForDeletionAtRestart(root.c_str()) && allMarked;
+}
+
+// The path of a pending operation without the "\??\" the system writes
+// before it.
+const wchar_t* PlainPath(const std::wstring& path) {
+    return path.compare(0, 4, L"\\??\\") == 0 ? path.c_str() + 4 : path.c_str();
+}
+
+bool IsFolderOrInside(const wchar_t* path, const wchar_t* folder, size_t length) {
+    return _wcsnicmp(path, folder, length) == 0 && (path[length] == L'\0' || path[length] == L'\\');
+}
+
+// The value's strings; an empty one stands for "delete", so the value's size
+// tells where it ends, not its first empty string.
+bool ReadOperations(HKEY key, std::vector<std::wstring>& operations) {
+    DWORD type = 0, bytes = 0;
+    LONG result = RegQueryValueExW(key, kPendingOperations, nullptr, &type, nullptr, &bytes);
+    if (result == ERROR_FILE_NOT_FOUND) return true;
+    if (result != ERROR_SUCCESS || type != REG_MULTI_SZ) return false;
+    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+    if (RegQueryValueExW(key, kPendingOperations, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
+        ERROR_SUCCESS)
+        return false;
+    size_t count = bytes / sizeof(wchar_t);
+    // The list's own end: the terminator of its last string and the empty
+    // string after it.
+    while (count > 0 && text[count - 1] == L'\0') --count;
+    for (size_t at = 0; at < count;) {
+        operations.emplace_back(&text[at]);
+        at += operations.back().size() + 1;
+    }
+    // A deletion at the end lost its empty new name with the list's end.
+    if (operations.size() % 2) operations.emplace_back();
+    return true;
+}
+
+bool WriteOperations(HKEY key, const std::vector<std::wstring>& operations) {
+    if (operations.empty()) return RegDeleteValueW(key, kPendingOperations) == ERROR_SUCCESS;
+    std::wstring text;
+    for (const std::wstring& operation : operations) {
+        text += operation;
+        text += L'\0';
+    }
+    text += L'\0';
+    return RegSetValueExW(key, kPendingOperations, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                          DWORD(text.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool MarkTreeForDeletionAtRestart(const wchar_t* path) {
+    if (!path || !*path) return false;
+    PathBuffer root;
+    if (!root.assign(path)) return false;
+    while (root.size() > 3 && root.back() == L'\\') root.truncate(root.size() - 1);
+    DWORD attributes = GetFileAttributesW(root.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return MarkForDeletionAtRestart(root.c_str());
+    return MarkTreeAt(root);
+}
+
+std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstring>& operations,
+                                                    const wchar_t* folder) {
+    size_t length = folder ? wcslen(folder) : 0;
+    while (length > 0 && folder[length - 1] == L'\\') --length;
+    // "C:\x" at least: a drive's root would take every mark of the drive.
+    bool absolute = length > 3 && folder[1] == L':' && folder[2] == L'\\';
+    std::vector<std::wstring> kept;
+    for (size_t i = 0; i + 1 < operations.size(); i += 2) {
+        if (absolute && operations[i + 1].empty() && IsFolderOrInside(PlainPath(operations[i]), folder, length))
+            continue;
+        kept.push_back(operations[i]);
+        kept.push_back(operations[i + 1]);
+    }
+    return kept;
+}
+
+bool ForgetRestartDeletionsIn(const wchar_t* folder) {
+    HKEY key = nullptr;
+    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key);
+    std::vector<std::wstring> operations;
+    bool read = result == ERROR_SUCCESS && ReadOperations(key, operations);
+    if (key) RegCloseKey(key);
+    if (!read) return false;
+    std::vector<std::wstring> kept = WithoutRestartDeletionsIn(operations, folder);
+    if (kept.size() == operations.size()) return true;
+    // Opened for writing only now: without marks to take back, a user who may
+    // not write there has nothing to fail at.
+    key = nullptr;
+    result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key);
+    bool written = result == ERROR_SUCCESS && WriteOperations(key, kept);
+    if (key) RegCloseKey(key);
+    if (!written) DebugLog(L"[Tirvo]: the restart deletions in %s could not be taken back\n", folder);
+    return written;
+}

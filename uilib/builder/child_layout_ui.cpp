@@ -15,12 +15,13 @@ void* CChildLayoutUI::GetInterface(const wchar_t* name) {
 }
 
 void CChildLayoutUI::Init() {
-    // A file that comes back to itself stops at the depth "Include" stops at,
-    // short of the stack's end.
-    if (m_sXmlFile.IsEmpty() || m_nDepth >= CLayoutBuilder::kMaxNestingDepth) return;
+    // A file that comes back to itself stops where "Include" stops, short of
+    // the stack's end.
+    LayoutNesting inner;
+    if (m_sXmlFile.IsEmpty() || !m_nesting.EnterInner(inner)) return;
     // Bound again (moved to another manager): one copy of the file, not two.
     if (GetCount() > 0) RemoveAll();
-    CLayoutBuilder builder(m_nDepth + 1);
+    CLayoutBuilder builder(inner);
     CControlUI* child = builder.CreateFromXml(m_sXmlFile, nullptr, nullptr, m_pManager, nullptr);
     if (child) CContainerUI::Add(child);
     else RemoveAll();

@@ -15,12 +15,12 @@ public:
 
     const UiString& GetChildLayoutXml() const { return m_sXmlFile; }
     void SetChildLayoutXml(const wchar_t* file) { m_sXmlFile = file; }
-    // How many layouts the one this control came from is nested in.
-    void SetNestingDepth(int depth) override { m_nDepth = depth; }
+    // Where the layout this control came from stands among nested layouts.
+    void SetNesting(const LayoutNesting& nesting) override { m_nesting = nesting; }
 
 private:
     UiString m_sXmlFile;
-    int m_nDepth = 0;
+    LayoutNesting m_nesting;
 };
 
 }  // namespace SkinUI

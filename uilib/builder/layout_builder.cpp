@@ -16,7 +16,7 @@ long ReadLong(const wchar_t* text) { return wcstol(text, nullptr, 10); }
 
 }  // namespace
 
-CLayoutBuilder::CLayoutBuilder(int depth) : m_nDepth(depth) {}
+CLayoutBuilder::CLayoutBuilder(const LayoutNesting& nesting) : m_nesting(nesting) {}
 
 CLayoutBuilder::~CLayoutBuilder() { m_xml.Release(); }
 
@@ -169,15 +169,16 @@ CControlUI* CLayoutBuilder::ApplyWindowAttributes(ILayoutFactoryCallback* callba
 // text buffers would otherwise sit in every one of its frames.
 __attribute__((noinline)) void CLayoutBuilder::IncludeLayout(CXmlNode& node, CControlUI* parent,
                                                             CWindowManagerUI* manager) {
-    if (!node.HasAttributes() || m_nDepth >= kMaxNestingDepth) return;
+    if (!node.HasAttributes()) return;
     // Each value holds up to 499 characters and its terminator.
     wchar_t count[500] = {0};
     wchar_t source[500] = {0};
     int repeat = 1;
     if (node.FindAttribute(L"count", count, 500)) repeat = int(ReadLong(count));
     if (!node.FindAttribute(L"source", source, 500)) return;
-    for (int i = 0; i < repeat; ++i) {
-        CLayoutBuilder nested(m_nDepth + 1);
+    LayoutNesting inner;
+    for (int i = 0; i < repeat && m_nesting.EnterInner(inner); ++i) {
+        CLayoutBuilder nested(inner);
         if (m_pResourceType)
             nested.CreateFromXml(MAKEINTRESOURCEW(ReadLong(source)), m_pResourceType, m_pCallback, manager, parent);
         else
@@ -251,7 +252,7 @@ CControlUI* CLayoutBuilder::ParseElements(CXmlNode& root, CControlUI* parent, CW
         // Its file is built later, when it is initialised, but nests in this
         // layout all the same.
         if (auto* nested = static_cast<INestedLayoutUI*>(control->GetInterface(L"INestedLayout")))
-            nested->SetNestingDepth(m_nDepth);
+            nested->SetNesting(m_nesting);
         if (node.HasChildren()) ParseElements(node, control, manager);
 
         if (parent) {

@@ -3,6 +3,7 @@
 // document's window-level settings (fonts, images, defaults, size, shadow...)
 // to a paint manager.
 #include <windows.h>
+#include "nested_layout.h"
 #include "xml_markup.h"
 
 namespace SkinUI {
@@ -18,13 +19,9 @@ public:
 
 class CLayoutBuilder {
 public:
-    // Layouts built inside layouts, through "Include" elements and
-    // "ChildLayout" files alike, nest at most this deep: a layout that comes
-    // back to itself (directly or through others) stops there.
-    enum { kMaxNestingDepth = 32 };
-
-    // depth: how many layouts this one is nested in.
-    explicit CLayoutBuilder(int depth = 0);
+    // nesting: where the layout built stands among nested layouts (by
+    // default a top layout).
+    explicit CLayoutBuilder(const LayoutNesting& nesting = LayoutNesting());
     ~CLayoutBuilder();
     CLayoutBuilder(const CLayoutBuilder&) = delete;
     CLayoutBuilder& operator=(const CLayoutBuilder&) = delete;
@@ -51,7 +48,7 @@ private:
     CXmlMarkup m_xml;
     ILayoutFactoryCallback* m_pCallback = nullptr;
     const wchar_t* m_pResourceType = nullptr;
-    int m_nDepth = 0;
+    LayoutNesting m_nesting;
 };
 
 }  // namespace SkinUI

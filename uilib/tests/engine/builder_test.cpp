@@ -176,19 +176,34 @@ TEST(Builder, IncludeInsertsAnotherLayoutCountTimes) {
     delete root;
 }
 
-TEST(Builder, SelfIncludingLayoutStopsAtTheIncludeDepth) {
-    TempFolder folder;
-    CWindowManagerUI::SetResourceZip(L"", false);
-    CWindowManagerUI::SetResourcePath(folder.Path().c_str());
-    const char self[] = "<Window><Label text=\"again\"/><Include source=\"self.xml\"/></Window>";
-    ASSERT_TRUE(WriteBytes(folder.File(L"self.xml"), self, sizeof(self) - 1));
-    CWindowManagerUI pm;
-    CLayoutBuilder builder;
-    CControlUI* root = builder.CreateFromXml(L"<Window><VerticalLayout><Include source=\"self.xml\"/></VerticalLayout></Window>",
-                                             nullptr, nullptr, &pm);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(static_cast<CContainerUI*>(root)->GetCount(), int(CLayoutBuilder::kMaxNestingDepth));
-    delete root;
+TEST(Builder, SelfIncludingLayoutStopsAtTheIncludeBounds) {
+    // Each copy of the file adds one label to the root. Included once, the
+    // copies nest to the greatest depth; included twice, they would double
+    // at every level (2^32 of them) but for the bound on them all.
+    struct Case {
+        const char* what;
+        const char* self;
+        int labels;
+    } cases[] = {
+        {"once", "<Window><Label text=\"again\"/><Include source=\"self.xml\"/></Window>", LayoutNesting::kMaxDepth},
+        {"twice", "<Window><Label text=\"again\"/><Include source=\"self.xml\" count=\"2\"/></Window>",
+         LayoutNesting::kMaxLayouts},
+        {"two includes", "<Window><Include source=\"self.xml\"/><Label/><Include source=\"self.xml\"/></Window>",
+         LayoutNesting::kMaxLayouts},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        CWindowManagerUI::SetResourceZip(L"", false);
+        CWindowManagerUI::SetResourcePath(folder.Path().c_str());
+        ASSERT_TRUE(WriteBytes(folder.File(L"self.xml"), c.self, strlen(c.self))) << c.what;
+        CWindowManagerUI pm;
+        CLayoutBuilder builder;
+        CControlUI* root = builder.CreateFromXml(
+            L"<Window><VerticalLayout><Include source=\"self.xml\"/></VerticalLayout></Window>", nullptr, nullptr, &pm);
+        ASSERT_NE(root, nullptr) << c.what;
+        EXPECT_EQ(static_cast<CContainerUI*>(root)->GetCount(), c.labels) << c.what;
+        delete root;
+    }
 }
 
 TEST(Builder, DeeplyNestedLayoutBuildsAndFrees) {

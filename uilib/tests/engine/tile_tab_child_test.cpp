@@ -237,21 +237,34 @@ CControlUI* CALLBACK CountAgain(CControlUI* control, void* data) {
     return nullptr;
 }
 
-TEST(ChildLayout, FileThatComesBackToItselfStopsAtTheNestingDepth) {
+TEST(ChildLayout, FileThatComesBackToItselfStopsAtTheNestingBounds) {
     // Each file holds one label: the labels count the files built. Include
-    // and ChildLayout share one depth, so a cycle through both stops too.
+    // and ChildLayout share one depth, so a cycle through both stops too;
+    // and one bound on all the layouts nested in a window, so a file that
+    // comes back to itself twice stops long before 2^32 copies.
     struct Case {
         const char* what;
         const char* a;
         const char* b;
+        int built;
     };
     const Case cases[] = {
         {"itself", "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>",
-         ""},
+         "", LayoutNesting::kMaxDepth},
         {"a to b to a", "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"b.xml\"/></VerticalLayout></Window>",
-         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>"},
+         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>",
+         LayoutNesting::kMaxDepth},
         {"an include between", "<Window><VerticalLayout><Label name=\"again\"/><Include source=\"b.xml\"/></VerticalLayout></Window>",
-         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>"},
+         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>",
+         LayoutNesting::kMaxDepth},
+        {"itself twice",
+         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/><ChildLayout xmlfile=\"a.xml\"/>"
+         "</VerticalLayout></Window>",
+         "", LayoutNesting::kMaxLayouts},
+        {"a to b twice to a",
+         "<Window><VerticalLayout><Label name=\"again\"/><Include source=\"b.xml\" count=\"2\"/></VerticalLayout></Window>",
+         "<Window><VerticalLayout><Label name=\"again\"/><ChildLayout xmlfile=\"a.xml\"/></VerticalLayout></Window>",
+         LayoutNesting::kMaxLayouts},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -269,7 +282,7 @@ TEST(ChildLayout, FileThatComesBackToItselfStopsAtTheNestingDepth) {
         ASSERT_NE(child, nullptr) << c.what;
         int built = 0;
         child->FindControl(CountAgain, &built, 0);
-        EXPECT_EQ(built, int(CLayoutBuilder::kMaxNestingDepth)) << c.what;
+        EXPECT_EQ(built, c.built) << c.what;
     }
 }
 

@@ -106,7 +106,7 @@ bool EarlierInstall::KeepKey(HKEY root, const wchar_t* path) {
 }
 
 bool EarlierInstall::Keep(const wchar_t* folder) {
-    const LanguageRecord& language = *g_installer.language;
+    const LanguageRecord& language = *ProgramLanguage();
     PathBuffer desktop, startMenu;
     bool ok = folder_.assign(folder) &&
               GetShellFolderPath(g_installer.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY,

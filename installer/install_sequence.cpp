@@ -287,7 +287,7 @@ bool RunSequenceSteps() {
                   PinToTaskbar(browser.c_str());
     // The browser is in place: whatever fails now, Windows must be able to
     // remove it, so its product key and uninstall entry are written.
-    SaveUILanguage(*g_installer.language);
+    SaveUILanguage(*ProgramLanguage());
     PathBuffer uninstallCommand;
     if (JoinPath(folder, L"Tirvo_Desktop.exe", uninstallCommand) && uninstallCommand.append(kUninstallSwitchText))
         generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());

@@ -107,9 +107,9 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     state.osCode = GetWindowsVersionCode();
     if (state.osCode >= kWinServer2003) ImpersonateConsoleUser();
     GetOwnModuleStem(state.ownStem);
-    state.language = GetLanguageRecord(g_langId_zh_CN);
-    if (!state.language) return kExitNotInstalled;
-    const wchar_t* folderName = state.language->Column(kColFolderName);
+    SetProgramLanguage(GetLanguageRecord(g_langId_zh_CN));
+    if (!ProgramLanguage()) return kExitNotInstalled;
+    const wchar_t* folderName = Column(kColFolderName);
 
     if (!GetTempFolder(state.tempFolder)) return kExitNotInstalled;
     const wchar_t* temp = state.tempFolder.c_str();

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "fixed_string.h"
-#include "language_table.h"
+#include "program_language.h"
 #include "os_version.h"
 
 struct InstallerState {
@@ -15,7 +15,6 @@ struct InstallerState {
     bool NetSilent = false;
     int osCode = kWinOther;  // GetWindowsVersionCode
     PathBuffer ownStem;
-    const LanguageRecord* language = nullptr;
     PathBuffer tempFolder;
     bool UpdateMode = false;
     bool NetInstallMode = false;
@@ -30,8 +29,6 @@ struct InstallerState {
 
 extern InstallerState g_installer;
 
-// Column n of the program's language (set before any window or worker).
-inline const wchar_t* Column(int n) { return g_installer.language->Column(n); }
 
 // The private message that carries the extraction percent (wParam) to the main
 // window.

@@ -257,7 +257,7 @@ RemovalEnd RunRemovalSequence(RemovalProgressSink sink) {
         sink(percent);
         Sleep(5);
     }
-    OpenUrl(BuildSurveyAddress(*g_uninstaller.language).c_str());
+    OpenUrl(BuildSurveyAddress(*ProgramLanguage()).c_str());
     return end;
 }
 

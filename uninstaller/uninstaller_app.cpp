@@ -72,10 +72,10 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
     state.Cover = switches.HasSwitch(L"cover");
 
     PathBuffer recorded;
-    state.language = Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"UILanguage", recorded)
-                         ? FindLanguageEntry(recorded.c_str())
-                         : GetLanguageRecord(g_langId_zh_CN);
-    if (!state.language) return 0;
+    SetProgramLanguage(Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"UILanguage", recorded)
+                           ? FindLanguageEntry(recorded.c_str())
+                           : GetLanguageRecord(g_langId_zh_CN));
+    if (!ProgramLanguage()) return 0;
 
     if (state.Silent || state.Update || state.Cover) {
         doUninstall();

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "fixed_string.h"
-#include "language_table.h"
+#include "program_language.h"
 
 // This build is the "_cn" edition: its registry names are those of
 // product_identity.h.
@@ -29,7 +29,6 @@ struct UninstallerState {
     bool Silent = false;
     bool Update = false;
     bool Cover = false;
-    const LanguageRecord* language = nullptr;  // never null once the entry chose it
     int UninstallMode = kModeUndecided;
     bool deleteUserData = false;
     // The removal report's "InstallSource", read when the user chose to
@@ -40,5 +39,3 @@ struct UninstallerState {
 
 extern UninstallerState g_uninstaller;
 
-// Column n of the program's language (set before any window or worker).
-inline const wchar_t* Column(int n) { return g_uninstaller.language->Column(n); }

@@ -13,7 +13,7 @@ namespace {
 // Starts the installer and waits for it to end.
 void RunInstaller() {
     std::wstring arguments, line;
-    if (!BuildInstallerHandOffArguments(g_updater.InstallFolder.c_str(), g_updater.language->Column(kColShortCode),
+    if (!BuildInstallerHandOffArguments(g_updater.InstallFolder.c_str(), Column(kColShortCode),
                                         HandOffMode::kShowUpdate, arguments) ||
         !BuildProcessCommandLine(g_updater.installerPath.c_str(), arguments.c_str(), line)) {
         DebugLog(L"[Tirvo_updater]: the installer's command line does not fit\n");

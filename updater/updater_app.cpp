@@ -52,7 +52,7 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     CommandLineSwitches switches(commandLine);
     PathBuffer languageText;
     if (!ReadLanguageAndFolder(switches, CheckUserIsAdmin(), languageText, state.InstallFolder)) return 0;
-    state.language = FindLanguageEntry(languageText.c_str());
+    SetProgramLanguage(FindLanguageEntry(languageText.c_str()));
     if (!GetTempFolder(state.tempFolder)) return 0;
     // Without its skin the window could not be built: nothing to offer with.
     if (!ProgramSkin().Open(instance, kSkinResourceId, state.tempFolder.c_str())) {
@@ -63,7 +63,7 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // Before the offer check: its request, and the download's, run on threads
     // of their own, and the download's worker starts the installer.
     if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_updater]: the TLS libraries did not load\n");
-    UpdateOutcome offered = CheckForOffer(*state.language);
+    UpdateOutcome offered = CheckForOffer(*ProgramLanguage());
     if (offered != UpdateOutcome::kOffered) {
         DebugLog(L"[Tirvo_updater]: nothing to offer: %d\n", int(offered));
         ProgramSkin().Release();

@@ -9,7 +9,7 @@
 
 #include "download_address.h"
 #include "fixed_string.h"
-#include "language_table.h"
+#include "program_language.h"
 #include "update_check.h"
 
 // What the worker is doing: the window lets the user cancel only a download.
@@ -22,7 +22,6 @@ enum UpdatePhase : LONG {
 
 struct UpdaterState {
     PathBuffer InstallFolder;                  // "installDIR", or this build's own folder rule
-    const LanguageRecord* language = nullptr;  // never null once the entry chose it
     PathBuffer tempFolder;                     // ends in "\"
 
     // The offer, from the update check's answer.
@@ -39,8 +38,6 @@ struct UpdaterState {
 
 extern UpdaterState g_updater;
 
-// Column n of the program's language (set before any window or worker).
-inline const wchar_t* Column(int n) { return g_updater.language->Column(n); }
 
 // The private message that carries one progress value (wParam) from the
 // worker or the pipe reader to the window, which turns it into a

@@ -34,7 +34,7 @@ void CFrameWindowWnd::ShowProgress(unsigned value) {
     }
     SkinUI::CControlUI* label = Find(L"LabelUI_UpdateProcess");
     if (!label) return;
-    label->SetText(UpdateProgressText(*g_updater.language, value).c_str());
+    label->SetText(UpdateProgressText(*ProgramLanguage(), value).c_str());
 }
 
 void CFrameWindowWnd::OnUpdateClicked() {

@@ -529,7 +529,7 @@ TEST_F(UninstallerE2E, ChosenRemovalShowsProgressAndOpensTheSurveyPage) {
         g_uninstaller = UninstallerState();
         g_uninstaller.IsAdmin = true;
         g_uninstaller.InstallFolder.assign(folder.c_str());
-        g_uninstaller.language = &english;
+        SetProgramLanguage(&english);
         g_uninstaller.UninstallMode = kModeUninstall;
         g_uninstaller.deleteUserData = deleteData;
         g_progress.clear();
@@ -668,7 +668,7 @@ TEST_F(UninstallerE2E, ShortcutNamesThatAreNotOneItemRemoveNothingAround) {
         g_uninstaller = UninstallerState();
         g_uninstaller.IsAdmin = true;
         g_uninstaller.InstallFolder.assign(DefaultFolder().c_str());
-        g_uninstaller.language = &row;
+        SetProgramLanguage(&row);
         doUninstall();
         g_uninstaller = UninstallerState();
 
@@ -1052,7 +1052,7 @@ TEST_F(UninstallerWindowE2E, WindowWithoutItsLayoutIsNotMade) {
     e2e::ScratchFolder empty(L"no_skin");
     SkinPackage::UseResourceFolder(GetModuleHandleW(nullptr), empty.path().c_str());
     g_uninstaller = UninstallerState();
-    g_uninstaller.language = FindLanguageEntryFor(L"zh_CN", 0x0804);
+    SetProgramLanguage(FindLanguageEntryFor(L"zh_CN", 0x0804));
     EXPECT_FALSE(CreateFirstWindow());
     EXPECT_FALSE(e2e::FindProcessWindow(GetCurrentProcessId(), L"UIMainFrame", nullptr, false));
     g_uninstaller = UninstallerState();
@@ -1069,7 +1069,7 @@ TEST_F(UninstallerWindowE2E, WindowDragNeedsTheLeftButtonAlone) {
     ASSERT_TRUE(e2e::FileExists(skin + L"Resource.zip"));
     SkinPackage::UseResourceFolder(GetModuleHandleW(nullptr), skin.c_str());
     g_uninstaller = UninstallerState();
-    g_uninstaller.language = FindLanguageEntryFor(L"zh_CN", 0x0804);
+    SetProgramLanguage(FindLanguageEntryFor(L"zh_CN", 0x0804));
     ASSERT_TRUE(CreateFirstWindow());
     HWND first = e2e::FindProcessWindow(GetCurrentProcessId(), L"UIMainFrame", kTitle, true);
     ASSERT_TRUE(first);

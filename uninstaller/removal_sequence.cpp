@@ -85,7 +85,9 @@ bool ForEachItemButHandOff(const wchar_t* folder, Visit visit) {
 }
 
 // Removes the install folder, the hand-off programs last. While the rest
-// goes, each is held open without leave to delete it.
+// goes, each is held open without leave to delete it. True once nothing is
+// left in the folder (an empty folder that cannot go yet is marked for the
+// next restart).
 bool RemoveInstallFolder(const wchar_t* folder) {
     HANDLE held[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     for (int i = 0; i < 2; ++i) {
@@ -112,8 +114,11 @@ bool RemoveInstallFolder(const wchar_t* folder) {
         if (!GetOwnModulePath(own) || !CopyFileW(own.c_str(), uninstaller.c_str(), FALSE)) LogLastError();
         return false;
     }
-    RemoveDirectoryW(folder);
-    return !IsFolder(folder);
+    if (RemoveDirectoryW(folder) || !IsFolder(folder)) return true;
+    // Nothing is left in it, and the kept entry could run nothing: the empty
+    // folder (some other program's current folder) goes at the next restart.
+    MarkTreeForDeletionAtRestart(folder);
+    return true;
 }
 
 // Marks what a failed removal left for deletion at the next restart, but

@@ -58,6 +58,11 @@ bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLin
 int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
     UninstallerState& state = g_uninstaller;
     state.IsAdmin = CheckUserIsAdmin();
+    // Started from the Start-menu shortcut, the current folder is the install
+    // folder, which no one can then remove: neither this program nor the
+    // helper it hands over to (which inherits it).
+    PathBuffer temp;
+    if (GetTempFolder(temp)) SetCurrentDirectoryW(temp.c_str());
 
     if (!commandLine || !*commandLine) {
         HandOffToDesktopHelper();
@@ -82,8 +87,7 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
         return 0;
     }
 
-    PathBuffer temp;
-    if (!GetTempFolder(temp) || !ProgramSkin().Open(instance, kSkinResourceId, temp.c_str())) return 0;
+    if (temp.empty() || !ProgramSkin().Open(instance, kSkinResourceId, temp.c_str())) return 0;
     // Before the removal report's requests run beside the removal's process starts.
     if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_uninstall]: the TLS libraries did not load\n");
     // Without its layout no window is made, and nothing would end the loop.

@@ -388,8 +388,8 @@ TEST_F(UninstallerE2E, FolderSwitchSpellingsRemoveTheWholeInstallOrNothing) {
     ASSERT_NE(folder, lower);
     const std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
     struct Case { const char* name; std::wstring given; bool removed; } cases[] = {
-        {"forward slashes: the folder stayed, the entry went", slashes, true},
-        {"a leading blank: the folder stayed, the entry went", L" " + folder, true},
+        {"forward slashes", slashes, true},
+        {"a leading blank", L" " + folder, true},
         {"blanks on both sides", L"  " + folder + L" ", true},
         {"a trailing backslash", folder + L"\\", true},
         {"two trailing backslashes", folder + L"\\\\", true},
@@ -424,11 +424,14 @@ TEST_F(UninstallerE2E, FolderSwitchSpellingsRemoveTheWholeInstallOrNothing) {
 TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFileIsHeld) {
     const std::wstring folder = DefaultFolder();
     const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
-    enum Holder { kNothing, kThisTest, kTheUninstaller };
+    enum Holder { kNothing, kThisTest, kTheUninstaller, kItsCurrentFolder };
     struct Case { const char* name; Holder holder; } cases[] = {
-        {"programs running from the folder: they kept it", kNothing},
-        {"a file held by this test: the entry went, the folder stayed", kThisTest},
+        {"programs running from the folder are ended: all of it goes", kNothing},
+        {"a file held by this test keeps the folder and the entry", kThisTest},
         {"the uninstaller itself runs from the folder and goes on", kTheUninstaller},
+        // As the Start-menu shortcut starts it: the folder must not stay for
+        // being the uninstaller's current folder.
+        {"the install folder as its current folder: all of it goes", kItsCurrentFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,11 +444,12 @@ TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFil
         std::wstring arguments = L"-uninstallDIR=\"" + folder + L"\" -silent";
         e2e::RunResult run = c.holder == kTheUninstaller
                                  ? e2e::RunProgram(L"\"" + folder + L"\\uninstall.exe\" " + arguments, kRunTimeoutMs)
-                                 : RunUninstaller(arguments);
+                                 : RunUninstaller(arguments, L"uninstall.exe",
+                                                  c.holder == kItsCurrentFolder ? folder.c_str() : nullptr);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.exitCode);
         ExpectRunningProgramsEnded();
-        if (c.holder == kNothing) {
+        if (c.holder == kNothing || c.holder == kItsCurrentFolder) {
             EXPECT_FALSE(e2e::FolderExists(folder));
             ExpectUninstalled(chinese);
         } else {

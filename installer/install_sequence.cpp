@@ -56,24 +56,18 @@ void RemoveEarlierDesktopHelper() {
         DebugLog(L"[Tirvo_setup]: the earlier desktop helper's uninstaller did not start\n");
 }
 
-// An earlier browser: its uninstaller is told why it runs. What it removes
-// is kept first, in earlier; false when that cannot be done (the uninstaller
-// then does not run).
-bool RemoveEarlierBrowser(EarlierInstall& earlier) {
-    PathBuffer folder;
-    if (!EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, folder)) return true;
+// The earlier browser in folder: its uninstaller is told why it runs.
+void RemoveEarlierBrowser(const wchar_t* folder) {
     PathBuffer copy;
-    if (!CopyEarlierUninstaller(folder.c_str(), copy)) return true;
-    if (!earlier.Keep(folder.c_str())) return false;
+    if (!CopyEarlierUninstaller(folder, copy)) return;
     CommandLineSwitches arguments(L"");
-    arguments.AddSwitchValue(L"uninstallDIR", folder.c_str());
+    arguments.AddSwitchValue(L"uninstallDIR", folder);
     if (g_installer.UpdateMode) arguments.AddSwitch(L"update");
     if (g_installer.SilentMode) arguments.AddSwitch(L"silent");
     if (g_installer.WarningWindowMode) arguments.AddSwitch(L"cover");
     if (g_installer.NetInstallMode) arguments.AddSwitch(L"netInstall");
     if (!StartProcess(copy.c_str(), arguments.GetText(), true))
         DebugLog(L"[Tirvo_setup]: the earlier browser's uninstaller did not start\n");
-    return true;
 }
 
 // Replaces the link file linkPath.
@@ -260,17 +254,25 @@ bool RunSequenceSteps() {
     StagingFolder staging;
     if (!UnpackBrowser(staging, folderIsNew)) return false;
 
+    // What the earlier browser's uninstaller removes is kept before anything
+    // is removed, so that a failure from here on, even a failure to keep it,
+    // leaves the machine as it was.
+    EarlierInstall earlier;
+    PathBuffer earlierFolder;
+    PathBuffer earlierUninstaller;
+    bool hasEarlier = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder) &&
+                      JoinPath(earlierFolder.c_str(), L"uninstall.exe", earlierUninstaller) &&
+                      IsFile(earlierUninstaller.c_str());
+    if (hasEarlier && !earlier.Keep(earlierFolder.c_str())) {
+        if (folderIsNew) RemoveDirectoryW(g_installer.InstallFolder.c_str());
+        return false;
+    }
     if (IsWow64())
         UninstallMsiProducts(L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
                              Column(kColFolderName), KEY_WOW64_64KEY);
     UninstallMsiProducts(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", Column(kColFolderName), 0);
     RemoveEarlierDesktopHelper();
-    // From here on a failure puts the earlier browser back as it was.
-    EarlierInstall earlier;
-    if (!RemoveEarlierBrowser(earlier)) {
-        if (folderIsNew) RemoveDirectoryW(g_installer.InstallFolder.c_str());
-        return false;
-    }
+    if (hasEarlier) RemoveEarlierBrowser(earlierFolder.c_str());
 
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
         DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");

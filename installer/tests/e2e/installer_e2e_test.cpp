@@ -896,6 +896,37 @@ InstallImage ImageOf(const std::wstring& folder) {
 // An install that fails once the earlier browser's uninstaller has run puts
 // the earlier install back as it was: here a file of it that can be neither
 // replaced nor moved aside stops the new files from going in.
+// What the earlier browser's uninstaller removes is kept before anything is
+// removed: when it cannot be kept (here a file the test holds stands where
+// the kept folder goes), the install ends with nothing removed, not even an
+// earlier desktop helper.
+TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    StageEarlierInstall(folder);
+    std::wstring helperFolder = MakeFolder(L"C:\\old-helper") + L"\\Tirvo\\desktop";
+    SHCreateDirectoryExW(nullptr, helperFolder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
+                          (helperFolder + L"\\uninstall.exe").c_str(), FALSE));
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
+                                    helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
+    const std::wstring blocker = folder + L".earlier";
+    HANDLE held = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    CloseHandle(held);
+    RemoveTree(blocker);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log")) << "an uninstaller ran";
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
+    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    std::wstring entry;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString", entry));
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
 TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     SetWindowsVersion(L"win7");
     ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));  // the earlier install, with the real uninstaller

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <iterator>
 
 #include "debug_log.h"
 #include "file_services.h"
@@ -13,10 +14,6 @@
 
 namespace {
 
-// The browser's own keys, parents before their sub-keys: the order they are
-// made again in.
-const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser", L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
-                                       L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn"};
 
 bool KeepFile(const wchar_t* from, const wchar_t* to) {
     return CreateHardLinkW(to, from, nullptr) || CopyFileW(from, to, TRUE);
@@ -132,7 +129,9 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
     if (ok && PathExists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str());
     ok = ok && KeepKey(HKEY_CURRENT_USER, kBrowserUninstallKey) && KeepKey(HKEY_CURRENT_USER, kProductKey);
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-        for (const wchar_t* key : kBrowserKeys) ok = ok && KeepKey(root, key);
+        // Parents first: the order they are made again in.
+        for (auto key = std::rbegin(kBrowserKeys); key != std::rend(kBrowserKeys); ++key)
+            ok = ok && KeepKey(root, *key);
     if (!ok) DebugLog(L"[Tirvo_setup]: the earlier install in %s cannot be kept\n", folder);
     return ok;
 }

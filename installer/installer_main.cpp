@@ -35,7 +35,6 @@ const int kBrowserArchiveResourceId = 107;
 const int kExitInstalled = 0;
 const int kExitNotInstalled = 1;
 
-SkinPackage g_skin;
 LONG g_quitDone = 0;
 
 // Writes the browser archive resource to tempFolder\browser.7z. A missing
@@ -56,7 +55,7 @@ void init7z(const wchar_t* tempFolder) {
 // posts the quit message for the calling thread (every call). Any thread.
 void QuitInstaller() {
     if (InterlockedExchange(&g_quitDone, 1) == 0) {
-        g_skin.Release();
+        ProgramSkin().Release();
         RequestStatisticsStop();
     }
     PostQuitMessage(0);
@@ -115,7 +114,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     const wchar_t* temp = state.tempFolder.c_str();
     SetCurrentDirectoryW(temp);
 
-    g_skin.Load(nullptr, kSkinResourceId);
+    ProgramSkin().Load(nullptr, kSkinResourceId);
     init7z(temp);
     // Whatever road leaves here, the payload copy does not stay behind.
     struct BrowserArchiveCopy {
@@ -123,7 +122,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     } archiveCopy;
     // The inner "Resource.zip" goes to the temporary folder, where the windows
     // read their layouts and images from.
-    if (!g_skin.ExtractResourceZip(temp)) return kExitNotInstalled;
+    if (!ProgramSkin().ExtractResourceZip(temp)) return kExitNotInstalled;
     SkinPackage::UseResourceFolder(instance, temp);
 
     if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder))
@@ -141,7 +140,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
 
     // Before the statistics worker's requests run beside the install's process starts.
     if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_setup]: the TLS libraries did not load\n");
-    InstallerWindowSession session(StartInstallWorker, QuitInstaller, g_skin.IsOpen());
+    InstallerWindowSession session(StartInstallWorker, QuitInstaller, ProgramSkin().IsOpen());
     if (state.UpdateMode) {
         CreateMainWindow(false, session);
         return InstallOnThisThread();

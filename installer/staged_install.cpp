@@ -100,7 +100,6 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     }
     // Only what is held aside and cannot go yet is marked again.
     ForgetRestartDeletions(folder);
-    RemoveHoldingFolders(folder, holding.c_str());
-    if (!holding.empty()) DeleteTreeNowOrAtRestart(holding.c_str());
+    RemoveHoldingFolders(folder);  // this install's own among them
     return true;
 }

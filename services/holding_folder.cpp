@@ -16,7 +16,7 @@ bool DeleteTreeNowOrAtRestart(const wchar_t* tree) {
     return false;
 }
 
-void RemoveHoldingFolders(const wchar_t* folder, const wchar_t* keep) {
+void RemoveHoldingFolders(const wchar_t* folder) {
     PathBuffer pattern;
     if (!pattern.assign(folder) || !pattern.appendPath(kHoldingFolderPrefix) || !pattern.append(L"*.tmp")) return;
     WIN32_FIND_DATAW data;
@@ -25,7 +25,7 @@ void RemoveHoldingFolders(const wchar_t* folder, const wchar_t* keep) {
     do {
         PathBuffer path;
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !path.assign(folder) ||
-            !path.appendPath(data.cFileName) || (keep && _wcsicmp(path.c_str(), keep) == 0))
+            !path.appendPath(data.cFileName))
             continue;
         DeleteTreeNowOrAtRestart(path.c_str());
     } while (FindNextFileW(find, &data));

@@ -15,6 +15,5 @@ constexpr wchar_t kHoldingFolderPrefix[] = L"old";
 // tree is gone.
 bool DeleteTreeNowOrAtRestart(const wchar_t* tree);
 
-// DeleteTreeNowOrAtRestart for every holding folder of folder except keep
-// (may be null): earlier updates' leftovers.
-void RemoveHoldingFolders(const wchar_t* folder, const wchar_t* keep = nullptr);
+// DeleteTreeNowOrAtRestart for every holding folder of folder.
+void RemoveHoldingFolders(const wchar_t* folder);

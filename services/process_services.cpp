@@ -96,7 +96,7 @@ bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, c
         DWORD waited = WaitForSingleObject(process.hProcess, how.waitMs);
         if (waited == WAIT_TIMEOUT) {
             DebugLog(L"[Tirvo]: a started program did not end in time: ended\n");
-            TerminateProcess(process.hProcess, 0);
+            TerminateProcess(process.hProcess, ERROR_TIMEOUT);
             WaitForSingleObject(process.hProcess, how.waitMs);
         } else if (waited == WAIT_FAILED) {
             LogLastError();

@@ -47,8 +47,9 @@ bool StartCommandLine(const wchar_t* program, const std::wstring& commandLine, b
 
 // How a program is started: its creation flags (CREATE_NO_WINDOW...) and how
 // long it is waited for. A bounded wait that runs out ends the process
-// started here (never another of the same file name), waits as long again
-// for it to go, and still counts as started.
+// started here (never another of the same file name) with the exit code
+// ERROR_TIMEOUT, so that no caller takes it for a success, waits as long
+// again for it to go, and still counts as started.
 struct ProcessStart {
     DWORD creationFlags = 0;
     DWORD waitMs = 0;  // 0: not waited for; INFINITE: until it ends

@@ -10,5 +10,9 @@ constexpr wchar_t kProductVersion[] = L"1.5.1.1";
 // Under HKEY_CURRENT_USER: "InstallSource", "PublickKey", "UILanguage", "CancelTime".
 constexpr wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
 // The Windows uninstall entries of the browser and of an earlier desktop helper.
+// The browser's own keys, which its removal deletes: sub-keys first, as a
+// key goes only when nothing is below it (made again, parents come first).
+constexpr const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
+                                                 L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn", L"SOFTWARE\\Tirvo_Browser"};
 constexpr wchar_t kBrowserUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
 constexpr wchar_t kDesktopUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";

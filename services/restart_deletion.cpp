@@ -19,26 +19,21 @@ bool MarkForDeletionAtRestart(const wchar_t* path) {
     return false;
 }
 
+// A folder that cannot be listed whole counts as not marked: the system
+// would not delete it while something unmarked stays in it.
 bool MarkTreeAt(const PathBuffer& root) {
-    PathBuffer folder(root.c_str());
-    PathBuffer pattern;
-    if (!folder.append(L'\\') || !pattern.assign(folder.c_str()) || !pattern.append(L"*.*")) return false;
-    bool allMarked = true;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (IsDotEntry(entry.cFileName)) continue;
-            PathBuffer child(folder.c_str());
-            if (!child.append(entry.cFileName)) {
-                allMarked = false;
-                continue;
-            }
-            bool inner = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                         !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-            if (!(inner ? MarkTreeAt(child) : MarkForDeletionAtRestart(child.c_str()))) allMarked = false;
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
+    std::vector<std::wstring> names;
+    bool allMarked = ListFolderItems(root.c_str(), names);
+    for (const std::wstring& name : names) {
+        PathBuffer child;
+        DWORD attributes = JoinPath(root.c_str(), name.c_str(), child) ? GetFileAttributesW(child.c_str())
+                                                                      : INVALID_FILE_ATTRIBUTES;
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            allMarked = false;
+            continue;
+        }
+        bool inner = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        if (!(inner ? MarkTreeAt(child) : MarkForDeletionAtRestart(child.c_str()))) allMarked = false;
     }
     // After what it holds: the system deletes in the order marked, and a
     // folder only once it is empty.

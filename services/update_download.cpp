@@ -7,6 +7,7 @@
 
 #include "debug_log.h"
 #include "file_md5.h"
+#include "process_services.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ bool SetDeleteOnClose(HANDLE file, bool on) {
     struct IoStatus { LONG_PTR status; ULONG_PTR information; };
     typedef LONG(WINAPI * SetInformationFile)(HANDLE, IoStatus*, void*, ULONG, int);
     const int kFileDispositionInformation = 13;
-    static const SetInformationFile set = reinterpret_cast<SetInformationFile>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+    static const SetInformationFile set =
+        LookUpFunction<SetInformationFile>(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile");
     if (!set) return false;
     IoStatus status = {};
     BOOLEAN deleteFile = on ? TRUE : FALSE;

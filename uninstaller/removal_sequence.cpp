@@ -31,9 +31,6 @@ const wchar_t* const kInstalledPrograms[] = {L"uninstall.exe", L"Tirvo_Desktop.e
 const wchar_t* const kUninstallEntryValues[] = {L"UninstallString", L"DisplayIcon", L"DisplayName",
                                                 L"DisplayVersion",  L"Publisher",   L"URLInfoAbout"};
 
-// Sub-keys first, so the parent can go when nothing else is below it.
-const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser\\_NumAccounts",
-                                       L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn", L"SOFTWARE\\Tirvo_Browser"};
 
 RemovalProgressSink g_progressSink = nullptr;
 RemovalEndSink g_endSink = nullptr;

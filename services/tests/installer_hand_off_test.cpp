@@ -8,7 +8,6 @@
 #include "e2e.h"
 #include "installer_hand_off.h"
 #include "language_table.h"
-#include "process_services.h"
 
 using e2e::Utf8Of;
 
@@ -42,15 +41,4 @@ TEST(InstallerHandOff, RefusesWhatCannotBeHandedOver) {
     EXPECT_FALSE(BuildInstallerHandOffArguments(std::wstring(600, L'a').c_str(), L"zh-CN", HandOffMode::kShowUpdate,
                                                 arguments));
     EXPECT_EQ(L"untouched", arguments);
-}
-
-TEST(InstallerHandOff, TheUpdaterQuotesTheInstallerPath) {
-    // A blank in the temporary folder must not start another program.
-    std::wstring arguments, line;
-    ASSERT_TRUE(BuildInstallerHandOffArguments(L"C:\\ProgramData\\Tirvo浏览器",
-                                               GetLanguageRecord(g_langId_zh_CN)->Column(kColShortCode),
-                                               HandOffMode::kShowUpdate, arguments));
-    ASSERT_TRUE(BuildProcessCommandLine(L"C:\\Temp dir\\Tirvo_win.exe", arguments.c_str(), line));
-    EXPECT_EQ("\"C:\\Temp dir\\Tirvo_win.exe\" -updateDIR=\"C:\\ProgramData\\Tirvo浏览器\" -lang=\"zh-CN\"",
-              Utf8Of(line));
 }

@@ -100,7 +100,7 @@ TEST(ProcessServices, ABoundedWaitEndsTheStartedProgramWhenItOverstays) {
         bool released;
         DWORD exitCode;
     } cases[] = {
-        {"left waiting: ended by the start, exit code 0", false, 0},
+        {"left waiting: ended by the start, never a success", false, ERROR_TIMEOUT},
         {"released: ends by itself with its own code", true, 7},
     };
     for (const Case& c : cases) {

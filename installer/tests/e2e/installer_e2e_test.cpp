@@ -144,6 +144,8 @@ protected:
     }
 
     void CleanMachine() {
+        // What a test expects marked for the next restart is its install's.
+        e2e::SetRestartOperations({});
         for (const std::wstring& folder : {DefaultFolder(), UserFolder()}) {
             AwaitProgramsBelow(folder);
             RemoveTree(folder);
@@ -877,10 +879,6 @@ std::map<std::wstring, std::string> KeyValues(HKEY root, const wchar_t* path) {
 struct InstallImage {
     std::map<std::wstring, std::string> files, entry, productKey, menu;
     std::string desktopLink;
-    bool operator==(const InstallImage& o) const {
-        return files == o.files && entry == o.entry && productKey == o.productKey && menu == o.menu &&
-               desktopLink == o.desktopLink;
-    }
 };
 
 InstallImage ImageOf(const std::wstring& folder) {

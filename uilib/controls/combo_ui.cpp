@@ -209,7 +209,7 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void CComboWnd::OnFinalMessage(HWND) {
     HandBack(false);
     if (m_pOwner) {
-        m_pOwner->m_pWindow = nullptr;
+        if (m_pOwner->m_pWindow == this) m_pOwner->m_pWindow = nullptr;
         m_pOwner->m_uButtonState &= ~StatePushed;
         m_pOwner->Invalidate();
     }

@@ -98,7 +98,7 @@ LRESULT CDateTimeWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 void CDateTimeWnd::OnFinalMessage(HWND) {
     if (m_hBkBrush) DeleteObject(m_hBkBrush);
     if (m_pOwner) {
-        m_pOwner->m_pWindow = nullptr;
+        if (m_pOwner->m_pWindow == this) m_pOwner->m_pWindow = nullptr;
         m_pOwner->Invalidate();
     }
     delete this;

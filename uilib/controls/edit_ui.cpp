@@ -68,6 +68,14 @@ void CEditWnd::Open(CEditUI* owner) {
 LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KILLFOCUS) {
         LRESULT r = CWindowWnd::HandleMessage(message, wParam, lParam);
+        // Closing now, by a posted message: the edit is let go at once, so
+        // that focus coming back before that message opens a new window
+        // instead of keeping this one.
+        if (m_pOwner) {
+            if (m_pOwner->m_pWindow == this) m_pOwner->m_pWindow = nullptr;
+            m_pOwner->Invalidate();
+            m_pOwner = nullptr;
+        }
         PostMessage(WM_CLOSE);
         return r;
     }
@@ -111,7 +119,7 @@ LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void CEditWnd::OnFinalMessage(HWND) {
     if (m_pOwner) {
         m_pOwner->Invalidate();
-        m_pOwner->m_pWindow = nullptr;
+        if (m_pOwner->m_pWindow == this) m_pOwner->m_pWindow = nullptr;
     }
     if (m_hBkBrush) DeleteObject(m_hBkBrush);
     delete this;

@@ -531,6 +531,25 @@ TEST_F(WindowTest, ResizingWhileEditingReopensTheEditAtItsNewPlace) {
     EXPECT_NE(e->NativeWindowHandle(), nullptr);
 }
 
+// The old native window closes by a posted message: when the edit opens its
+// new one first (a paint came before that message), the old one's end must
+// not take the new one from the edit.
+TEST_F(WindowTest, ResizingThenPaintingBeforeTheOldEditWindowClosesKeepsTheNewOne) {
+    CEditUI* e = static_cast<CEditUI*>(window->Find(L"e"));
+    window->pm.SetFocusControl(e);
+    HWND first = e->NativeWindowHandle();
+    ASSERT_NE(first, nullptr);
+    SetWindowPos(window->GetWindowHandle(), nullptr, 0, 0, 430, 330, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(window->GetWindowHandle());
+    HWND second = e->NativeWindowHandle();
+    window->Pump();
+    EXPECT_FALSE(IsWindow(first));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(e->NativeWindowHandle(), second);
+    EXPECT_TRUE(IsWindow(second));
+}
+
 TEST_F(WindowTest, ClosingReleasesHotCapturedAndFocusedControls) {
     recorders.reserve(1);
     Record(L"a");

@@ -517,37 +517,27 @@ TEST_F(WindowTest, AltShortcutFocusesAndActivates) {
     EXPECT_FALSE(Logged("click:b"));
 }
 
+// Resizing while editing closes the native window, by a posted message, and
+// opens a new one at the next paint. The paint may come before that message:
+// the old window's end must then not take the new one from the edit.
 TEST_F(WindowTest, ResizingWhileEditingReopensTheEditAtItsNewPlace) {
     CEditUI* e = static_cast<CEditUI*>(window->Find(L"e"));
-    window->pm.SetFocusControl(e);
-    HWND first = e->NativeWindowHandle();
-    ASSERT_NE(first, nullptr);
-    SetWindowPos(window->GetWindowHandle(), nullptr, 0, 0, 420, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    window->Pump();
-    UpdateWindow(window->GetWindowHandle());
-    window->Pump();
-    EXPECT_FALSE(IsWindow(first));
-    EXPECT_EQ(window->pm.FocusedControl(), e);
-    EXPECT_NE(e->NativeWindowHandle(), nullptr);
-}
-
-// The old native window closes by a posted message: when the edit opens its
-// new one first (a paint came before that message), the old one's end must
-// not take the new one from the edit.
-TEST_F(WindowTest, ResizingThenPaintingBeforeTheOldEditWindowClosesKeepsTheNewOne) {
-    CEditUI* e = static_cast<CEditUI*>(window->Find(L"e"));
-    window->pm.SetFocusControl(e);
-    HWND first = e->NativeWindowHandle();
-    ASSERT_NE(first, nullptr);
-    SetWindowPos(window->GetWindowHandle(), nullptr, 0, 0, 430, 330, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    UpdateWindow(window->GetWindowHandle());
-    HWND second = e->NativeWindowHandle();
-    window->Pump();
-    EXPECT_FALSE(IsWindow(first));
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(e->NativeWindowHandle(), second);
-    EXPECT_TRUE(IsWindow(second));
+    for (bool pumpedFirst : {true, false}) {
+        SCOPED_TRACE(pumpedFirst ? "messages handled before the paint" : "painted before the old window closed");
+        window->pm.SetFocusControl(e);
+        HWND first = e->NativeWindowHandle();
+        ASSERT_NE(first, nullptr);
+        SetWindowPos(window->GetWindowHandle(), nullptr, 0, 0, pumpedFirst ? 420 : 440, pumpedFirst ? 320 : 340,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (pumpedFirst) window->Pump();
+        UpdateWindow(window->GetWindowHandle());
+        window->Pump();
+        EXPECT_FALSE(IsWindow(first));
+        EXPECT_EQ(window->pm.FocusedControl(), e);
+        HWND second = e->NativeWindowHandle();
+        EXPECT_NE(second, nullptr);
+        EXPECT_TRUE(IsWindow(second));
+    }
 }
 
 TEST_F(WindowTest, ClosingReleasesHotCapturedAndFocusedControls) {

@@ -149,6 +149,7 @@ protected:
         for (const std::wstring& folder : {DefaultFolder(), UserFolder()}) {
             AwaitProgramsBelow(folder);
             RemoveTree(folder);
+            RemoveTree(folder + L".earlier");  // what an install kept aside and could not delete yet
         }
         RemoveTree(DesktopLink());
         RemoveTree(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk");
@@ -909,8 +910,16 @@ TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
                                     helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
     const std::wstring blocker = folder + L".earlier";
-    HANDLE held = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    // A program an earlier case started may still be letting go of it.
+    HANDLE held = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    e2e::WaitUntil([&] {
+        RemoveTree(blocker);
+        held = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        error = GetLastError();
+        return held != INVALID_HANDLE_VALUE;
+    });
+    ASSERT_NE(INVALID_HANDLE_VALUE, held) << "error " << error;
 
     e2e::RunResult run = RunInstaller(L"-silentInstall");
     CloseHandle(held);

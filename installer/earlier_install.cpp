@@ -5,12 +5,16 @@
 #include <cwchar>
 #include <iterator>
 
+#include "browser_places.h"
+#include "browser_setup.h"
 #include "debug_log.h"
 #include "file_services.h"
+#include "folder_spelling.h"
 #include "holding_folder.h"
+#include "install_leftovers.h"
 #include "installer_state.h"
 #include "product_identity.h"
-#include "shell_folder.h"
+#include "restart_deletion.h"
 
 namespace {
 
@@ -41,24 +45,55 @@ bool ForEachItem(const wchar_t* from, const wchar_t* to, Visit visit) {
     return ok;
 }
 
-// to becomes a tree of links to (or copies of) the files below from.
-bool KeepTree(const wchar_t* from, const wchar_t* to) {
+// The last part of a path.
+const wchar_t* NameOf(const wchar_t* path) {
+    const wchar_t* last = wcsrchr(path, L'\\');
+    return last ? last + 1 : path;
+}
+
+// Holding folders are an earlier update's leftovers, not the install: they
+// are neither kept nor put back (a file held in one would keep the kept
+// install from going, and block every later install).
+bool IsHoldingFolderItem(const wchar_t* path, bool folder) { return folder && IsHoldingFolderName(NameOf(path)); }
+
+// to becomes a tree of links to (or copies of) the files below from; at the
+// top (topLevel), holding folders are left out.
+bool KeepTree(const wchar_t* from, const wchar_t* to, bool topLevel) {
     if (!CreateDirectoryW(to, nullptr)) return false;
-    return ForEachItem(from, to, [](const wchar_t* f, const wchar_t* t, bool folder) {
-        return folder ? KeepTree(f, t) : KeepFile(f, t);
+    return ForEachItem(from, to, [topLevel](const wchar_t* f, const wchar_t* t, bool folder) {
+        if (topLevel && IsHoldingFolderItem(f, folder)) return true;
+        return folder ? KeepTree(f, t, false) : KeepFile(f, t);
     });
 }
 
-// Moves each kept item back where it is missing; what is still there was
-// never removed.
-void PutBackTree(const wchar_t* kept, const wchar_t* to) {
+// Makes to what kept holds: what the failed install added is removed, each
+// kept file takes its place back (a file still there that cannot be removed,
+// held open since, is the earlier one: it was never replaced).
+void PutBackTree(const wchar_t* kept, const wchar_t* to, bool topLevel) {
+    std::vector<std::wstring> names;
+    if (ListFolderItems(to, names)) {
+        for (const std::wstring& name : names) {
+            PathBuffer keptItem, item;
+            if (!JoinPath(kept, name.c_str(), keptItem) || PathExists(keptItem.c_str()) ||
+                !JoinPath(to, name.c_str(), item))
+                continue;
+            if (topLevel && IsHoldingFolderItem(item.c_str(), IsFolder(item.c_str()))) continue;
+            if (IsFolder(item.c_str())) {
+                DeleteDirectoryTree(item.c_str());
+            } else {
+                DeleteFileForce(item.c_str());
+            }
+        }
+    }
     CreateDirectoryW(to, nullptr);
     ForEachItem(kept, to, [](const wchar_t* k, const wchar_t* t, bool folder) {
         if (folder) {
-            PutBackTree(k, t);
-        } else if (!PathExists(t) && !MoveFileExW(k, t, MOVEFILE_COPY_ALLOWED)) {
-            DebugLog(L"[Tirvo_setup]: cannot put %s back\n", t);
+            PutBackTree(k, t, false);
+            return true;
         }
+        if (IsFile(t)) DeleteFileForce(t);
+        if (!PathExists(t) && !MoveFileExW(k, t, MOVEFILE_COPY_ALLOWED))
+            DebugLog(L"[Tirvo_setup]: cannot put %s back\n", t);
         return true;
     });
 }
@@ -104,29 +139,23 @@ bool EarlierInstall::KeepKey(HKEY root, const wchar_t* path) {
 
 bool EarlierInstall::Keep(const wchar_t* folder) {
     const LanguageRecord& language = *ProgramLanguage();
-    PathBuffer desktop, startMenu;
-    bool ok = folder_.assign(folder) &&
-              GetShellFolderPath(g_installer.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY,
-                                 desktop) &&
-              JoinPath(desktop.c_str(), language.Column(kColBrowserShortcut), desktopLink_) &&
-              GetShellFolderPath(CSIDL_STARTMENU, startMenu) &&
-              JoinPath(startMenu.c_str(), language.Column(kColFolderName), menuFolder_);
-    // Beside the folder, on its volume: links need no copy there.
+    bool ok = NormaliseFolder(folder, folder_) && DesktopLinkPath(g_installer.IsAdmin, language, desktopLink_) &&
+              StartMenuFolderPath(language, menuFolder_);
+    // Beside the folder, on its volume: links need no copy there. A leftover
+    // of an earlier run that cannot go yet keeps its name, and this one takes
+    // the next.
     PathBuffer files, link, menu;
-    while (ok && folder_.size() > 3 && folder_.back() == L'\\') folder_.truncate(folder_.size() - 1);
-    ok = ok && kept_.assign(folder_.c_str()) && kept_.append(L".earlier") && JoinPath(kept_.c_str(), L"files", files) &&
+    ok = ok && FreeKeptInstallName(folder_.c_str(), kept_) && JoinPath(kept_.c_str(), L"files", files) &&
          JoinPath(kept_.c_str(), L"desktop.lnk", link) && JoinPath(kept_.c_str(), L"menu", menu);
     if (!ok) {
         kept_.clear();
         return false;
     }
-    DeleteDirectoryTree(kept_.c_str());  // a leftover of an interrupted install
-    DeleteFileForce(kept_.c_str());
     ok = CreateDirectoryW(kept_.c_str(), nullptr) != 0;
     if (!ok) kept_.clear();
-    if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str());
+    if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str(), true);
     if (ok && PathExists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
-    if (ok && PathExists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str());
+    if (ok && PathExists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str(), false);
     ok = ok && KeepKey(HKEY_CURRENT_USER, kBrowserUninstallKey) && KeepKey(HKEY_CURRENT_USER, kProductKey);
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         // Parents first: the order they are made again in.
@@ -141,10 +170,13 @@ void EarlierInstall::PutBack() {
     if (kept_.empty() || !JoinPath(kept_.c_str(), L"files", files) || !JoinPath(kept_.c_str(), L"desktop.lnk", link) ||
         !JoinPath(kept_.c_str(), L"menu", menu))
         return;
-    if (PathExists(files.c_str())) PutBackTree(files.c_str(), folder_.c_str());
-    if (PathExists(link.c_str()) && !PathExists(desktopLink_.c_str()))
+    bool hadFiles = PathExists(files.c_str());
+    if (hadFiles) PutBackTree(files.c_str(), folder_.c_str(), true);
+    if (PathExists(link.c_str())) {
+        if (IsFile(desktopLink_.c_str())) DeleteFileForce(desktopLink_.c_str());
         MoveFileExW(link.c_str(), desktopLink_.c_str(), MOVEFILE_COPY_ALLOWED);
-    if (PathExists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str());
+    }
+    if (PathExists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str(), false);
     for (const Key& copy : keys_) {
         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
         if (!copy.security.empty()) attributes.lpSecurityDescriptor = const_cast<BYTE*>(copy.security.data());
@@ -158,4 +190,11 @@ void EarlierInstall::PutBack() {
             RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
         RegCloseKey(key);
     }
+    if (!hadFiles) return;
+    // The earlier uninstaller marked what it could not delete for the next
+    // restart: that is the put-back install now.
+    if (!ForgetRestartDeletionsIn(folder_.c_str()))
+        DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder_.c_str());
+    // Its setup program's removal ran with the uninstaller: registered again.
+    StartBrowserSetup(folder_.c_str());
 }

@@ -4,8 +4,9 @@
 // the files of its folder, its desktop shortcut and Start-menu folder, and
 // the registry keys it deletes (the uninstall entry, the product key and the
 // browser's own keys). The files are kept as hard links (a copy where a link
-// is refused) in a folder beside the install folder: the uninstaller deletes
-// names, and the linked data stays behind them.
+// is refused) in a folder beside the install folder (install_leftovers.h
+// names it): the uninstaller deletes names, and the linked data stays behind
+// them.
 #include <windows.h>
 
 #include <string>
@@ -25,7 +26,10 @@ public:
     // when something could not be kept: that uninstaller must not run then.
     bool Keep(const wchar_t* folder);
 
-    // Puts back every kept file, shortcut, key and value that is gone.
+    // Puts the earlier install back as it was kept: its files (and none the
+    // failed install added), shortcuts, keys and values; takes back the
+    // restart marks on its folder and registers it again with its setup
+    // program, whose removal its uninstaller ran.
     void PutBack();
 
 private:

@@ -146,8 +146,7 @@ void CFrameWindowWnd::Notify(SkinUI::NotifyRecord& msg) {
         if (!chosen) return;
         wchar_t path[MAX_PATH] = {};
         PathBuffer folder;
-        if (SHGetPathFromIDListW(chosen, path) && folder.assign(path) &&
-            folder.appendPath(Column(kColFolderName))) {
+        if (SHGetPathFromIDListW(chosen, path) && BrowserFolderIn(path, folder)) {
             g_installer.InstallFolder = folder;
             SetControlText(L"EditUI_install_path", folder.c_str());
         }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "browser_places.h"
+#include "browser_setup.h"
 #include "com_apartment.h"
 #include "command_line_switches.h"
 #include "debug_log.h"
@@ -13,6 +15,7 @@
 #include "extract_archive.h"
 #include "file_services.h"
 #include "install_folder.h"
+#include "install_leftovers.h"
 #include "install_statistics.h"
 #include "installer_state.h"
 #include "msi_uninstall.h"
@@ -20,25 +23,24 @@
 #include "process_services.h"
 #include "progress_pipe.h"
 #include "registry_services.h"
-#include "shell_folder.h"
 #include "shortcuts.h"
 #include "staged_install.h"
 
 namespace {
 
+// How long an install waits for another one to end before it goes on alone.
+const DWORD kInstallLockWaitMs = 60000;
+
 // The earlier uninstaller of folder, copied to the temporary folder (a running
 // uninstaller cannot remove its own folder); null when it cannot be copied.
 bool CopyEarlierUninstaller(const wchar_t* folder, PathBuffer& copy) {
-    if (!CopyFileToTemp(folder, L"uninstall.exe")) return false;
-    return GetTempFilePath(L"uninstall.exe", copy);
+    if (!CopyFileToTemp(folder, kUninstallProgram)) return false;
+    return GetTempFilePath(kUninstallProgram, copy);
 }
 
 // The folder of the program that a stored uninstall command starts.
 bool EarlierFolderFromEntry(HKEY root, const wchar_t* key, PathBuffer& folder) {
-    PathBuffer value;
-    if (!Get_StringRegistryValue(root, key, L"UninstallString", value)) return false;
-    PathBuffer program;
-    return ProgramPathFromUninstallString(value.c_str(), program) && FolderOfPath(program.c_str(), folder);
+    return FolderOfUninstallEntry(folder, root, key) == EntryFolder::kNamed;
 }
 
 // An earlier desktop helper: its uninstaller runs silently on its folder.
@@ -79,21 +81,18 @@ bool MakeShortcut(const wchar_t* target, const wchar_t* description, const wchar
 }
 
 bool CreateDesktopShortcut(const wchar_t* browser) {
-    PathBuffer desktop, link;
-    if (!GetShellFolderPath(g_installer.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop))
-        return false;
-    if (!JoinPath(desktop.c_str(), Column(kColBrowserShortcut), link)) return false;
+    PathBuffer link;
+    if (!DesktopLinkPath(g_installer.IsAdmin, *ProgramLanguage(), link)) return false;
     return MakeShortcut(browser, Column(kColDisplayName), browser, link.c_str());
 }
 
 bool CreateStartMenuShortcuts(const wchar_t* browser) {
-    PathBuffer startMenu, folder, link, uninstaller;
-    if (!GetShellFolderPath(CSIDL_STARTMENU, startMenu)) return false;
-    if (!JoinPath(startMenu.c_str(), Column(kColDisplayName), folder)) return false;
+    PathBuffer folder, link, uninstaller;
+    if (!StartMenuFolderPath(*ProgramLanguage(), folder)) return false;
     DeleteDirectoryTree(folder.c_str());
     CreateDirectoryW(folder.c_str(), nullptr);
 
-    if (!JoinPath(g_installer.InstallFolder.c_str(), L"uninstall.exe", uninstaller)) return false;
+    if (!JoinPath(g_installer.InstallFolder.c_str(), kUninstallProgram, uninstaller)) return false;
     if (!JoinPath(folder.c_str(), Column(kColUninstallerTitle), link) || !link.append(L".lnk")) return false;
     if (!MakeShortcut(uninstaller.c_str(), Column(kColUninstallerTitle), browser, link.c_str())) return false;
 
@@ -128,7 +127,7 @@ bool PinToTaskbar(const wchar_t* browser) {
         CommandLineSwitches arguments(L"");
         arguments.AppendText(link.c_str());
         arguments.AppendText(L"x:9821");
-        if (!JoinPath(folder, L"Tirvopin.exe", helper) ||
+        if (!JoinPath(folder, kPinHelperProgram, helper) ||
             !StartDetached(helper.c_str(), arguments.GetText(), CREATE_NO_WINDOW))
             DebugLog(L"[Tirvo_setup]: the pin helper did not start\n");
         return true;
@@ -142,12 +141,7 @@ bool PinToTaskbar(const wchar_t* browser) {
 }
 
 void StartBrowserPrograms(const wchar_t* browser) {
-    PathBuffer setup;
-    CommandLineSwitches setupArguments(L"");
-    setupArguments.AddSwitch(L"install");
-    if (!JoinPath(g_installer.InstallFolder.c_str(), L"setup.exe", setup) ||
-        !StartProcess(setup.c_str(), setupArguments.GetText(), false))
-        DebugLog(L"[Tirvo_setup]: setup.exe did not start\n");
+    StartBrowserSetup(g_installer.InstallFolder.c_str());
 
     if (g_installer.MakeDefaultBrowser && !StartProcess(browser, L" --make-default-browser", false))
         DebugLog(L"[Tirvo_setup]: the browser did not start to become the default\n");
@@ -185,8 +179,8 @@ bool InstallFolderWritable(bool& folderIsNew) {
 // The programs the sequence starts or registers: a payload without them would
 // leave shortcuts and an uninstall entry that point at nothing.
 bool HasSequencePrograms(const wchar_t* staging) {
-    const wchar_t* programs[] = {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe",
-                                 g_installer.osCode == kWin10 ? L"Tirvopin.exe" : nullptr};
+    const wchar_t* programs[] = {kBrowserProgram, kSetupProgram, kUninstallProgram, kDesktopHelperProgram,
+                                 g_installer.osCode == kWin10 ? kPinHelperProgram : nullptr};
     for (const wchar_t* program : programs) {
         if (!program) continue;
         PathBuffer path;
@@ -249,6 +243,13 @@ bool RunSequenceSteps() {
     Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource);
     if (installSource.empty()) installSource.assign(g_installer.ownStem.c_str());
 
+    // Nothing of the install folder is cleared by another program while this
+    // install runs: what it keeps aside is its way back. A leftover of an
+    // earlier run that can go now goes first.
+    InstallLock lock;
+    if (!lock.Take(kInstallLockWaitMs)) DebugLog(L"[Tirvo_setup]: another install runs\n");
+    ClearInstallLeftovers(g_installer.InstallFolder.c_str(), true);
+
     bool folderIsNew = false;
     if (!InstallFolderWritable(folderIsNew)) return false;
     StagingFolder staging;
@@ -260,8 +261,10 @@ bool RunSequenceSteps() {
     EarlierInstall earlier;
     PathBuffer earlierFolder;
     PathBuffer earlierUninstaller;
+    // Only an install of ours: its uninstaller runs on nothing else.
     bool hasEarlier = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder) &&
-                      JoinPath(earlierFolder.c_str(), L"uninstall.exe", earlierUninstaller) &&
+                      IsOurInstallFolder(earlierFolder.c_str()) &&
+                      JoinPath(earlierFolder.c_str(), kUninstallProgram, earlierUninstaller) &&
                       IsFile(earlierUninstaller.c_str());
     if (hasEarlier && !earlier.Keep(earlierFolder.c_str())) {
         if (folderIsNew) RemoveDirectoryW(g_installer.InstallFolder.c_str());
@@ -291,8 +294,7 @@ bool RunSequenceSteps() {
     // remove it, so its product key and uninstall entry are written.
     SaveUILanguage(*ProgramLanguage());
     PathBuffer uninstallCommand;
-    if (JoinPath(folder, L"Tirvo_Desktop.exe", uninstallCommand) && uninstallCommand.append(kUninstallSwitchText))
-        generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
+    if (UninstallCommandFor(folder, uninstallCommand)) generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
     if (!linked) return false;
     StartBrowserPrograms(browser.c_str());
     return true;
@@ -309,7 +311,7 @@ void RemoveBrowserArchive() {
 }
 
 bool BuildBrowserExePath(PathBuffer& out) {
-    return JoinPath(g_installer.InstallFolder.c_str(), L"Tirvo_Browser.exe", out);
+    return JoinPath(g_installer.InstallFolder.c_str(), kBrowserProgram, out);
 }
 
 void SaveUILanguage(const LanguageRecord& language) {
@@ -325,15 +327,13 @@ void generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* brows
         LogLastError();
         return;
     }
-    struct Value { const wchar_t* name; const wchar_t* text; } values[] = {
-        {L"UninstallString", uninstallCommand},
-        {L"DisplayIcon", browserExePath},
-        {L"DisplayName", Column(kColFolderName)},
-        {L"DisplayVersion", kProductVersion},
-        {L"Publisher", kPublisherName},
-        {L"URLInfoAbout", kPublisherUrl},
-    };
-    for (const Value& v : values) Set_StringRegistryValue(HKEY_CURRENT_USER, kBrowserUninstallKey, v.name, v.text);
+    // In the order of kUninstallEntryValues.
+    const wchar_t* texts[] = {uninstallCommand, browserExePath, Column(kColFolderName),
+                              kProductVersion,  kPublisherName, kPublisherUrl};
+    static_assert(sizeof texts / sizeof *texts == sizeof kUninstallEntryValues / sizeof *kUninstallEntryValues,
+                  "one text per value");
+    for (size_t i = 0; i < sizeof texts / sizeof *texts; ++i)
+        Set_StringRegistryValue(HKEY_CURRENT_USER, kBrowserUninstallKey, kUninstallEntryValues[i], texts[i]);
 }
 
 void OnExtractProgress(uint32_t done, uint32_t total) {

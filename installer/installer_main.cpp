@@ -131,7 +131,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     // folder (the current folder): such a value counts as not given.
     std::wstring netBase = switches.GetSwitchValue(L"netInstallDIR");
     if (switches.HasSwitch(L"netInstallDIR") && !netBase.empty() && !PathIsRelativeW(netBase.c_str())) {
-        if (!NetInstallFolder(netBase.c_str(), folderName, state.InstallFolder)) state.InstallFolder.clear();
+        if (!NetInstallFolder(netBase.c_str(), state.InstallFolder)) state.InstallFolder.clear();
         state.NetInstallMode = true;
     }
     if (state.InstallFolder.empty() || !PathIsDirectoryW(state.InstallFolder.c_str())) {

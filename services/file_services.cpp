@@ -1,5 +1,6 @@
 #include "file_services.h"
 #include "debug_log.h"
+#include "folder_spelling.h"
 #include "text_convert.h"
 #include <windows.h>
 #include <cstdlib>
@@ -93,10 +94,9 @@ static int DeleteTreeAt(const PathBuffer& root) {
 int DeleteDirectoryTree(const wchar_t* path) {
     if (!path || !*path) return 0;
     PathBuffer root;
-    if (!root.assign(path)) return 0;
     // Without its trailing backslash the path names the folder entry
     // itself; with it, a link would already be resolved to its target.
-    while (root.size() > 3 && root.back() == L'\\') root.truncate(root.size() - 1);
+    if (!NormaliseFolder(path, root)) return 0;
     DWORD attributes = GetFileAttributesW(root.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {

@@ -3,31 +3,43 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
 
+#include "browser_places.h"
 #include "file_services.h"
 #include "restart_deletion.h"
 
-bool DeleteTreeNowOrAtRestart(const wchar_t* tree) {
-    DeleteDirectoryTree(tree);
+bool IsHoldingFolderName(const wchar_t* name) {
+    const size_t prefix = wcslen(kHoldingFolderPrefix);
+    if (!name || _wcsnicmp(name, kHoldingFolderPrefix, prefix) != 0) return false;
+    const wchar_t* digits = name + prefix;
+    size_t count = 0;
+    while (iswxdigit(digits[count]) && digits[count] < 0x80) ++count;
+    return count >= 1 && count <= 4 && _wcsicmp(digits + count, L".tmp") == 0;
+}
+
+bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays) {
+    if (IsFile(tree)) {
+        DeleteFileForce(tree);
+    } else {
+        DeleteDirectoryTree(tree);
+    }
     if (GetFileAttributesW(tree) == INVALID_FILE_ATTRIBUTES) return true;
     // Only an administrator may mark; a refused mark leaves the folder to the
     // next start of an updater or installer.
-    MarkTreeForDeletionAtRestart(tree);
+    if (markWhatStays) MarkTreeForDeletionAtRestart(tree);
     return false;
 }
 
-void RemoveHoldingFolders(const wchar_t* folder) {
-    PathBuffer pattern;
-    if (!pattern.assign(folder) || !pattern.appendPath(kHoldingFolderPrefix) || !pattern.append(L"*.tmp")) return;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
+void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays) {
+    if (!IsOurInstallFolder(folder)) return;
+    std::vector<std::wstring> names;
+    ListFolderItems(folder, names);
+    for (const std::wstring& name : names) {
         PathBuffer path;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !path.assign(folder) ||
-            !path.appendPath(data.cFileName))
-            continue;
-        DeleteTreeNowOrAtRestart(path.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+        if (IsHoldingFolderName(name.c_str()) && JoinPath(folder, name.c_str(), path) && IsFolder(path.c_str()))
+            DeleteTreeNowOrAtRestart(path.c_str(), markWhatStays);
+    }
 }

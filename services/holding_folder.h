@@ -1,19 +1,27 @@
 #pragma once
 // Holding folders: an update moves each earlier item it replaces into a
-// folder "old*.tmp" inside the install folder, because the file of a running
-// program (the updater that started the update) can be moved but not
+// folder "old<hex>.tmp" inside the install folder, because the file of a
+// running program (the updater that started the update) can be moved but not
 // deleted. Whatever still runs from there keeps its folder only until it
 // ends: the folder is marked to go at the next restart, and the next updater
 // or installer that starts removes it at once.
 #include "fixed_string.h"
 
-// The prefix GetTempFileNameW gives a holding folder's name; ".tmp" follows.
+// The prefix GetTempFileNameW gives a holding folder's name; one to four
+// hexadecimal digits and ".tmp" follow.
 constexpr wchar_t kHoldingFolderPrefix[] = L"old";
 
-// Deletes the folder tree; what cannot go now (a program running from it, a
-// file held open) is marked for deletion at the next restart. True when the
-// tree is gone.
-bool DeleteTreeNowOrAtRestart(const wchar_t* tree);
+// True for a name of exactly that form. A listing's pattern "old*.tmp" also
+// finds "old photos.tmp", and short 8.3 names of longer ones
+// ("oldies.tmpx"): only the long name, in this form, is one of ours.
+bool IsHoldingFolderName(const wchar_t* name);
 
-// DeleteTreeNowOrAtRestart for every holding folder of folder.
-void RemoveHoldingFolders(const wchar_t* folder);
+// Deletes the folder tree; what cannot go now (a program running from it, a
+// file held open) is marked for deletion at the next restart when
+// markWhatStays. True when the tree is gone.
+bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays = true);
+
+// DeleteTreeNowOrAtRestart for every holding folder of folder, and only when
+// folder is an install of ours (IsOurInstallFolder): elsewhere such a name
+// is someone else's.
+void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays = true);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "fixed_string.h"
+#include "folder_spelling.h"
 
 namespace {
 
@@ -127,8 +128,11 @@ int TerminateProcessByPath(const wchar_t* path) {
 }
 
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared) {
-    if (!folder) return false;
-    std::wstring prefix(folder);
+    // The programs' paths are compared in the system's spelling: "C:/x" or
+    // "\\?\C:\x" would match none of them.
+    PathBuffer spelled;
+    if (!NormaliseFolder(folder, spelled)) return false;
+    std::wstring prefix(spelled.c_str());
     while (!prefix.empty() && prefix.back() == L'\\') prefix.pop_back();
     // A drive root would take in every program on the drive.
     if (prefix.size() <= 2) return false;

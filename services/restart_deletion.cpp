@@ -7,13 +7,21 @@
 #include "debug_log.h"
 #include "file_services.h"
 #include "fixed_string.h"
+#include "folder_spelling.h"
 
 namespace {
 
 const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
 const wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
 
-bool MarkForDeletionAtRestart(const wchar_t* path) {
+// The paths of the pending deletions, without their "\??\".
+using MarkedPaths = std::vector<std::wstring>;
+
+// A path is marked once: every update would otherwise add the same marks
+// again for what its predecessor could not delete.
+bool MarkForDeletionAtRestart(const wchar_t* path, const MarkedPaths& marked) {
+    for (const std::wstring& done : marked)
+        if (_wcsicmp(done.c_str(), path) == 0) return true;
     if (MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
     LogLastError();
     return false;
@@ -21,7 +29,7 @@ bool MarkForDeletionAtRestart(const wchar_t* path) {
 
 // A folder that cannot be listed whole counts as not marked: the system
 // would not delete it while something unmarked stays in it.
-bool MarkTreeAt(const PathBuffer& root) {
+bool MarkTreeAt(const PathBuffer& root, const MarkedPaths& marked) {
     std::vector<std::wstring> names;
     bool allMarked = ListFolderItems(root.c_str(), names);
     for (const std::wstring& name : names) {
@@ -33,11 +41,12 @@ bool MarkTreeAt(const PathBuffer& root) {
             continue;
         }
         bool inner = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        if (!(inner ? MarkTreeAt(child) : MarkForDeletionAtRestart(child.c_str()))) allMarked = false;
+        if (!(inner ? MarkTreeAt(child, marked) : MarkForDeletionAtRestart(child.c_str(), marked)))
+            allMarked = false;
     }
     // After what it holds: the system deletes in the order marked, and a
     // folder only once it is empty.
-    return MarkForDeletionAtRestart(root.c_str()) && allMarked;
+    return MarkForDeletionAtRestart(root.c_str(), marked) && allMarked;
 }
 
 // The path of a pending operation without the "\??\" the system writes
@@ -74,6 +83,19 @@ bool ReadOperations(HKEY key, std::vector<std::wstring>& operations) {
     return true;
 }
 
+// The deletions already pending; none when the value cannot be read.
+MarkedPaths PendingDeletions() {
+    MarkedPaths marked;
+    HKEY key = nullptr;
+    std::vector<std::wstring> operations;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return marked;
+    bool read = ReadOperations(key, operations);
+    RegCloseKey(key);
+    for (size_t i = 0; read && i + 1 < operations.size(); i += 2)
+        if (operations[i + 1].empty()) marked.emplace_back(PlainPath(operations[i]));
+    return marked;
+}
+
 bool WriteOperations(HKEY key, const std::vector<std::wstring>& operations) {
     if (operations.empty()) return RegDeleteValueW(key, kPendingOperations) == ERROR_SUCCESS;
     std::wstring text;
@@ -91,24 +113,27 @@ bool WriteOperations(HKEY key, const std::vector<std::wstring>& operations) {
 bool MarkTreeForDeletionAtRestart(const wchar_t* path) {
     if (!path || !*path) return false;
     PathBuffer root;
-    if (!root.assign(path)) return false;
-    while (root.size() > 3 && root.back() == L'\\') root.truncate(root.size() - 1);
+    if (!NormaliseFolder(path, root)) return false;
     DWORD attributes = GetFileAttributesW(root.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    const MarkedPaths marked = PendingDeletions();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return MarkForDeletionAtRestart(root.c_str());
-    return MarkTreeAt(root);
+        return MarkForDeletionAtRestart(root.c_str(), marked);
+    return MarkTreeAt(root, marked);
 }
 
 std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstring>& operations,
                                                     const wchar_t* folder) {
-    size_t length = folder ? wcslen(folder) : 0;
-    while (length > 0 && folder[length - 1] == L'\\') --length;
+    PathBuffer spelled;
+    if (!NormaliseFolder(folder, spelled)) spelled.clear();
+    const size_t length = spelled.size();
     // "C:\x" at least: a drive's root would take every mark of the drive.
-    bool absolute = length > 3 && folder[1] == L':' && folder[2] == L'\\';
+    bool absolute = length > 3 && spelled.c_str()[1] == L':' && spelled.c_str()[2] == L'\\';
     std::vector<std::wstring> kept;
     for (size_t i = 0; i + 1 < operations.size(); i += 2) {
-        if (absolute && operations[i + 1].empty() && IsFolderOrInside(PlainPath(operations[i]), folder, length))
+        PathBuffer marked;
+        if (absolute && operations[i + 1].empty() && NormaliseFolder(PlainPath(operations[i]), marked) &&
+            IsFolderOrInside(marked.c_str(), spelled.c_str(), length))
             continue;
         kept.push_back(operations[i]);
         kept.push_back(operations[i + 1]);

@@ -10,7 +10,9 @@
 #include "command_line_switches.h"
 #include "debug_log.h"
 #include "file_services.h"
+#include "folder_spelling.h"
 #include "http_request.h"
+#include "install_leftovers.h"
 #include "os_version.h"
 #include "process_kill.h"
 #include "process_services.h"
@@ -25,40 +27,14 @@
 
 namespace {
 
-// The programs an install of ours puts into its folder.
-const wchar_t* const kInstalledPrograms[] = {L"uninstall.exe", L"Tirvo_Desktop.exe", L"Tirvo_Browser.exe"};
-
-const wchar_t* const kUninstallEntryValues[] = {L"UninstallString", L"DisplayIcon", L"DisplayName",
-                                                L"DisplayVersion",  L"Publisher",   L"URLInfoAbout"};
-
-
 RemovalProgressSink g_progressSink = nullptr;
 RemovalEndSink g_endSink = nullptr;
-
-// True when name names one item directly inside a folder: not empty, no
-// separator, drive or stream colon, and not ending in a dot or blank (the
-// system drops those, so ".", ".." or "..." would name the folder itself or
-// its parent). Joined to the desktop or the Start menu, anything else would
-// remove that folder or a place outside it.
-bool IsPlainItemName(const wchar_t* name) {
-    if (!name || !*name) return false;
-    wchar_t last = name[wcslen(name) - 1];
-    if (last == L'.' || last == L' ') return false;
-    return wcspbrk(name, L"\\/:") == nullptr;
-}
-
-// The folder text without a trailing backslash (a drive root keeps its own).
-std::wstring WithoutTrailingBackslash(const wchar_t* folder) {
-    std::wstring text(folder);
-    while (text.size() > 3 && text.back() == L'\\') text.pop_back();
-    return text;
-}
 
 // The programs the kept uninstall entry runs (the desktop helper, which
 // starts a copy of the uninstaller): they go last, and only once nothing else
 // is left, so that a removal that cannot finish can be tried again from
 // Windows, now or after the restart that clears the rest.
-const wchar_t* const kHandOffPrograms[] = {L"Tirvo_Desktop.exe", L"uninstall.exe"};
+const wchar_t* const kHandOffPrograms[] = {kDesktopHelperProgram, kUninstallProgram};
 
 bool IsHandOffProgram(const wchar_t* name) {
     for (const wchar_t* program : kHandOffPrograms)
@@ -101,7 +77,7 @@ bool RemoveInstallFolder(const wchar_t* folder) {
     // The uninstaller first: while it runs from here (started from the folder),
     // both stay.
     PathBuffer uninstaller, helper;
-    if (!JoinPath(folder, L"uninstall.exe", uninstaller) || !JoinPath(folder, L"Tirvo_Desktop.exe", helper))
+    if (!JoinPath(folder, kUninstallProgram, uninstaller) || !JoinPath(folder, kDesktopHelperProgram, helper))
         return false;
     if (IsFile(uninstaller.c_str()) && !DeleteFileForce(uninstaller.c_str())) return false;
     if (IsFile(helper.c_str()) && !DeleteFileForce(helper.c_str())) {
@@ -149,23 +125,15 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
         DebugLog(L"[Tirvo_uninstall]: a program in %s could not be ended\n", folder);
     RunBrowserSetupUninstall(folder);
 
-    PathBuffer desktop, link;
-    if (GetShellFolderPath(g_uninstaller.IsAdmin ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop)) {
-        if (IsPlainItemName(Column(kColBrowserShortcut)) && link.assign(desktop.c_str()) &&
-            link.appendPath(Column(kColBrowserShortcut)) && IsFile(link.c_str()))
-            DeleteFileForce(link.c_str());
-    } else if (stopEarly) {
+    // The silent road stops where the shell knows no desktop or Start menu;
+    // a name that is not one item in them only skips that item.
+    const LanguageRecord& language = *ProgramLanguage();
+    PathBuffer shellFolder, link, menuFolder;
+    if (!GetShellFolderPath(DesktopFolderId(g_uninstaller.IsAdmin), shellFolder) && stopEarly)
         return RemovalEnd::kStopped;
-    }
-
-    PathBuffer startMenu, menuFolder;
-    if (GetShellFolderPath(CSIDL_STARTMENU, startMenu)) {
-        if (IsPlainItemName(Column(kColFolderName)) && menuFolder.assign(startMenu.c_str()) &&
-            menuFolder.appendPath(Column(kColFolderName)))
-            DeleteDirectoryTree(menuFolder.c_str());
-    } else if (stopEarly) {
-        return RemovalEnd::kStopped;
-    }
+    if (DesktopLinkPath(g_uninstaller.IsAdmin, language, link) && IsFile(link.c_str())) DeleteFileForce(link.c_str());
+    if (!GetShellFolderPath(CSIDL_STARTMENU, shellFolder) && stopEarly) return RemovalEnd::kStopped;
+    if (StartMenuFolderPath(language, menuFolder)) DeleteDirectoryTree(menuFolder.c_str());
 
     int osCode = GetWindowsVersionCode();
     PathBuffer pinned;
@@ -173,39 +141,47 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
         pinned.append(Column(kColBrowserShortcut)))
         unpinShortcut(pinned.c_str());
 
-    if (RemoveInstallFolder(folder)) return RemovalEnd::kRemoved;
+    bool removed = RemoveInstallFolder(folder);
+    // What an install kept aside beside the folder goes with it (not while an
+    // installer that asked for this removal may still need it back).
+    ClearInstallLeftovers(folder, !stopEarly);
+    if (removed) return RemovalEnd::kRemoved;
     DebugLog(L"[Tirvo_uninstall]: %s could not be removed whole\n", folder);
     return RemovalEnd::kFilesLeft;
 }
 
+// The uninstall entry and the product key belong to the install the entry
+// names: the removal of another folder of ours (a copy, an older install
+// elsewhere) leaves them to that install, which can still be removed from
+// Windows.
+bool EntryBelongsTo(const wchar_t* folder) {
+    PathBuffer spelled, named;
+    if (!NormaliseFolder(folder, spelled)) return false;
+    switch (FolderOfUninstallEntry(named)) {
+    case EntryFolder::kNoEntry:
+        return true;
+    case EntryFolder::kNamed:
+        return _wcsicmp(named.c_str(), spelled.c_str()) == 0;
+    default:
+        return false;
+    }
+}
+
 void RemoveRegistry() {
+    if (!EntryBelongsTo(g_uninstaller.InstallFolder.c_str())) {
+        DebugLog(L"[Tirvo_uninstall]: the uninstall entry names another install: it stays\n");
+        return;
+    }
     RemoveUninstallEntry(HKEY_CURRENT_USER);
     RemoveProductKeys(HKEY_CURRENT_USER);
 }
 
 }  // namespace
 
-bool IsOurInstallFolder(const wchar_t* folder) {
-    if (!folder || !*folder || !wcsstr(folder, kInstallFolderMarker)) return false;
-    std::wstring given = WithoutTrailingBackslash(folder);
-    wchar_t full[MAX_PATH + 1] = {};
-    DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH + 1, full, nullptr);
-    if (length == 0 || length > MAX_PATH) return false;
-    // A relative path, or one with "." or ".." steps, would name another folder
-    // than the text shows.
-    if (_wcsicmp(WithoutTrailingBackslash(full).c_str(), given.c_str()) != 0) return false;
-    if (given.size() <= 3 || !IsFolder(given.c_str())) return false;  // never a drive root
-    for (const wchar_t* program : kInstalledPrograms) {
-        PathBuffer path;
-        if (path.assign(given.c_str()) && path.appendPath(program) && IsFile(path.c_str())) return true;
-    }
-    return false;
-}
-
 bool RunBrowserSetupUninstall(const wchar_t* folder) {
     if (!IsOurInstallFolder(folder)) return false;
     PathBuffer setup;
-    if (!setup.assign(folder) || !setup.appendPath(L"setup.exe")) return false;
+    if (!JoinPath(folder, kSetupProgram, setup)) return false;
     CommandLineSwitches arguments(L"");
     arguments.AddSwitch(L"-uninstall");
     arguments.AddSwitch(L"-force-uninstall");

@@ -6,17 +6,12 @@
 
 #include <string>
 
+#include "browser_places.h"
 #include "fixed_string.h"
 #include "language_table.h"
 
 // How long the browser's own setup program may take to remove itself.
 constexpr DWORD kSetupWaitMs = 5000;
-
-// True when folder may be removed whole: a full path (as the system resolves
-// it: no relative part, no "." or ".." step) of an existing folder whose text
-// holds the install-folder marker and which holds at least one of the
-// programs an install puts there. Anything else is left in place.
-bool IsOurInstallFolder(const wchar_t* folder);
 
 // The browser's own setup program in folder, started with " --uninstall
 // --force-uninstall" and given kSetupWaitMs to end; one still running then is

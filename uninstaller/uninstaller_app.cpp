@@ -6,6 +6,7 @@
 #include "debug_log.h"
 #include "file_services.h"
 #include "first_window.h"
+#include "folder_spelling.h"
 #include "language_lookup.h"
 #include "paint_manager.h"
 #include "process_services.h"
@@ -32,20 +33,6 @@ void HandOffToDesktopHelper() {
     StartCommandLine(nullptr, line, false);
 }
 
-// The install folder in the one spelling that the removal compares and
-// joins: no blanks around it, backslashes only, no trailing backslash (a
-// drive root keeps its own). "C:/ProgramData/x" or " C:\ProgramData\x"
-// would otherwise not be the install folder, and the install would stay.
-std::wstring NormalisedFolder(std::wstring folder) {
-    size_t first = folder.find_first_not_of(L" \t");
-    folder.erase(0, first == std::wstring::npos ? folder.size() : first);
-    while (!folder.empty() && (folder.back() == L' ' || folder.back() == L'\t')) folder.pop_back();
-    for (wchar_t& c : folder)
-        if (c == L'/') c = L'\\';
-    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-    return folder;
-}
-
 }  // namespace
 
 bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLine) {
@@ -70,8 +57,10 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
     }
 
     CommandLineSwitches switches(commandLine);
-    std::wstring folder = NormalisedFolder(switches.GetSwitchValue(L"uninstallDIR"));
-    if (!state.InstallFolder.assign(folder.c_str())) state.InstallFolder.clear();  // too long: no folder
+    // In the one spelling that the removal compares with running programs,
+    // restart marks and the uninstall entry; none when empty or too long.
+    if (!NormaliseFolder(switches.GetSwitchValue(L"uninstallDIR").c_str(), state.InstallFolder))
+        state.InstallFolder.clear();
     state.Silent = switches.HasSwitch(L"silent");
     state.Update = switches.HasSwitch(L"update");
     state.Cover = switches.HasSwitch(L"cover");

@@ -11,10 +11,6 @@
 // product_identity.h.
 constexpr bool IsInternationalEdition() { return false; }
 
-// A folder is only removed whole when its path holds the product's Chinese
-// browser name (and it is an install of ours, see IsOurInstallFolder).
-constexpr wchar_t kInstallFolderMarker[] = L"Tirvo浏览器";
-
 // What the windows choose (UninstallMode).
 enum UninstallModeValue : int {
     kModeUndecided = 0,

@@ -4,7 +4,9 @@
 #include "debug_log.h"
 #include "default_install_folder.h"
 #include "file_services.h"
-#include "holding_folder.h"
+#include "browser_places.h"
+#include "folder_spelling.h"
+#include "install_leftovers.h"
 #include "language_lookup.h"
 #include "process_services.h"
 #include "skin_package.h"
@@ -26,7 +28,8 @@ bool ReadLanguageAndFolder(const CommandLineSwitches& switches, bool isAdmin, Pa
     if (switches.HasSwitch(L"lang")) {
         // A text too long for a path buffer names no language and no folder.
         if (!languageText.assign(switches.GetSwitchValue(L"lang").c_str())) languageText.clear();
-        if (!installFolder.assign(switches.GetSwitchValue(L"installDIR").c_str())) installFolder.clear();
+        // In the one spelling; none when empty or too long.
+        if (!NormaliseFolder(switches.GetSwitchValue(L"installDIR").c_str(), installFolder)) installFolder.clear();
         return true;
     }
     languageText.assign(L"en_US");
@@ -44,9 +47,12 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
         return 0;
     }
     // The updater an update held aside has ended by now (no other updater
-    // runs): its holding folder beside this program can go.
+    // runs): its holding folder, and the earlier install an update kept aside
+    // beside the install folder, can go; only where this updater runs from an
+    // install of ours.
     PathBuffer own, ownFolder;
-    if (GetOwnModulePath(own) && FolderOfPath(own.c_str(), ownFolder)) RemoveHoldingFolders(ownFolder.c_str());
+    if (GetOwnModulePath(own) && FolderOfPath(own.c_str(), ownFolder) && IsOurInstallFolder(ownFolder.c_str()))
+        ClearInstallLeftovers(ownFolder.c_str(), true);
     if (CancelledToday()) return 0;
 
     CommandLineSwitches switches(commandLine);

@@ -137,27 +137,48 @@ TEST(InstallFolder, ProgramPathAndItsFolder) {
     EXPECT_FALSE(FolderOfPath(L"Tirvo_Desktop.exe", out));
 }
 
-TEST(InstallFolder, NetInstallValueIsFollowedDirectlyByTheFolderName) {
+// The browser's folder inside the value's folder, in one spelling: an install
+// whose last part were not the folder name ("D:\AppsTirvo浏览器") no removal
+// would take for ours.
+TEST(InstallFolder, NetInstallValueGetsTheFolderNameInIt) {
+    struct Case { const wchar_t* value; const wchar_t* folder; } cases[] = {
+        {L"D:\\Apps\\", L"D:\\Apps\\Tirvo浏览器"},
+        {L"D:\\Apps", L"D:\\Apps\\Tirvo浏览器"},
+        {L"C:/ProgramData/", L"C:\\ProgramData\\Tirvo浏览器"},
+        {L" D:\\\\Apps\\\\ ", L"D:\\Apps\\Tirvo浏览器"},
+        {L"\\\\?\\D:\\Apps", L"D:\\Apps\\Tirvo浏览器"},
+        {L"D:\\", L"D:\\Tirvo浏览器"},
+        {L"D:\\Apps\\Tirvo浏览器\\", L"D:\\Apps\\Tirvo浏览器"},  // already the browser's folder
+        {L"D:\\Apps\\TIRVO浏览器", L"D:\\Apps\\TIRVO浏览器"},
+    };
+    for (const Case& c : cases) {
+        PathBuffer out;
+        ASSERT_TRUE(NetInstallFolder(c.value, out)) << Narrow(c.value);
+        EXPECT_STREQ(c.folder, out.c_str()) << Narrow(c.value);
+    }
     PathBuffer out;
-    ASSERT_TRUE(NetInstallFolder(L"D:\\Apps", L"Tirvo浏览器", out));
-    EXPECT_STREQ(L"D:\\AppsTirvo浏览器", out.c_str());
-    ASSERT_TRUE(NetInstallFolder(L"D:\\Apps\\", L"Tirvo浏览器", out));
-    EXPECT_STREQ(L"D:\\Apps\\Tirvo浏览器", out.c_str());
-    EXPECT_FALSE(NetInstallFolder(std::wstring(255, L'x').c_str(), L"Tirvo浏览器", out));
-    EXPECT_STREQ(L"D:\\Apps\\Tirvo浏览器", out.c_str());  // untouched by the failed join
+    ASSERT_TRUE(out.assign(L"kept"));
+    EXPECT_FALSE(NetInstallFolder(std::wstring(255, L'x').c_str(), out));
+    EXPECT_FALSE(NetInstallFolder(L"  ", out));
+    EXPECT_STREQ(L"kept", out.c_str());  // untouched by the failed join
 }
 
 TEST(InstallFolder, CoverFolderIsTheFolderOfTheStoredProgram) {
     struct Case { const wchar_t* value; bool ok; const wchar_t* folder; } cases[] = {
-        {L"C:\\P\\Tirvo_Desktop.exe --uninstall", true, L"C:\\P\\"},
-        {L"C:\\a-b\\Tirvo浏览器\\tirvo_desktop.EXE --UNINSTALL", true, L"C:\\a-b\\Tirvo浏览器\\"},
+        {L"C:\\P\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", true, L"C:\\P\\Tirvo浏览器"},
+        {L"C:\\a-b\\Tirvo浏览器\\tirvo_desktop.EXE --UNINSTALL", true, L"C:\\a-b\\Tirvo浏览器"},
         // Quoted, without the switch, with blanks around: a refusal here leaves
         // the "yes" button with nothing to install.
-        {L"\"C:\\P\\Tirvo_Desktop.exe\" --uninstall", true, L"C:\\P\\"},
-        {L"\"C:\\Program Files\\a-b\\Tirvo_Desktop.exe\"", true, L"C:\\Program Files\\a-b\\"},
-        {L"C:\\P\\Tirvo_Desktop.exe --uninstall  ", true, L"C:\\P\\"},
-        {L"  \"C:\\P\\Tirvo_Desktop.exe \" --uninstall ", true, L"C:\\P\\"},
-        {L"C:\\P\\Tirvo_Desktop.exe", true, L"C:\\P\\"},
+        {L"\"C:\\P\\Tirvo浏览器\\Tirvo_Desktop.exe\" --uninstall", true, L"C:\\P\\Tirvo浏览器"},
+        {L"\"C:\\Program Files\\a-b\\Tirvo浏览器\\Tirvo_Desktop.exe\"", true,
+         L"C:\\Program Files\\a-b\\Tirvo浏览器"},
+        {L"C:\\P\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall  ", true, L"C:\\P\\Tirvo浏览器"},
+        {L"  \"C:\\P\\Tirvo浏览器\\Tirvo_Desktop.exe \" --uninstall ", true, L"C:\\P\\Tirvo浏览器"},
+        {L"C:\\P\\Tirvo浏览器\\Tirvo_Desktop.exe", true, L"C:\\P\\Tirvo浏览器"},
+        {L"C:/P/Tirvo浏览器/Tirvo_Desktop.exe --uninstall", true, L"C:\\P\\Tirvo浏览器"},
+        // An entry that names a folder of another name (written for a typed
+        // folder before): the browser goes into its own folder there.
+        {L"C:\\P\\Tirvo_Desktop.exe --uninstall", true, L"C:\\P\\Tirvo浏览器"},
         {L"Tirvo_Desktop.exe --uninstall", false, L""},  // nothing before it
         {L"\"Tirvo_Desktop.exe\" --uninstall", false, L""},
         {L"C:\\PTirvo_Desktop.exe --uninstall", false, L""},  // another program's name
@@ -188,17 +209,22 @@ TEST(InstallFolder, CustomFolderMustExistOrBeMade) {
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     CloseHandle(h);
 
+    // The browser goes into its own folder in the one typed, as in a picked
+    // one; a typed folder that already is the browser's is used as typed.
     PathBuffer out;
     EXPECT_TRUE(AcceptCustomInstallFolder(base.c_str(), out));  // exists
-    EXPECT_EQ(base, out.c_str());
+    EXPECT_EQ(base + L"\\Tirvo浏览器", out.c_str());
     EXPECT_TRUE(AcceptCustomInstallFolder(made.c_str(), out));  // made now
-    EXPECT_EQ(made, out.c_str());
+    EXPECT_EQ(made + L"\\Tirvo浏览器", out.c_str());
     EXPECT_TRUE(GetFileAttributesW(made.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(AcceptCustomInstallFolder((L" " + made + L"\\\\tirvo浏览器\\ ").c_str(), out));
+    EXPECT_EQ(made + L"\\tirvo浏览器", out.c_str());
+    RemoveDirectoryW((made + L"\\tirvo浏览器").c_str());
 
     PathBuffer kept;
     ASSERT_TRUE(kept.assign(L"kept"));
     std::wstring tooLong = base + L"\\" + std::wstring(300, L'x');
-    const std::wstring refused[] = {L"", file, base + L"\\no\\such\\parent", tooLong};
+    const std::wstring refused[] = {L"", L"  ", file, base + L"\\no\\such\\parent", tooLong, L"relative\\folder"};
     for (const std::wstring& typed : refused) {
         EXPECT_FALSE(AcceptCustomInstallFolder(typed.c_str(), kept)) << Narrow(typed.c_str());
         EXPECT_STREQ(L"kept", kept.c_str());

@@ -107,6 +107,7 @@ protected:
             CloseHandle(keepRunning_);
         }
         for (const std::wstring& folder : extraFolders_) e2e::RemoveTree(folder);
+        e2e::RemoveTree(DefaultFolder() + L".earlier");
         CleanMachine();
         e2e::RemoveTree(setupLog_);
         e2e::RemoveTree(runFolder_);
@@ -120,7 +121,7 @@ protected:
             const LanguageRecord& row = *GetLanguageRecord(id);
             for (const std::wstring& desktop : {CommonDesktop(), UserDesktop()})
                 e2e::RemoveTree(desktop + L"\\" + row.Column(kColBrowserShortcut));
-            e2e::RemoveTree(StartMenu() + L"\\" + row.Column(kColFolderName));
+            e2e::RemoveTree(StartMenu() + L"\\" + row.Column(kColDisplayName));
         }
         e2e::RemoveTree(UserData());
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
@@ -153,11 +154,13 @@ protected:
         ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\zh-CN.pak", "pack"));
         ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\conf.json", "{}"));
         ASSERT_TRUE(e2e::WriteFileBytes(CommonDesktop() + L"\\" + language.Column(kColBrowserShortcut), "link"));
-        std::wstring menu = StartMenu() + L"\\" + language.Column(kColFolderName);
+        std::wstring menu = StartMenu() + L"\\" + language.Column(kColDisplayName);
         ASSERT_TRUE(MakeFolders(menu));
         ASSERT_TRUE(e2e::WriteFileBytes(menu + L"\\" + language.Column(kColBrowserShortcut), "link"));
         for (const wchar_t* name : kEntryValues)
             ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, name, L"value"));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                        folder + L"\\Tirvo_Desktop.exe --uninstall"));
         ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"UILanguage",
                                         language.Column(kColChineseName)));
         ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_win"));
@@ -206,7 +209,7 @@ protected:
     void ExpectInstallKept(const std::wstring& folder, const LanguageRecord& language) {
         EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
         EXPECT_TRUE(e2e::FileExists(CommonDesktop() + L"\\" + language.Column(kColBrowserShortcut)));
-        EXPECT_TRUE(e2e::FolderExists(StartMenu() + L"\\" + language.Column(kColFolderName)));
+        EXPECT_TRUE(e2e::FolderExists(StartMenu() + L"\\" + language.Column(kColDisplayName)));
         ExpectEntryKept();
     }
     void ExpectEntryKept() {
@@ -217,7 +220,7 @@ protected:
 
     void ExpectUninstalled(const LanguageRecord& language) {
         EXPECT_FALSE(e2e::FileExists(CommonDesktop() + L"\\" + language.Column(kColBrowserShortcut)));
-        EXPECT_FALSE(e2e::FolderExists(StartMenu() + L"\\" + language.Column(kColFolderName)));
+        EXPECT_FALSE(e2e::FolderExists(StartMenu() + L"\\" + language.Column(kColDisplayName)));
         EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
         EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) EXPECT_FALSE(e2e::RegKeyExists(root, kBrowserKey));
@@ -340,6 +343,56 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         ExpectInstallKept(unmarked, chinese);
         e2e::RemoveTree(base);
     }
+}
+
+// A folder whose name only begins with the browser's, holding a program of
+// the user's named like ours, is not an install: nothing in it is ended or
+// deleted, and the install the entry names keeps its entry and product key.
+// A copy of ours elsewhere goes, but the entry and the key stay with the
+// install they name; its removal then takes them, and the earlier install it
+// kept aside beside it.
+TEST_F(UninstallerE2E, FolderNamedLikeTheInstallOrACopyOfItLeavesTheInstallAndItsEntry) {
+    const std::wstring folder = DefaultFolder();
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+    ASSERT_TRUE(MakeFolders(folder + L".earlier\\files"));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L".earlier\\files\\uninstall.exe", "kept aside"));
+
+    const std::wstring notes = Extra(L"C:\\users\\Public\\Tirvo浏览器 notes");
+    ASSERT_TRUE(MakeFolders(notes));
+    ASSERT_TRUE(e2e::WriteFileBytes(notes + L"\\thesis.doc", "years of work"));
+    std::wstring waiting = e2e::ProgramPath(L"waiting_program.exe");
+    ASSERT_TRUE(CopyFileW(waiting.c_str(), (notes + L"\\uninstall.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(waiting.c_str(), (notes + L"\\notes.exe").c_str(), FALSE));
+    std::wstring eventName = L"TirvoNotes" + std::to_wstring(GetCurrentProcessId());
+    HANDLE keepRunning = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    HANDLE notesProgram = e2e::StartProgram(L"\"" + notes + L"\\notes.exe\" " + eventName);
+    ASSERT_NE(nullptr, notesProgram);
+
+    e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + notes + L"\" -silent");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(notesProgram, 0)) << "notes.exe was ended";
+    EXPECT_TRUE(e2e::FileExists(notes + L"\\thesis.doc"));
+    EXPECT_TRUE(e2e::FileExists(notes + L"\\uninstall.exe"));
+    ExpectInstallKept(folder, chinese);
+    SetEvent(keepRunning);
+    CloseHandle(keepRunning);
+    e2e::WaitAndClose(notesProgram, 10000);
+
+    const std::wstring copy = Extra(e2e::TempFolder() + L"\\tirvo_copy\\" + kFolderName);
+    ASSERT_TRUE(MakeFolders(copy));
+    ASSERT_TRUE(CopyFileW(StandIn(L"Tirvo_Browser.exe").c_str(), (copy + L"\\Tirvo_Browser.exe").c_str(), FALSE));
+    run = RunUninstaller(L"-uninstallDIR=\"" + copy + L"\" -silent");
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(e2e::FolderExists(copy));
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    ExpectEntryKept();
+
+    run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\" -silent");
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+    ExpectUninstalled(chinese);
 }
 
 // A setup program that does not end in its time is ended: the one started
@@ -667,7 +720,7 @@ TEST_F(UninstallerE2E, ShortcutNamesThatAreNotOneItemRemoveNothingAround) {
 
         LanguageRecord row = *FindLanguageEntryFor(L"zh_CN", 0x0804);
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(DefaultFolder(), row));
-        row.columns[kColFolderName - 1] = c.folderName;
+        row.columns[kColDisplayName - 1] = c.folderName;  // the Start-menu folder's name
         row.columns[kColBrowserShortcut - 1] = c.shortcutName;
         g_uninstaller = UninstallerState();
         g_uninstaller.IsAdmin = true;

@@ -308,6 +308,49 @@ TEST_F(UpdaterE2E, OfferIsPaintedAsItAppearsAndClosesAtOnce) {
     EXPECT_EQ(0u, Finish());
 }
 
+// ---- leftovers of an earlier update ----
+
+// An updater clears the holding folders an update left only in an install of
+// ours, and only those of the exact form an update gives them: a user's
+// folders that a listing by "old*.tmp" also finds stay, wherever it runs.
+TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    wchar_t today[16];
+    wsprintfW(today, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    const wchar_t* users[] = {L"old photos.tmp", L"oldies.tmpx", L"old_backup.TMP"};
+    struct Case { const char* what; std::wstring folder; bool install; } cases[] = {
+        {"a user's downloads", TempFile(L"tirvo_downloads"), false},
+        {"an install of ours", TempFile(L"tirvo_holding\\Tirvo浏览器"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::RemoveTree(c.folder);
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (c.folder + L"\\old1A.tmp").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(c.folder + L"\\old1A.tmp\\updater.exe", "held aside by an update"));
+        for (const wchar_t* name : users) {
+            ASSERT_TRUE(CreateDirectoryW((c.folder + L"\\" + name).c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteFileBytes(c.folder + L"\\" + name + L"\\a.txt", "the user's"));
+        }
+        const std::wstring updater = c.folder + L"\\updater.exe";
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"updater.exe").c_str(), updater.c_str(), FALSE));
+        if (c.install) {
+            ASSERT_TRUE(e2e::WriteFileBytes(c.folder + L"\\uninstall.exe", "ours"));
+        }
+        // Declined today: it ends right after clearing.
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", today));
+
+        e2e::RunResult run = e2e::RunProgram(UpdaterCommand(L"", updater), kRunTimeoutMs);
+        ASSERT_TRUE(run.finished);
+        for (const wchar_t* name : users)
+            EXPECT_TRUE(e2e::FileExists(c.folder + L"\\" + name + L"\\a.txt")) << Utf8Of(name);
+        EXPECT_EQ(!c.install, e2e::FolderExists(c.folder + L"\\old1A.tmp"));
+        EXPECT_TRUE(e2e::RequestsTo("PUT", "/product_url").empty());
+        e2e::RemoveTree(c.folder);
+    }
+    e2e::RemoveTree(TempFile(L"tirvo_holding"));
+}
+
 // ---- one updater at a time ----
 
 TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {

@@ -21,6 +21,7 @@
 #include "e2e.h"
 #include "e2e_windows.h"
 #include "pipe_recorder.h"
+#include "restart_deletion.h"
 #include "json_wire_writer.h"
 
 namespace {
@@ -149,7 +150,9 @@ protected:
         for (const std::wstring& folder : {DefaultFolder(), UserFolder()}) {
             AwaitProgramsBelow(folder);
             RemoveTree(folder);
-            RemoveTree(folder + L".earlier");  // what an install kept aside and could not delete yet
+            // What an install kept aside and could not delete yet, under each name it takes.
+            RemoveTree(folder + L".earlier");
+            for (int n = 2; n <= 9; ++n) RemoveTree(folder + L".earlier." + std::to_wstring(n));
         }
         RemoveTree(DesktopLink());
         RemoveTree(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk");
@@ -464,6 +467,38 @@ TEST_F(InstallerE2E, SilentReinstallTakesBackTheRestartDeletionsOfItsFolder) {
     }
 }
 
+// What a file held open keeps of an earlier run (a kept install beside the
+// folder, a holding folder inside it) stops no later install or update: the
+// next keeps into a fresh name, and holding folders are never kept.
+TEST_F(InstallerE2E, SilentReinstallAndUpdateGoOnPastHeldLeftovers) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    struct Case { const char* what; std::wstring heldFile; } cases[] = {
+        {"a file in the kept install", folder + L".earlier\\files\\updater.exe"},
+        {"a file in a holding folder", folder + L"\\old1A.tmp\\updater.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        ASSERT_NO_FATAL_FAILURE(StageEarlierInstall(folder));
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, c.heldFile.substr(0, c.heldFile.rfind(L'\\')).c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(c.heldFile, "a program still running"));
+        HANDLE held = CreateFileW(c.heldFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        for (const wchar_t* arguments : {L"-silentInstall", L"-updateDIR=\"C:\\x\" -lang=\"zh-CN\"", L"-silentInstall"}) {
+            SCOPED_TRACE(Utf8Of(arguments));
+            e2e::RunResult run = RunInstaller(arguments);
+            ASSERT_TRUE(run.finished);
+            EXPECT_EQ(0u, run.exitCode);
+            ExpectPayloadIn(folder);
+            ExpectRegistered(folder);
+            AwaitProgramsBelow(folder);
+        }
+        EXPECT_TRUE(e2e::FileExists(c.heldFile));
+        CloseHandle(held);
+    }
+}
+
 // The key is asked for the recorded install source first, then for the
 // installer's own name; without any key nothing is recorded or posted, and the
 // install itself does not depend on it.
@@ -592,10 +627,28 @@ TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
     wchar_t today[16];
     wsprintfW(today, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", today));  // it ends at once
+    // The earlier install the update kept aside held a link of the running
+    // updater too: that goes with it.
+    EXPECT_TRUE(MarkedForRestart(folder + L".earlier\\files\\updater.exe"));
     run = RunInstaller(L"-lang=\"zh-CN\" -installDIR=\"" + folder + L"\"", updater);
     ASSERT_TRUE(run.finished);
     EXPECT_FALSE(e2e::FolderExists(holding[0]));
+    EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
     EXPECT_TRUE(e2e::FileExists(folder + L"\\updater.exe"));
+}
+
+// What an update could not delete is marked for the next restart once: the
+// next update that meets the same leftover adds no second mark.
+TEST_F(InstallerE2E, UpdateLeftoversAreMarkedForRestartOnce) {
+    e2e::ScratchFolder scratch(L"marked_once");
+    const std::wstring leftover = scratch / L"old2B.tmp";
+    ASSERT_TRUE(CreateDirectoryW(leftover.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(leftover + L"\\updater.exe", "running"));
+    ASSERT_TRUE(e2e::SetRestartOperations({L"\\??\\C:\\other\\stale.tmp", L""}));
+    for (int update = 0; update < 2; ++update) ASSERT_TRUE(MarkTreeForDeletionAtRestart(leftover.c_str()));
+    const std::vector<std::wstring> expected = {L"C:\\other\\stale.tmp", leftover + L"\\updater.exe", leftover};
+    EXPECT_EQ(expected, e2e::RestartDeletions());
+    e2e::SetRestartOperations({});
 }
 
 TEST_F(InstallerE2E, UpdateWithoutAnEarlierInstallIsAnOrdinaryInstall) {
@@ -654,6 +707,62 @@ TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
     ExpectRegistered(folder);
     ExpectShortcuts(folder, false);
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+}
+
+// However the value spells its folder, the install is one folder in one
+// spelling: its entry, the marks it takes back and its removal all see the
+// same one. Here a removal that could not finish left restart marks on the
+// folder: the install takes them back, whatever the spelling.
+TEST_F(InstallerE2E, NetInstallFolderSpellingsAreOneFolder) {
+    SetWindowsVersion(L"win7");
+    const std::wstring base = ShellFolder(CSIDL_COMMON_APPDATA);
+    const std::wstring folder = DefaultFolder();
+    std::wstring slashes = base + L"/";
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    struct Case { const char* what; std::wstring value; std::wstring removal; } cases[] = {
+        {"forward slashes", slashes, slashes + kFolderName},
+        {"the long-path prefix", L"\\\\?\\" + base + L"\\", L"\\\\?\\" + folder},
+        {"doubled separators", base.substr(0, 3) + L"\\" + base.substr(3) + L"\\\\", folder + L"\\\\"},
+        {"blanks around it", L"  " + base + L"\\ ", L" " + folder + L"  "},
+        {"no trailing separator", base, folder},
+    };
+    const std::vector<std::wstring> others = {L"\\??\\" + base + L"\\stale.tmp", L""};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        std::vector<std::wstring> marks = {L"\\??\\" + folder + L"\\Tirvo_Browser.exe", L"", L"\\??\\" + folder, L""};
+        marks.insert(marks.end(), others.begin(), others.end());
+        ASSERT_TRUE(e2e::SetRestartOperations(marks));
+
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall -netInstallDIR=\"" + c.value + L"\""));
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        EXPECT_EQ(others, e2e::RestartOperations());
+        AwaitProgramsBelow(folder);
+
+        // Removed in another spelling of it, with a program of the folder
+        // running: the program is ended and nothing is left.
+        std::wstring eventName = L"TirvoSpelling" + std::to_wstring(GetCurrentProcessId());
+        HANDLE keepRunning = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"waiting_program.exe").c_str(), (folder + L"\\updater.exe").c_str(),
+                              FALSE));
+        HANDLE updater = e2e::StartProgram(L"\"" + folder + L"\\updater.exe\" " + eventName);
+        ASSERT_NE(nullptr, updater);
+        ASSERT_TRUE(CopyFileW((folder + L"\\uninstall.exe").c_str(), (TempFolder() + L"uninstall.exe").c_str(), FALSE));
+        e2e::RunResult run =
+            RunInstaller(L"-uninstallDIR=\"" + c.removal + L"\" -silent", TempFolder() + L"uninstall.exe");
+        ASSERT_TRUE(run.finished);
+        e2e::RunResult ended = e2e::WaitAndClose(updater, 10000);
+        SetEvent(keepRunning);
+        CloseHandle(keepRunning);
+        EXPECT_TRUE(ended.finished);
+        EXPECT_EQ(0u, ended.exitCode) << "the folder's program ended by itself: it was not ended";
+        EXPECT_FALSE(e2e::FolderExists(folder));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        EXPECT_TRUE(e2e::ProcessesBelow(folder).empty());
+    }
+    e2e::SetRestartOperations({});
 }
 
 // A network installer's value that names no absolute folder would put the
@@ -896,9 +1005,9 @@ InstallImage ImageOf(const std::wstring& folder) {
 // the earlier install back as it was: here a file of it that can be neither
 // replaced nor moved aside stops the new files from going in.
 // What the earlier browser's uninstaller removes is kept before anything is
-// removed: when it cannot be kept (here a file the test holds stands where
-// the kept folder goes), the install ends with nothing removed, not even an
-// earlier desktop helper.
+// removed: when it cannot be kept (here files the test holds stand under
+// every name the kept folder may take), the install ends with nothing
+// removed, not even an earlier desktop helper.
 TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
     SetWindowsVersion(L"win7");
     std::wstring folder = DefaultFolder();
@@ -909,21 +1018,25 @@ TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
                           (helperFolder + L"\\uninstall.exe").c_str(), FALSE));
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
                                     helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
-    const std::wstring blocker = folder + L".earlier";
-    // A program an earlier case started may still be letting go of it.
-    HANDLE held = INVALID_HANDLE_VALUE;
-    DWORD error = 0;
-    e2e::WaitUntil([&] {
-        RemoveTree(blocker);
-        held = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        error = GetLastError();
-        return held != INVALID_HANDLE_VALUE;
-    });
-    ASSERT_NE(INVALID_HANDLE_VALUE, held) << "error " << error;
+    // Files the test holds stand where every kept folder could go.
+    std::vector<HANDLE> held;
+    for (int n = 1; n <= 9; ++n) {
+        const std::wstring blocker = folder + L".earlier" + (n > 1 ? L"." + std::to_wstring(n) : L"");
+        // A program an earlier case started may still be letting go of it.
+        HANDLE file = INVALID_HANDLE_VALUE;
+        DWORD error = 0;
+        e2e::WaitUntil([&] {
+            RemoveTree(blocker);
+            file = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            error = GetLastError();
+            return file != INVALID_HANDLE_VALUE;
+        });
+        ASSERT_NE(INVALID_HANDLE_VALUE, file) << "error " << error;
+        held.push_back(file);
+    }
 
     e2e::RunResult run = RunInstaller(L"-silentInstall");
-    CloseHandle(held);
-    RemoveTree(blocker);
+    for (HANDLE file : held) CloseHandle(file);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(1u, run.exitCode);
     EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log")) << "an uninstaller ran";
@@ -949,6 +1062,9 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     ASSERT_FALSE(before.desktopLink.empty());
     ASSERT_TRUE(e2e::ResetService());
 
+    // A windowed removal that could not finish marked the folder for the
+    // next restart: the put-back install must not go then.
+    ASSERT_TRUE(e2e::SetRestartOperations({L"\\??\\" + folder + L"\\old.txt", L"", L"\\??\\" + folder, L""}));
     HANDLE held = CreateFileW((folder + L"\\version.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -956,6 +1072,16 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     CloseHandle(held);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(1u, run.exitCode);
+
+    // Its uninstaller ran the setup program's removal: the put-back browser
+    // is registered again by its setup program, which logs beside itself.
+    std::string setup = "\"" + Utf8Of(folder) + "\\setup.exe\"";
+    std::vector<std::string> setupRuns = LoggedLines(folder + L"\\setup.exe.log", 1);
+    EXPECT_EQ(std::vector<std::string>{setup + " -install"}, setupRuns);
+    RemoveTree(folder + L"\\setup.exe.log");
+    for (const std::wstring& marked : e2e::RestartDeletions())
+        EXPECT_NE(0u, marked.find(folder + L"\\")) << Utf8Of(marked);
+    EXPECT_FALSE(MarkedForRestart(folder));
 
     InstallImage after = ImageOf(folder);
     EXPECT_TRUE(before.files == after.files);
@@ -1415,9 +1541,13 @@ void TypeIntoFolderEdit(HWND window, const std::wstring& text) {
     for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
 }
 
-// The folder typed into the panel (opened by its arrow) is the install
-// folder, checked as a picked one is: one that cannot be used brings up the
-// error box and installs nothing.
+// The folder typed into the panel (opened by its arrow) is checked as a
+// picked one is: one that cannot be used brings up the error box and
+// installs nothing. The browser then goes into its own folder in the typed
+// one, as in a picked one: the user's files there, a program of theirs named
+// like the browser's setup program, a folder named like a holding folder and
+// the restart marks of other software all stay as they were, and the
+// removal through the entry takes the browser and nothing else.
 TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
     SetWindowsVersion(L"win7");
     std::wstring base = MakeFolder(L"C:\\typed");
@@ -1443,9 +1573,48 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
     EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 289}))) << "the install button is enabled again";
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
 
-    const std::wstring folder = base + L"\\chosen";
-    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, folder));
+    const std::wstring typed = base + L"\\Documents";
+    ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (typed + L"\\old family.tmp").c_str(), nullptr));
+    const std::map<std::wstring, std::string> files = {{L"conf.json", "{\"theme\":\"dark\"}"},
+                                                       {L"version.txt", "my notes"},
+                                                       {L"old family.tmp\\photo.jpg", "a photo"}};
+    for (const auto& file : files) ASSERT_TRUE(e2e::WriteFileBytes(typed + L"\\" + file.first, file.second));
+    std::wstring eventName = L"TirvoTypedSetup" + std::to_wstring(GetCurrentProcessId());
+    HANDLE keepRunning = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"waiting_program.exe").c_str(), (typed + L"\\setup.exe").c_str(), FALSE));
+    HANDLE usersSetup = e2e::StartProgram(L"\"" + typed + L"\\setup.exe\" " + eventName);
+    ASSERT_NE(nullptr, usersSetup);
+    const std::vector<std::wstring> marks = {L"\\??\\" + typed + L"\\stale.tmp", L"", L"\\??\\" + typed + L"\\Sub",
+                                             L""};
+    ASSERT_TRUE(e2e::SetRestartOperations(marks));
+    const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(typed);
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, typed));
+    const std::wstring folder = typed + L"\\" + kFolderName;
     InstallFromThePanelInto(window, folder);
+    std::map<std::wstring, std::string> after = e2e::TreeSnapshot(typed);
+    for (auto it = after.begin(); it != after.end();)
+        it = it->first.compare(0, wcslen(kFolderName), kFolderName) == 0 ? after.erase(it) : std::next(it);
+    EXPECT_TRUE(before == after) << "the typed folder's own files changed";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(usersSetup, 0)) << "the user's setup.exe was ended";
+    EXPECT_EQ(marks, e2e::RestartOperations());
+
+    // Removed as the entry says: the browser's folder, and nothing of the user's.
+    std::wstring command;
+    ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+    ASSERT_EQ(Utf8Of(folder + L"\\Tirvo_Desktop.exe --uninstall"), Utf8Of(command));
+    ASSERT_TRUE(CopyFileW((folder + L"\\uninstall.exe").c_str(), (TempFolder() + L"uninstall.exe").c_str(), FALSE));
+    e2e::RunResult removal =
+        RunInstaller(L"-uninstallDIR=\"" + folder + L"\" -silent", TempFolder() + L"uninstall.exe");
+    ASSERT_TRUE(removal.finished);
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_TRUE(before == e2e::TreeSnapshot(typed)) << "the removal took the user's files";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(usersSetup, 0)) << "the user's setup.exe was ended";
+    EXPECT_EQ(marks, e2e::RestartOperations());
+    SetEvent(keepRunning);
+    CloseHandle(keepRunning);
+    e2e::WaitAndClose(usersSetup, 10000);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// One spelling of a folder. A folder reaches the programs typed by a user,
+// picked in a dialog, on a command line and from the uninstall entry; the
+// pieces that compare it with restart marks, running programs' paths and the
+// entry see the same folder only when it is written one way:
+//   - blanks around it dropped;
+//   - "/" read as "\";
+//   - a "\\?\" prefix removed ("\\?\UNC\server\share" read as "\\server\share");
+//   - repeated separators collapsed (a network path keeps its leading "\\");
+//   - no trailing "\", but on a drive's root ("C:\").
+#include "fixed_string.h"
+
+// The folder text in that spelling. False for a text that is empty once
+// normalised, or too long for a path buffer (out untouched).
+bool NormaliseFolder(const wchar_t* text, PathBuffer& out);
+
+// True when the last part of folder (in any spelling) is name, ignoring
+// case as the file system does.
+bool LastPartIs(const wchar_t* folder, const wchar_t* name);

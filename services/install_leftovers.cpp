@@ -1,0 +1,62 @@
+#include "install_leftovers.h"
+
+#include <cwchar>
+
+#include "browser_places.h"
+#include "file_services.h"
+#include "folder_spelling.h"
+#include "holding_folder.h"
+
+namespace {
+
+const wchar_t kInstallLockName[] = L"Tirvo_Browser_install";
+
+}  // namespace
+
+bool KeptInstallName(const wchar_t* folder, int number, PathBuffer& out) {
+    PathBuffer name;
+    if (number < 1 || number > kKeptInstallNames || !NormaliseFolder(folder, name) ||
+        !LastPartIs(name.c_str(), BrowserFolderName()) || !name.append(L".earlier"))
+        return false;
+    if (number > 1 && (!name.append(L'.') || !name.append(wchar_t(L'0' + number)))) return false;
+    return out.assign(name.c_str());
+}
+
+bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out) {
+    for (int number = 1; number <= kKeptInstallNames; ++number) {
+        PathBuffer name;
+        if (KeptInstallName(folder, number, name) && !PathExists(name.c_str())) return out.assign(name.c_str());
+    }
+    return false;
+}
+
+InstallLock::InstallLock() : mutex_(CreateMutexW(nullptr, FALSE, kInstallLockName)) {}
+
+InstallLock::~InstallLock() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
+}
+
+bool InstallLock::Take(DWORD waitMs) {
+    if (!mutex_) return false;
+    DWORD result = WaitForSingleObject(mutex_, waitMs);
+    // An install that ended without letting go left nothing to wait for.
+    bool taken = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    if (taken && held_) ReleaseMutex(mutex_);  // one hold per object
+    held_ = held_ || taken;
+    return taken;
+}
+
+bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays) {
+    InstallLock lock;
+    if (!lock.Take(0)) return false;
+    bool cleared = true;
+    for (int number = 1; number <= kKeptInstallNames; ++number) {
+        PathBuffer kept;
+        if (KeptInstallName(folder, number, kept) && PathExists(kept.c_str()) &&
+            !DeleteTreeNowOrAtRestart(kept.c_str(), markWhatStays))
+            cleared = false;
+    }
+    RemoveHoldingFolders(folder, markWhatStays);
+    return cleared;
+}

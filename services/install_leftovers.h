@@ -1,0 +1,45 @@
+#pragma once
+// What an install leaves beside and inside its folder when it cannot finish
+// tidying up: the earlier install it kept aside ("<folder>.earlier", see the
+// installer's earlier_install.h) and the holding folders (holding_folder.h).
+// A file that something still holds keeps them for a while; the next updater
+// or installer that starts clears them, and a removal takes them with the
+// install folder. An install under way holds the install lock: nothing of
+// its folder is cleared meanwhile, as its kept install is its way back.
+#include <windows.h>
+
+#include "fixed_string.h"
+
+// The kept install of folder: "<folder>.earlier", or when a leftover of that
+// name cannot go yet, "<folder>.earlier.2" to "<folder>.earlier.9". Only
+// these names, beside a folder whose last part is the browser's folder name,
+// are kept installs.
+constexpr int kKeptInstallNames = 9;
+// The name of the given number (1 to kKeptInstallNames). False when folder is
+// not a browser folder or the name does not fit.
+bool KeptInstallName(const wchar_t* folder, int number, PathBuffer& out);
+// The first of those names that is free. False when none is.
+bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out);
+
+// Held by an install for its whole run (a named mutex, owned by the thread
+// that takes it; the same thread may take it again).
+class InstallLock {
+public:
+    InstallLock();
+    ~InstallLock();
+    InstallLock(const InstallLock&) = delete;
+    InstallLock& operator=(const InstallLock&) = delete;
+    // Takes the lock, waiting at most waitMs. False when another process
+    // holds it all that time (or there is no lock to take).
+    bool Take(DWORD waitMs);
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
+// Clears the kept installs beside folder and, when folder is an install of
+// ours, its holding folders; what cannot go now is marked for deletion at
+// the next restart when markWhatStays. Does nothing while another process
+// installs. True when nothing of it is left.
+bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);

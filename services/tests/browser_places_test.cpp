@@ -1,0 +1,115 @@
+// The browser's places: which folder is an install of ours (only there does
+// a removal delete or end anything), where an install goes for a chosen
+// folder, and which folder the uninstall entry names.
+#include "browser_places.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+
+#include "helpers/test_support.h"
+
+namespace {
+
+using testsupport::ScratchFolder;
+
+const wchar_t kName[] = L"Tirvo浏览器";
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+void MakeFolderWith(const std::wstring& folder, const wchar_t* file) {
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    if (file) {
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\" + file, "x"));
+    }
+}
+
+TEST(BrowserPlaces, TheFolderNameIsTheInstallersOwn) {
+    EXPECT_STREQ(kName, BrowserFolderName());
+    EXPECT_STREQ(GetLanguageRecord(g_langId_zh_CN)->Column(kColFolderName), BrowserFolderName());
+}
+
+TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
+    ScratchFolder scratch(L"places_ours");
+    const std::wstring ours = scratch / kName;
+    MakeFolderWith(ours, L"uninstall.exe");
+    MakeFolderWith(scratch / L"lower\\tirvo浏览器", L"Tirvo_Browser.exe");
+    // A user's folder that only carries the name, with a program of that name.
+    MakeFolderWith(scratch / L"Tirvo浏览器 notes", L"uninstall.exe");
+    MakeFolderWith(ours + L"\\sub", L"Tirvo_Desktop.exe");
+    MakeFolderWith(scratch / L"empty\\Tirvo浏览器", L"notes.txt");
+    MakeFolderWith(scratch / L"Tirvo浏览器.earlier", L"uninstall.exe");
+    std::wstring slashes = ours;
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    struct Case { const char* what; std::wstring folder; bool ours; } cases[] = {
+        {"the install", ours, true},
+        {"another letter case", scratch / L"lower\\tirvo浏览器", true},
+        {"forward slashes", slashes, true},
+        {"the long-path prefix", L"\\\\?\\" + ours, true},
+        {"a trailing backslash and blanks", L" " + ours + L"\\ ", true},
+        {"a name that only begins with it", scratch / L"Tirvo浏览器 notes", false},
+        {"a folder inside the install", ours + L"\\sub", false},
+        {"no program of ours", scratch / L"empty\\Tirvo浏览器", false},
+        {"the kept install beside it", scratch / L"Tirvo浏览器.earlier", false},
+        {"a step out of it", ours + L"\\sub\\..", false},
+        {"relative", kName, false},
+        {"missing", scratch / L"missing\\Tirvo浏览器", false},
+        {"nothing", L"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.ours, IsOurInstallFolder(c.folder.c_str())) << c.what;
+    EXPECT_FALSE(IsOurInstallFolder(nullptr));
+}
+
+TEST(BrowserPlaces, AChosenFolderGetsTheBrowsersFolderInIt) {
+    struct Case { const wchar_t* chosen; const wchar_t* folder; } cases[] = {
+        {L"C:\\users\\Public\\Documents", L"C:\\users\\Public\\Documents\\Tirvo浏览器"},
+        {L"C:\\users\\Public\\Documents\\", L"C:\\users\\Public\\Documents\\Tirvo浏览器"},
+        {L"D:\\", L"D:\\Tirvo浏览器"},
+        {L"D:/Apps//Tirvo浏览器/", L"D:\\Apps\\Tirvo浏览器"},
+        {L"D:\\Apps\\tirvo浏览器", L"D:\\Apps\\tirvo浏览器"},
+        {L"D:\\Tirvo浏览器 notes", L"D:\\Tirvo浏览器 notes\\Tirvo浏览器"},
+    };
+    for (const Case& c : cases) {
+        PathBuffer out;
+        ASSERT_TRUE(BrowserFolderIn(c.chosen, out)) << Narrow(c.chosen);
+        EXPECT_STREQ(c.folder, out.c_str()) << Narrow(c.chosen);
+    }
+    PathBuffer out;
+    EXPECT_FALSE(BrowserFolderIn(L" ", out));
+    EXPECT_FALSE(BrowserFolderIn((L"C:\\" + std::wstring(250, L'x')).c_str(), out));
+}
+
+TEST(BrowserPlaces, TheEntrysFolderInOneSpelling) {
+    const wchar_t kTestEntry[] = L"SOFTWARE\\Tirvo_places_test_entry";
+    struct Case { const wchar_t* command; EntryFolder result; const wchar_t* folder; } cases[] = {
+        {L"C:\\ProgramData\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", EntryFolder::kNamed,
+         L"C:\\ProgramData\\Tirvo浏览器"},
+        {L"C:/ProgramData/Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", EntryFolder::kNamed,
+         L"C:\\ProgramData\\Tirvo浏览器"},
+        {L"\"\\\\?\\C:\\ProgramData\\\\Tirvo浏览器\\Tirvo_Desktop.exe\" --uninstall", EntryFolder::kNamed,
+         L"C:\\ProgramData\\Tirvo浏览器"},
+        {L"Tirvo_Desktop.exe --uninstall", EntryFolder::kUnreadable, L""},
+        {L"", EntryFolder::kUnreadable, L""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kTestEntry, L"UninstallString", c.command));
+        PathBuffer folder;
+        EXPECT_EQ(c.result, FolderOfUninstallEntry(folder, HKEY_CURRENT_USER, kTestEntry)) << Narrow(c.command);
+        if (c.result == EntryFolder::kNamed) {
+            EXPECT_STREQ(c.folder, folder.c_str()) << Narrow(c.command);
+        }
+    }
+    ASSERT_TRUE(e2e::DeleteRegTree(HKEY_CURRENT_USER, kTestEntry));
+    PathBuffer folder;
+    EXPECT_EQ(EntryFolder::kNoEntry, FolderOfUninstallEntry(folder, HKEY_CURRENT_USER, kTestEntry));
+}
+
+}  // namespace

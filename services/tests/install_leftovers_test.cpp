@@ -1,0 +1,100 @@
+// What an install leaves beside its folder: the kept earlier install takes a
+// fresh name when a leftover holds the old one, and leftovers are cleared
+// only while no install runs.
+#include "install_leftovers.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "helpers/test_support.h"
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::ScratchFolder;
+
+TEST(InstallLeftovers, KeptInstallNamesAreOnlyBesideABrowserFolder) {
+    PathBuffer out;
+    ASSERT_TRUE(KeptInstallName(L"C:\\P\\Tirvo浏览器\\", 1, out));
+    EXPECT_STREQ(L"C:\\P\\Tirvo浏览器.earlier", out.c_str());
+    ASSERT_TRUE(KeptInstallName(L"C:/P/Tirvo浏览器", 2, out));
+    EXPECT_STREQ(L"C:\\P\\Tirvo浏览器.earlier.2", out.c_str());
+    ASSERT_TRUE(KeptInstallName(L"C:\\P\\Tirvo浏览器", kKeptInstallNames, out));
+    EXPECT_STREQ(L"C:\\P\\Tirvo浏览器.earlier.9", out.c_str());
+    ASSERT_TRUE(out.assign(L"kept"));
+    EXPECT_FALSE(KeptInstallName(L"C:\\users\\Public\\Documents", 1, out));
+    EXPECT_FALSE(KeptInstallName(L"C:\\P\\Tirvo浏览器", 0, out));
+    EXPECT_FALSE(KeptInstallName(L"C:\\P\\Tirvo浏览器", kKeptInstallNames + 1, out));
+    EXPECT_STREQ(L"kept", out.c_str());
+}
+
+// A leftover that something holds keeps its name; the next install keeps
+// into the next name, and once nothing holds them, all go.
+TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
+    ScratchFolder scratch(L"leftovers");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    ASSERT_TRUE(CreateDirectoryW((folder + L".earlier").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder + L".earlier\\files").c_str(), nullptr));
+    const std::wstring heldFile = folder + L".earlier\\files\\updater.exe";
+    ASSERT_TRUE(e2e::WriteFileBytes(heldFile, "running"));
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\old1C.tmp").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder + L".earlier.extra").c_str(), nullptr));  // not a name of ours
+    HANDLE held = CreateFileW(heldFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    EXPECT_FALSE(ClearInstallLeftovers(folder.c_str(), false));
+    EXPECT_TRUE(Exists(heldFile));
+    EXPECT_FALSE(Exists(folder + L"\\old1C.tmp"));
+    PathBuffer fresh;
+    ASSERT_TRUE(FreeKeptInstallName(folder.c_str(), fresh));
+    EXPECT_EQ(folder + L".earlier.2", fresh.c_str());
+    ASSERT_TRUE(CreateDirectoryW(fresh.c_str(), nullptr));
+
+    CloseHandle(held);
+    EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
+    EXPECT_FALSE(Exists(folder + L".earlier"));
+    EXPECT_FALSE(Exists(folder + L".earlier.2"));
+    EXPECT_TRUE(Exists(folder + L".earlier.extra"));
+    EXPECT_TRUE(Exists(folder + L"\\uninstall.exe"));
+}
+
+// While an install runs (here on another thread, as in another process),
+// its kept install is its way back: nothing of it is cleared.
+TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
+    ScratchFolder scratch(L"leftovers_locked");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    ASSERT_TRUE(CreateDirectoryW((folder + L".earlier").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\old2.tmp").c_str(), nullptr));
+
+    std::atomic<int> taken{-1};
+    std::atomic<bool> done{false};
+    std::thread install([&] {
+        InstallLock lock;
+        taken = lock.Take(5000) ? 1 : 0;
+        while (!done) Sleep(10);
+    });
+    while (taken < 0) Sleep(10);
+    if (taken == 1) {
+        EXPECT_FALSE(ClearInstallLeftovers(folder.c_str(), false));
+        EXPECT_TRUE(Exists(folder + L".earlier"));
+        EXPECT_TRUE(Exists(folder + L"\\old2.tmp"));
+    }
+    done = true;
+    install.join();
+    ASSERT_EQ(1, int(taken)) << "no install lock to take";
+
+    EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
+    EXPECT_FALSE(Exists(folder + L".earlier"));
+    EXPECT_FALSE(Exists(folder + L"\\old2.tmp"));
+}
+
+}  // namespace

@@ -243,11 +243,15 @@ bool RunSequenceSteps() {
     Get_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource);
     if (installSource.empty()) installSource.assign(g_installer.ownStem.c_str());
 
-    // Nothing of the install folder is cleared by another program while this
-    // install runs: what it keeps aside is its way back. A leftover of an
-    // earlier run that can go now goes first.
-    InstallLock lock;
-    if (!lock.Take(kInstallLockWaitMs)) DebugLog(L"[Tirvo_setup]: another install runs\n");
+    // Nothing of the install folder, nor of the earlier install's (which may
+    // be another), is cleared by another program while this install runs:
+    // what it keeps aside is its way back. A leftover of an earlier run that
+    // can go now goes first.
+    PathBuffer earlierFolder;
+    bool earlierNamed = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder);
+    InstallLock lock(g_installer.InstallFolder.c_str()), earlierLock(earlierFolder.c_str());
+    if (!lock.Take(kInstallLockWaitMs) || (earlierNamed && !earlierLock.Take(kInstallLockWaitMs)))
+        DebugLog(L"[Tirvo_setup]: another install runs\n");
     ClearInstallLeftovers(g_installer.InstallFolder.c_str(), true);
 
     bool folderIsNew = false;
@@ -259,11 +263,9 @@ bool RunSequenceSteps() {
     // is removed, so that a failure from here on, even a failure to keep it,
     // leaves the machine as it was.
     EarlierInstall earlier;
-    PathBuffer earlierFolder;
     PathBuffer earlierUninstaller;
     // Only an install of ours: its uninstaller runs on nothing else.
-    bool hasEarlier = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder) &&
-                      IsOurInstallFolder(earlierFolder.c_str()) &&
+    bool hasEarlier = earlierNamed && IsOurInstallFolder(earlierFolder.c_str()) &&
                       JoinPath(earlierFolder.c_str(), kUninstallProgram, earlierUninstaller) &&
                       IsFile(earlierUninstaller.c_str());
     if (hasEarlier && !earlier.Keep(earlierFolder.c_str())) {

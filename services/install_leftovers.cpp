@@ -1,6 +1,7 @@
 #include "install_leftovers.h"
 
 #include <cwchar>
+#include <string>
 
 #include "browser_places.h"
 #include "file_services.h"
@@ -9,7 +10,18 @@
 
 namespace {
 
-const wchar_t kInstallLockName[] = L"Tirvo_Browser_install";
+// The lock's name: the folder in one spelling and letter case, with "/" for
+// "\\" (which would name a namespace).
+bool InstallLockName(const wchar_t* folder, std::wstring& name) {
+    PathBuffer spelled;
+    if (!NormaliseFolder(folder, spelled)) return false;
+    name = L"Tirvo_Browser_install:";
+    name += spelled.c_str();
+    CharLowerBuffW(&name[0], DWORD(name.size()));
+    for (wchar_t& c : name)
+        if (c == L'\\') c = L'/';
+    return true;
+}
 
 }  // namespace
 
@@ -30,7 +42,10 @@ bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out) {
     return false;
 }
 
-InstallLock::InstallLock() : mutex_(CreateMutexW(nullptr, FALSE, kInstallLockName)) {}
+InstallLock::InstallLock(const wchar_t* folder) {
+    std::wstring name;
+    if (InstallLockName(folder, name)) mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+}
 
 InstallLock::~InstallLock() {
     if (held_) ReleaseMutex(mutex_);
@@ -48,7 +63,7 @@ bool InstallLock::Take(DWORD waitMs) {
 }
 
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays) {
-    InstallLock lock;
+    InstallLock lock(folder);
     if (!lock.Take(0)) return false;
     bool cleared = true;
     for (int number = 1; number <= kKeptInstallNames; ++number) {

@@ -21,16 +21,18 @@ bool KeptInstallName(const wchar_t* folder, int number, PathBuffer& out);
 // The first of those names that is free. False when none is.
 bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out);
 
-// Held by an install for its whole run (a named mutex, owned by the thread
-// that takes it; the same thread may take it again).
+// Held by an install for its whole run, on its install folder and on the
+// folder of the earlier install it replaces: a named mutex per folder (in any
+// spelling), owned by the thread that takes it; the same thread may take it
+// again.
 class InstallLock {
 public:
-    InstallLock();
+    explicit InstallLock(const wchar_t* folder);
     ~InstallLock();
     InstallLock(const InstallLock&) = delete;
     InstallLock& operator=(const InstallLock&) = delete;
     // Takes the lock, waiting at most waitMs. False when another process
-    // holds it all that time (or there is no lock to take).
+    // holds it all that time (or there is no lock to take: no folder).
     bool Take(DWORD waitMs);
 
 private:
@@ -41,5 +43,5 @@ private:
 // Clears the kept installs beside folder and, when folder is an install of
 // ours, its holding folders; what cannot go now is marked for deletion at
 // the next restart when markWhatStays. Does nothing while another process
-// installs. True when nothing of it is left.
+// installs there. True when nothing of it is left.
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);

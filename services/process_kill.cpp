@@ -131,11 +131,9 @@ bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared) {
     // The programs' paths are compared in the system's spelling: "C:/x" or
     // "\\?\C:\x" would match none of them.
     PathBuffer spelled;
-    if (!NormaliseFolder(folder, spelled)) return false;
-    std::wstring prefix(spelled.c_str());
-    while (!prefix.empty() && prefix.back() == L'\\') prefix.pop_back();
     // A drive root would take in every program on the drive.
-    if (prefix.size() <= 2) return false;
+    if (!NormaliseFolder(folder, spelled) || spelled.back() == L'\\' || spelled.size() <= 2) return false;
+    std::wstring prefix(spelled.c_str());
     prefix += L'\\';
     WalkEnd end = EndProcesses(spared, false, [&](const wchar_t* program) {
         return _wcsnicmp(program, prefix.c_str(), prefix.size()) == 0;

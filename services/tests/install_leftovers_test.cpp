@@ -65,8 +65,9 @@ TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
     EXPECT_TRUE(Exists(folder + L"\\uninstall.exe"));
 }
 
-// While an install runs (here on another thread, as in another process),
-// its kept install is its way back: nothing of it is cleared.
+// While an install into the folder runs (here on another thread, as in
+// another process), its kept install is its way back: nothing of it is
+// cleared. An install elsewhere does not hold it up.
 TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     ScratchFolder scratch(L"leftovers_locked");
     const std::wstring folder = scratch / L"Tirvo浏览器";
@@ -78,8 +79,9 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     std::atomic<int> taken{-1};
     std::atomic<bool> done{false};
     std::thread install([&] {
-        InstallLock lock;
-        taken = lock.Take(5000) ? 1 : 0;
+        InstallLock elsewhere((scratch / L"elsewhere\\Tirvo浏览器").c_str());
+        InstallLock lock((L" " + folder + L"\\").c_str());
+        taken = elsewhere.Take(5000) && lock.Take(5000) ? 1 : 0;
         while (!done) Sleep(10);
     });
     while (taken < 0) Sleep(10);

@@ -33,6 +33,8 @@ using e2e::kDesktopEntry;
 const wchar_t kInstallerVersionKey[] = L"Software\\Wine\\AppDefaults\\Tirvo_win.exe";
 const char kServiceKey[] = "test-public-key";  // the test service's default public key
 const DWORD kInstallTimeoutMs = 120000;
+// The event the gate stand-in (an earlier uninstaller) waits for.
+const wchar_t kGateEvent[] = L"TirvoInstallerE2EGate";
 
 using e2e::Lines;
 using e2e::LoggedLines;
@@ -1101,6 +1103,48 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
 }
 
+// Put back exactly: while the earlier uninstaller runs (held at a gate),
+// the folder gains a file and one of its files is replaced by another; a file
+// held open then stops the new files from going in. The earlier install comes
+// back as it was kept, without what was added or replaced meanwhile.
+TEST_F(InstallerE2E, FailedPlacementPutsBackExactlyWhatWasKept) {
+    SetWindowsVersion(L"win7");
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    const std::wstring folder = DefaultFolder();
+    AwaitProgramsBelow(folder);
+    for (const wchar_t* log : {L"\\setup.exe.log", L"\\Tirvo_Browser.exe.log"}) RemoveTree(folder + log);
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
+                          FALSE));
+    const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(folder);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
+    ASSERT_TRUE(gate != nullptr);
+
+    e2e::StartedProgram installer;
+    ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); }))
+        << "the earlier uninstaller did not start";
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\added.txt", "not the earlier install's"));
+    ASSERT_TRUE(DeleteFileW((folder + L"\\conf.json").c_str()));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\conf.json", "{\"lang\":\"another\"}"));
+    HANDLE held = CreateFileW((folder + L"\\version.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    SetEvent(gate);
+    e2e::RunResult run = installer.Finish(kInstallTimeoutMs);
+    CloseHandle(held);
+    CloseHandle(gate);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+
+    LoggedLines(folder + L"\\setup.exe.log", 1);  // registered again: not part of the comparison
+    RemoveTree(folder + L"\\setup.exe.log");
+    std::map<std::wstring, std::string> after = e2e::TreeSnapshot(folder);
+    EXPECT_EQ(0u, after.count(L"added.txt"));
+    EXPECT_EQ(before.at(L"conf.json"), after[L"conf.json"]);
+    EXPECT_TRUE(before == after);
+    RemoveTree(folder + L".earlier");
+}
+
 // A browser put in place stays removable when a later step fails: here the
 // Start-menu folder cannot be made (a file has its name).
 TEST_F(InstallerE2E, FailedShortcutStepLeavesTheBrowserRemovable) {
@@ -1148,7 +1192,6 @@ const POINT kPathEdit = {300, 401};
 const POINT kWarningYes = {179, 174};
 const POINT kWarningNo = {285, 174};
 const wchar_t kMainTitle[] = L"Tirvo浏览器安装程序";
-const wchar_t kGateEvent[] = L"TirvoInstallerE2EGate";
 const UINT kInstallProgressMessage = WM_APP + 0x101;
 
 using e2e::AwaitProcessWindow;

@@ -47,6 +47,8 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // runs): its holding folder beside this program can go.
     PathBuffer own, ownFolder;
     if (GetOwnModulePath(own) && FolderOfPath(own.c_str(), ownFolder)) RemoveHoldingFolders(ownFolder.c_str());
+    // And the installer an earlier update could not delete as it ended.
+    RemoveLeftoverInstaller();
     if (CancelledToday()) return 0;
 
     CommandLineSwitches switches(commandLine);

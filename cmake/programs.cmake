@@ -9,10 +9,13 @@ function(tirvo_add_library name)
 endfunction()
 
 # tirvo_ship_program(NAME)
-#   A program that users download: unreferenced sections dropped and symbols
-#   stripped (test programs keep theirs for debugging).
+#   A program that users download: unreferenced sections dropped, symbols
+#   stripped and an uncaught exception reported without the runtime's
+#   demangler (test programs keep theirs, and the runtime's handler, for
+#   debugging).
 function(tirvo_ship_program name)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -s)
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/services/terminate_report.cpp)
 endfunction()
 
 # tirvo_add_program(NAME SOURCES... LIBS...)

@@ -40,5 +40,8 @@ DWORD WINAPI UpdateWorker(void*) {
     // Ready before the installer's first report.
     if (!StartProgressPipe()) DebugLog(L"[Tirvo_updater]: no progress pipe: the bar stays at the download's end\n");
     RunInstaller();
+    // The installer is the size of the whole browser: it does not stay once
+    // the update has ended, whether or not it ran.
+    RemoveRunInstaller();
     ExitProcess(0);
 }

@@ -53,6 +53,8 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     PathBuffer own, ownFolder;
     if (GetOwnModulePath(own) && FolderOfPath(own.c_str(), ownFolder) && IsOurInstallFolder(ownFolder.c_str()))
         ClearInstallLeftovers(ownFolder.c_str(), true);
+    // And the installer an earlier update could not delete as it ended.
+    RemoveLeftoverInstaller();
     if (CancelledToday()) return 0;
 
     CommandLineSwitches switches(commandLine);

@@ -1,5 +1,6 @@
 #include "updater_offer.h"
 
+#include "debug_log.h"
 #include "file_services.h"
 #include "update_check.h"
 #include "update_download.h"
@@ -27,4 +28,23 @@ UpdateOutcome DownloadOffer() {
     control.progress = PostDownloadPercent;
     control.cancel = &g_updater.cancelDownload;
     return DownloadUpdate(g_updater.address, g_updater.offer.md5.c_str(), g_updater.installerPath.c_str(), control);
+}
+
+bool RemoveLeftoverInstaller() {
+    PathBuffer leftover;
+    if (!GetTempFilePath(kOfferedInstallerName, leftover) || !IsFile(leftover.c_str())) return true;
+    return DeleteFileForce(leftover.c_str());
+}
+
+bool RemoveRunInstaller() {
+    const wchar_t* path = g_updater.installerPath.c_str();
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    // Windows may hold an ended program's image a little longer (a scanner
+    // reading it); the next updater's start removes what still stays.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+        Sleep(100);
+    }
+    DebugLog(L"[Tirvo_updater]: the installer stays in the temporary folder: %lu\n", GetLastError());
+    return false;
 }

@@ -349,6 +349,29 @@ TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
         e2e::RemoveTree(c.folder);
     }
     e2e::RemoveTree(TempFile(L"tirvo_holding"));
+// ---- the leftover installer ----
+
+// An installer an earlier update could not delete (something held it) goes
+// at the next start, whatever road that start takes; a neighbour of another
+// name stays.
+TEST_F(UpdaterE2E, LeftoverInstallerGoesAtTheNextStart) {
+    struct Case { const char* what; bool cancelledToday; } cases[] = {
+        {"no offer", false},
+        {"no check today", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring leftover = Scratch(L"Tirvo_win.exe");
+        std::wstring neighbour = Scratch(L"Tirvo_win (2).exe");
+        ASSERT_TRUE(e2e::WriteFileBytes(leftover, "installer"));
+        ASSERT_TRUE(e2e::WriteFileBytes(neighbour, "other"));
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
+        if (c.cancelledToday)
+            ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", e2e::Utf16Of(TodayUtc())));
+        EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
+        EXPECT_FALSE(e2e::FileExists(leftover)) << "the leftover installer stayed";
+        EXPECT_TRUE(e2e::FileExists(neighbour));
+    }
 }
 
 // ---- one updater at a time ----
@@ -592,6 +615,8 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     EXPECT_EQ(1u, e2e::RequestsTo("GET", "/road/Tirvo_win.exe").size());
     EXPECT_EQ("\"" + Utf8Of(downloaded) + "\" -updateDIR=\"" + Utf8Of(folder) + "\" -lang=\"zh-CN\"",
               Utf8Of(installerLine));
+    // The installer, the size of the whole browser, does not stay behind.
+    EXPECT_FALSE(e2e::FileExists(downloaded)) << "the installer stayed in the temporary folder";
 
     // The installer updated the browser in place and restarted it.
     std::string version;

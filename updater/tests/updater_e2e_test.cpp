@@ -314,10 +314,7 @@ TEST_F(UpdaterE2E, OfferIsPaintedAsItAppearsAndClosesAtOnce) {
 // ours, and only those of the exact form an update gives them: a user's
 // folders that a listing by "old*.tmp" also finds stay, wherever it runs.
 TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    wchar_t today[16];
-    wsprintfW(today, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    const std::wstring today = e2e::Utf16Of(TodayUtc());
     const wchar_t* users[] = {L"old photos.tmp", L"oldies.tmpx", L"old_backup.TMP"};
     struct Case { const char* what; std::wstring folder; bool install; } cases[] = {
         {"a user's downloads", TempFile(L"tirvo_downloads"), false},
@@ -349,6 +346,8 @@ TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
         e2e::RemoveTree(c.folder);
     }
     e2e::RemoveTree(TempFile(L"tirvo_holding"));
+}
+
 // ---- the leftover installer ----
 
 // An installer an earlier update could not delete (something held it) goes
@@ -366,8 +365,9 @@ TEST_F(UpdaterE2E, LeftoverInstallerGoesAtTheNextStart) {
         ASSERT_TRUE(e2e::WriteFileBytes(leftover, "installer"));
         ASSERT_TRUE(e2e::WriteFileBytes(neighbour, "other"));
         e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
-        if (c.cancelledToday)
+        if (c.cancelledToday) {
             ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", e2e::Utf16Of(TodayUtc())));
+        }
         EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
         EXPECT_FALSE(e2e::FileExists(leftover)) << "the leftover installer stayed";
         EXPECT_TRUE(e2e::FileExists(neighbour));

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "browser_places.h"
 #include "fixed_string.h"
 #include "folder_spelling.h"
 
@@ -131,8 +132,7 @@ bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared) {
     // The programs' paths are compared in the system's spelling: "C:/x" or
     // "\\?\C:\x" would match none of them.
     PathBuffer spelled;
-    // A drive root would take in every program on the drive.
-    if (!NormaliseFolder(folder, spelled) || spelled.back() == L'\\' || spelled.size() <= 2) return false;
+    if (!NormaliseFolder(folder, spelled) || !LastPartIs(spelled.c_str(), BrowserFolderName())) return false;
     std::wstring prefix(spelled.c_str());
     prefix += L'\\';
     WalkEnd end = EndProcesses(spared, false, [&](const wchar_t* program) {

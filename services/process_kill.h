@@ -32,8 +32,9 @@ int TerminateProcessesByPaths(const std::vector<std::wstring>& paths, SparedStar
 int TerminateProcessByPath(const wchar_t* path);
 
 // Ends every process whose program file lies in folder or below it, sparing
-// the caller and its starters, as TerminateProcessesByPaths does. True when
-// every such process was ended (or none runs); false for an empty folder, when
-// no process list could be taken or when one could not be ended (the walk goes
-// on past it, so everything else that can end does).
+// the caller and its starters, as TerminateProcessesByPaths does; only in a
+// folder the product names (its last part is the browser's folder name). True
+// when every such process was ended (or none runs); false for any other
+// folder, when no process list could be taken or when one could not be ended
+// (the walk goes on past it, so everything else that can end does).
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared);

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "browser_places.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "fixed_string.h"
@@ -142,6 +143,7 @@ std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstri
 }
 
 bool ForgetRestartDeletionsIn(const wchar_t* folder) {
+    if (!LastPartIs(folder, BrowserFolderName())) return true;
     HKEY key = nullptr;
     LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key);
     std::vector<std::wstring> operations;

@@ -22,7 +22,9 @@ bool MarkTreeForDeletionAtRestart(const wchar_t* path);
 std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstring>& operations,
                                                     const wchar_t* folder);
 
-// Takes back the marks of folder and of what is inside it. True when none
-// were there or they are gone; false when the value could not be read or
-// written (only an administrator may write it).
+// Takes back the marks of folder and of what is inside it, only for a folder
+// the product names (its last part is the browser's folder name): another
+// program's marks elsewhere are never touched. True when none were there (or
+// folder is not the browser's) or they are gone; false when the value could
+// not be read or written (only an administrator may write it).
 bool ForgetRestartDeletionsIn(const wchar_t* folder);

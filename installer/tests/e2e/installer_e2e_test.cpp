@@ -640,8 +640,9 @@ TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
 }
 
 // What an update could not delete is marked for the next restart once: the
-// next update that meets the same leftover adds no second mark.
-TEST_F(InstallerE2E, UpdateLeftoversAreMarkedForRestartOnce) {
+// next update that meets the same leftover adds no second mark. Marks are
+// taken back only in a folder the product names, never another program's.
+TEST_F(InstallerE2E, UpdateLeftoversAreMarkedForRestartOnceAndOnlyTheBrowsersTakenBack) {
     e2e::ScratchFolder scratch(L"marked_once");
     const std::wstring leftover = scratch / L"old2B.tmp";
     ASSERT_TRUE(CreateDirectoryW(leftover.c_str(), nullptr));
@@ -650,6 +651,13 @@ TEST_F(InstallerE2E, UpdateLeftoversAreMarkedForRestartOnce) {
     for (int update = 0; update < 2; ++update) ASSERT_TRUE(MarkTreeForDeletionAtRestart(leftover.c_str()));
     const std::vector<std::wstring> expected = {L"C:\\other\\stale.tmp", leftover + L"\\updater.exe", leftover};
     EXPECT_EQ(expected, e2e::RestartDeletions());
+
+    EXPECT_TRUE(ForgetRestartDeletionsIn(scratch.path().c_str()));
+    EXPECT_TRUE(ForgetRestartDeletionsIn(L"C:\\other"));
+    EXPECT_EQ(expected, e2e::RestartDeletions());
+    ASSERT_TRUE(e2e::SetRestartOperations({L"\\??\\C:\\other\\Tirvo浏览器\\x.pak", L""}));
+    EXPECT_TRUE(ForgetRestartDeletionsIn(L"C:/other/tirvo浏览器/"));
+    EXPECT_TRUE(e2e::RestartDeletions().empty());
     e2e::SetRestartOperations({});
 }
 

@@ -1,6 +1,8 @@
 #include "second_window.h"
 
+#include "browser_places.h"
 #include "debug_log.h"
+#include "file_services.h"
 #include "option_ui.h"
 #include "paint_manager.h"
 #include "process_kill.h"
@@ -42,10 +44,14 @@ void CSecondWindowWnd::OnUninstallClicked() {
     // window up instead of leaving a hidden program behind.
     if (!uninstall || !update) return;
     ShowWindow(false, false);
-    // The browser holds its own files open: it goes first, whatever the choice.
-    // A failed process walk is no reason to stop: the removal skips what the
-    // running browser still holds.
-    KillProcessesByName(L"Tirvo_Browser.exe");
+    // The browser of this install holds its own files open: it goes first,
+    // whatever the choice; a program of that name elsewhere is not ours to
+    // end. A failed process walk is no reason to stop: the removal skips what
+    // the running browser still holds.
+    PathBuffer browser;
+    const wchar_t* folder = g_uninstaller.InstallFolder.c_str();
+    if (IsOurInstallFolder(folder) && JoinPath(folder, kBrowserProgram, browser))
+        TerminateProcessesByPaths({browser.c_str()}, SparedStarters::kEvery);
     SkinUI::COptionUI* deleteData = FindOption(L"OptionUI_DeleteData");
     g_uninstaller.deleteUserData = deleteData && deleteData->IsSelected();
     if (uninstall->IsSelected()) {

@@ -1179,12 +1179,22 @@ TEST_F(UninstallerWindowE2E, WindowRemovalEndsRunningProgramsAndShowsWhenAFileIs
     const std::wstring heldFile = folder + L"\\locales\\zh-CN.pak";
     const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
     BrowserHook hook;
+    // A program of the browser's name outside the install is not the install's
+    // browser: it is left running.
+    const std::wstring elsewhere = Extra(e2e::TempFolder() + L"\\tirvo_elsewhere");
+    ASSERT_TRUE(MakeFolders(elsewhere));
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"waiting_program.exe").c_str(),
+                          (elsewhere + L"\\Tirvo_Browser.exe").c_str(), FALSE));
     for (bool held : {false, true}) {
         SCOPED_TRACE(held ? "a file held by this test" : "programs running from the folder");
         CleanMachine();
         ClearRestartDeletions();
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
         ASSERT_NO_FATAL_FAILURE(StartRunningPrograms(folder));
+        std::wstring eventName = L"TirvoElsewhere" + std::to_wstring(GetCurrentProcessId());
+        HANDLE keepOther = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+        HANDLE other = e2e::StartProgram(L"\"" + elsewhere + L"\\Tirvo_Browser.exe\" " + eventName);
+        ASSERT_NE(nullptr, other);
         HANDLE holder = held ? HoldFile(heldFile) : nullptr;
         HWND second = OpenSecond(folder);
         ASSERT_TRUE(second);
@@ -1212,6 +1222,10 @@ TEST_F(UninstallerWindowE2E, WindowRemovalEndsRunningProgramsAndShowsWhenAFileIs
             EXPECT_FALSE(e2e::FolderExists(folder));
             ExpectUninstalled(chinese);
         }
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(other, 0)) << "the other browser was ended";
+        SetEvent(keepOther);
+        CloseHandle(keepOther);
+        e2e::WaitAndClose(other, 10000);
     }
 }
 

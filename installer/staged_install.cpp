@@ -31,6 +31,14 @@ struct Move {
     std::wstring from, to;
 };
 
+// One item's move; a failure says which item and why.
+bool MoveItem(const wchar_t* from, const wchar_t* to) {
+    if (RenameWaitingOutBriefHold(from, to)) return true;
+    DebugLog(L"[Tirvo_setup]: cannot move %s to %s: error %lu\n", from, to, GetLastError());
+    LogLastError();
+    return false;
+}
+
 }  // namespace
 
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) {
@@ -69,20 +77,26 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     for (const std::wstring& name : names) {
         PathBuffer from, to;
         if (!JoinPath(staging, name.c_str(), from) || !JoinPath(folder, name.c_str(), to)) {
+            DebugLog(L"[Tirvo_setup]: the path of %s does not fit\n", name.c_str());
             placed = false;
             break;
         }
         if (PathExists(to.c_str())) {
             PathBuffer held;
-            if ((holding.empty() && !MakeHoldingFolder(folder, holding)) ||
-                !JoinPath(holding.c_str(), name.c_str(), held) || !MoveFileExW(to.c_str(), held.c_str(), 0)) {
+            if (holding.empty() && !MakeHoldingFolder(folder, holding)) {
+                DebugLog(L"[Tirvo_setup]: no holding folder in %s: error %lu\n", folder, GetLastError());
+                LogLastError();
+                placed = false;
+                break;
+            }
+            if (!JoinPath(holding.c_str(), name.c_str(), held) || !MoveItem(to.c_str(), held.c_str())) {
                 placed = false;
                 break;
             }
             moves.push_back({to.c_str(), held.c_str()});
         }
         // Renames only: the staging folder is on the folder's volume.
-        if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        if (!MoveItem(from.c_str(), to.c_str())) {
             placed = false;
             break;
         }
@@ -90,7 +104,6 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     }
 
     if (!placed) {
-        LogLastError();
         for (auto it = moves.rbegin(); it != moves.rend(); ++it)
             if (!MoveFileExW(it->to.c_str(), it->from.c_str(), 0))
                 DebugLog(L"[Tirvo_setup]: cannot move %s back\n", it->to.c_str());

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e.h"
@@ -882,6 +883,21 @@ struct InstallImage {
     std::string desktopLink;
 };
 
+// The paths that one tree snapshot has and the other has not, or has with
+// other bytes: what a failed comparison names.
+std::string TreeDifference(const std::map<std::wstring, std::string>& before,
+                           const std::map<std::wstring, std::string>& after) {
+    std::string text;
+    for (const auto& item : before) {
+        auto found = after.find(item.first);
+        if (found == after.end()) text += " gone: " + Utf8Of(item.first);
+        else if (found->second != item.second) text += " changed: " + Utf8Of(item.first);
+    }
+    for (const auto& item : after)
+        if (!before.count(item.first)) text += " new: " + Utf8Of(item.first);
+    return text;
+}
+
 InstallImage ImageOf(const std::wstring& folder) {
     InstallImage image;
     image.files = e2e::TreeSnapshot(folder);
@@ -972,6 +988,73 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     EXPECT_TRUE(kept.empty());
     EXPECT_TRUE(MarkedForRestart(folder + L".earlier"));
     RemoveTree(folder + L".earlier");
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
+// A virus scanner, the search indexer or Explorer reading its icon holds the
+// earlier uninstaller open (sharing reads only) from before the install until
+// a while after the earlier uninstaller ran, or for good. A brief hold is
+// waited out; one that outlasts the wait leaves the earlier install as it was.
+class HeldEarlierUninstaller {
+public:
+    explicit HeldEarlierUninstaller(const std::wstring& folder) {
+        handle_ = CreateFileW((folder + L"\\uninstall.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    }
+    ~HeldEarlierUninstaller() {
+        if (releaser_.joinable()) releaser_.join();
+        Release();
+    }
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Lets go about 2 s after the earlier uninstaller has logged its run.
+    void ReleaseAMomentAfterTheUninstaller() {
+        releaser_ = std::thread([this] {
+            e2e::WaitUntil([] { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); });
+            Sleep(2000);
+            Release();
+        });
+    }
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::thread releaser_;
+};
+
+TEST_F(InstallerE2E, EarlierUninstallerHeldForAMomentIsWaitedFor) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(StageEarlierInstall(folder));
+    HeldEarlierUninstaller held(folder);
+    ASSERT_TRUE(held.held());
+    held.ReleaseAMomentAfterTheUninstaller();
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+    ExpectProgramsStarted(folder, "");
+}
+
+TEST_F(InstallerE2E, EarlierUninstallerHeldThroughTheInstallLeavesTheEarlierInstallAsItWas) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(StageEarlierInstall(folder));
+    InstallImage before = ImageOf(folder);
+    ASSERT_FALSE(before.entry.empty());
+    HeldEarlierUninstaller held(folder);
+    ASSERT_TRUE(held.held());
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    held.Release();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
+    InstallImage after = ImageOf(folder);
+    EXPECT_TRUE(before.files == after.files) << TreeDifference(before.files, after.files);
+    EXPECT_TRUE(before.entry == after.entry);
+    EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
 }
 

@@ -1139,11 +1139,12 @@ protected:
         ASSERT_TRUE(program_.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments));
     }
 
-    // Waits for the installer to end; its exit code.
+    // Waits for the installer to end; its exit code, or STILL_ACTIVE for one
+    // that had to be ended: no hang passes for an install that succeeded.
     DWORD Finish() {
         e2e::RunResult run = program_.Finish(kInstallTimeoutMs);
         EXPECT_TRUE(run.finished);
-        return run.exitCode;
+        return run.finished ? run.exitCode : STILL_ACTIVE;
     }
 
     // An earlier desktop helper whose uninstaller holds the install until
@@ -1176,7 +1177,7 @@ protected:
     // The install button of the folder panel installs into folder, and only there.
     void InstallFromThePanelInto(HWND window, const std::wstring& folder) {
         Click(window, kInstallButton);
-        EXPECT_EQ(0u, Finish());
+        ASSERT_EQ(0u, Finish());
         ExpectPayloadIn(folder);
         ExpectRegistered(folder);
         ExpectProgramsStarted(folder, "");
@@ -1253,7 +1254,7 @@ TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls
     EXPECT_TRUE(program_.Running());
 
     OpenGate();
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectPayloadIn(DefaultFolder());
     ExpectRegistered(DefaultFolder());
     ExpectShortcuts(DefaultFolder());
@@ -1339,7 +1340,7 @@ TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
     EXPECT_TRUE(Bluish(ScreenPixel(window, {150, 174}))) << "yes button";
 
     Click(window, kWarningYes);
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -cover");
     ExpectPayloadIn(folder);
     ExpectRegistered(folder);
@@ -1364,7 +1365,7 @@ TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
     HWND window = AwaitWarningWindow();
     ASSERT_TRUE(window);
     Click(window, kWarningNo);
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectEarlierInstallUntouched(folder);
 }
 
@@ -1400,7 +1401,7 @@ TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
     EXPECT_TRUE(window != nullptr) << "no hidden main window";
     EXPECT_FALSE(window && IsWindowVisible(window));
     OpenGate();
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectPayloadIn(DefaultFolder());
     ExpectRegistered(DefaultFolder());
     ExpectProgramsStarted(DefaultFolder(), "");
@@ -1426,7 +1427,7 @@ TEST_F(InstallerWindowE2E, WindowFirstShownIsPaintedAndClosesAtOnce) {
         ASSERT_TRUE(met.window) << "no window";
         EXPECT_LE(met.pictureMs, 1000u) << "black on screen meanwhile";
         EXPECT_TRUE(met.closed) << "the close button did not close it";
-        EXPECT_EQ(0u, Finish());
+        ASSERT_EQ(0u, Finish());
         EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
         e2e::DeleteRegTree(HKEY_CURRENT_USER, kBrowserEntry);
     }
@@ -1482,7 +1483,7 @@ TEST_F(InstallerWindowE2E, WindowDraggedByTheInstallButtonMovesAndInstallsNothin
     Pointer({button.x + 1, button.y}, 0);
     Pointer({button.x + 1, button.y}, MOUSEEVENTF_LEFTUP);
     Pointer({GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2}, 0);
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectPayloadIn(DefaultFolder());
     AwaitProgramsBelow(DefaultFolder());
 }

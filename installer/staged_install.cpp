@@ -8,6 +8,7 @@
 
 #include "debug_log.h"
 #include "file_services.h"
+#include "folder_spelling.h"
 #include "holding_folder.h"
 #include "restart_deletion.h"
 
@@ -31,16 +32,22 @@ struct Move {
     std::wstring from, to;
 };
 
+// One item's move; a failure says which item and why.
+bool MoveItem(const wchar_t* from, const wchar_t* to) {
+    if (RenameWaitingOutBriefHold(from, to)) return true;
+    DebugLog(L"[Tirvo_setup]: cannot move %s to %s: error %lu\n", from, to, GetLastError());
+    LogLastError();
+    return false;
+}
+
 }  // namespace
 
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) {
     PathBuffer path;
-    if (!folder || !path.assign(folder)) return false;
-    size_t length = path.size();
-    while (length > 0 && path.c_str()[length - 1] == L'\\') --length;
-    if (length == 0 || !path.assign(folder, length)) return false;
+    if (!NormaliseFolder(folder, path)) return false;
     // A drive's root has nothing beside it on the same volume.
-    if (path.c_str()[length - 1] == L':') return path.append(L"\\~tirvo.staging") && out.assign(path.c_str());
+    bool driveRoot = path.size() <= 3 && path.c_str()[1] == L':';
+    if (driveRoot) return path.appendPath(L"~tirvo.staging") && out.assign(path.c_str());
     return path.append(L".staging") && out.assign(path.c_str());
 }
 
@@ -69,20 +76,26 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     for (const std::wstring& name : names) {
         PathBuffer from, to;
         if (!JoinPath(staging, name.c_str(), from) || !JoinPath(folder, name.c_str(), to)) {
+            DebugLog(L"[Tirvo_setup]: the path of %s does not fit\n", name.c_str());
             placed = false;
             break;
         }
         if (PathExists(to.c_str())) {
             PathBuffer held;
-            if ((holding.empty() && !MakeHoldingFolder(folder, holding)) ||
-                !JoinPath(holding.c_str(), name.c_str(), held) || !MoveFileExW(to.c_str(), held.c_str(), 0)) {
+            if (holding.empty() && !MakeHoldingFolder(folder, holding)) {
+                DebugLog(L"[Tirvo_setup]: no holding folder in %s: error %lu\n", folder, GetLastError());
+                LogLastError();
+                placed = false;
+                break;
+            }
+            if (!JoinPath(holding.c_str(), name.c_str(), held) || !MoveItem(to.c_str(), held.c_str())) {
                 placed = false;
                 break;
             }
             moves.push_back({to.c_str(), held.c_str()});
         }
         // Renames only: the staging folder is on the folder's volume.
-        if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        if (!MoveItem(from.c_str(), to.c_str())) {
             placed = false;
             break;
         }
@@ -90,7 +103,6 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     }
 
     if (!placed) {
-        LogLastError();
         for (auto it = moves.rbegin(); it != moves.rend(); ++it)
             if (!MoveFileExW(it->to.c_str(), it->from.c_str(), 0))
                 DebugLog(L"[Tirvo_setup]: cannot move %s back\n", it->to.c_str());

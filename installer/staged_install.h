@@ -21,7 +21,9 @@ bool MakeStagingFolder(const wchar_t* staging);
 // item is placed; what cannot be deleted yet, the image of a running program
 // such as the updater that started this install, stays there until that
 // program ends (see holding_folder.h). On failure every move is undone, in
-// reverse order: folder holds what it held before, staging what it held.
+// reverse order: folder holds what it held before, staging what it held. An
+// item that something holds open for a moment is waited for (see
+// RenameWaitingOutBriefHold in file_services.h) before the placing gives up.
 // Once every item is placed, earlier marks to delete folder or anything in it
 // at the next restart are taken back (see restart_deletion.h). True when
 // every item is placed.

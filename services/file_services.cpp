@@ -32,6 +32,21 @@ bool DeleteFileForce(const wchar_t* path) {
     return false;
 }
 
+bool RenameWaitingOutBriefHold(const wchar_t* from, const wchar_t* to) {
+    const DWORD kWaitMs = 5000, kPauseMs = 100;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (MoveFileExW(from, to, 0)) return true;
+        DWORD error = GetLastError();
+        bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+        if (!held || GetTickCount() - start >= kWaitMs) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kPauseMs);
+    }
+}
+
 bool IsDotEntry(const wchar_t* name) {
     return _wcsicmp(name, L".") == 0 || _wcsicmp(name, L"..") == 0;
 }

@@ -22,6 +22,13 @@ bool PathExists(const wchar_t* path);
 bool IsFolder(const wchar_t* path);
 bool IsFile(const wchar_t* path);
 
+// Renames from to to on the same volume; nothing at to is replaced. A virus
+// scanner, the search indexer or Explorer reading an icon holds a file open
+// for a moment: a rename refused for a sharing or lock conflict or as access
+// denied is tried again, for up to 5 s in all. False when it did not happen,
+// with the last try's error as the thread's last error.
+bool RenameWaitingOutBriefHold(const wchar_t* from, const wchar_t* to);
+
 // Clears the file's attributes and deletes it; the system's error text goes
 // to the debugger output on failure. True when the file was deleted.
 bool DeleteFileForce(const wchar_t* path);

@@ -38,6 +38,14 @@ bool createShortcut(const wchar_t* target, const wchar_t* workingFolder, const w
         IPersistFile* file = nullptr;
         if (set && SUCCEEDED(shellLink->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file)))) {
             ok = SUCCEEDED(file->Save(link.c_str(), TRUE));
+            // A save can fail part-way through its writes (Wine has done so
+            // on a loaded machine): what it left goes and the link is saved
+            // once more, so a browser in place keeps its link.
+            if (!ok) {
+                DebugLog(L"createShortcut: saving %s failed, saving again\n", link.c_str());
+                DeleteFileW(link.c_str());
+                ok = SUCCEEDED(file->Save(link.c_str(), TRUE));
+            }
             if (!ok) DebugLog(L"createShortcut: saving %s failed\n", link.c_str());
             file->Release();
         }

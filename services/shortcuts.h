@@ -3,8 +3,9 @@
 
 // Creates (or replaces) the shell link file linkPath pointing at target,
 // with its working folder, description and icon (index 0). COM is
-// initialised on the calling thread for the call. True when the link was
-// set up and saved.
+// initialised on the calling thread for the call. A failed save is tried
+// once more after deleting whatever it left. True when the link was set up
+// and saved.
 bool createShortcut(const wchar_t* target, const wchar_t* workingFolder, const wchar_t* description,
                     const wchar_t* iconFile, const wchar_t* linkPath);
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e.h"
@@ -158,8 +159,39 @@ TEST_F(PlaceStagedFolderTest, AProgramInUseIsHeldAsideAndReplaced) {
     EXPECT_EQ("old updater", held[L"updater.exe"]);
 }
 
-// A file that cannot even be renamed stops the placing wherever it comes:
-// every item goes back, the earlier install stays byte for byte as it was.
+// A virus scanner, the search indexer or Explorer reading an icon holds a
+// file for a moment: an earlier item that cannot be moved aside, or a staged
+// one that cannot go in, is waited for.
+TEST_F(PlaceStagedFolderTest, AnItemHeldForAMomentIsWaitedFor) {
+    const struct {
+        const char* what;
+        std::wstring held;
+    } cases[] = {
+        {"earlier item", folder_ + L"\\Tirvo_Browser.exe"},
+        {"staged item", staging_ + L"\\updater.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::RemoveTree(folder_);
+        ASSERT_NO_FATAL_FAILURE(StageBrowser());
+        ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
+        HeldFile held(c.held, FILE_SHARE_READ);
+        ASSERT_TRUE(held.held());
+        std::thread release([&] {
+            Sleep(2000);
+            held.Release();
+        });
+        bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str());
+        release.join();
+        EXPECT_TRUE(placed);
+        ExpectPlaced();
+        EXPECT_EQ("the user's", Bytes(folder_ + L"\\user.txt"));
+    }
+}
+
+// A file that cannot even be renamed, held for longer than any scanner would,
+// stops the placing wherever it comes: every item goes back, the earlier
+// install stays byte for byte as it was.
 TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
     const wchar_t* lockedItems[] = {L"Tirvo_Browser.exe", L"updater.exe"};
     for (const wchar_t* locked : lockedItems) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e.h"
@@ -1001,6 +1002,21 @@ struct InstallImage {
     std::string desktopLink;
 };
 
+// The paths that one tree snapshot has and the other has not, or has with
+// other bytes: what a failed comparison names.
+std::string TreeDifference(const std::map<std::wstring, std::string>& before,
+                           const std::map<std::wstring, std::string>& after) {
+    std::string text;
+    for (const auto& item : before) {
+        auto found = after.find(item.first);
+        if (found == after.end()) text += " gone: " + Utf8Of(item.first);
+        else if (found->second != item.second) text += " changed: " + Utf8Of(item.first);
+    }
+    for (const auto& item : after)
+        if (!before.count(item.first)) text += " new: " + Utf8Of(item.first);
+    return text;
+}
+
 InstallImage ImageOf(const std::wstring& folder) {
     InstallImage image;
     image.files = e2e::TreeSnapshot(folder);
@@ -1153,6 +1169,77 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackExactlyWhatWasKept) {
     RemoveTree(folder + L".earlier");
 }
 
+// A virus scanner, the search indexer or Explorer reading its icon holds the
+// earlier uninstaller open (sharing reads only) from before the install until
+// a while after the earlier uninstaller ran, or for good. A brief hold is
+// waited out; one that outlasts the wait leaves the earlier install as it was.
+class HeldEarlierUninstaller {
+public:
+    explicit HeldEarlierUninstaller(const std::wstring& folder) {
+        handle_ = CreateFileW((folder + L"\\uninstall.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    }
+    ~HeldEarlierUninstaller() {
+        if (releaser_.joinable()) releaser_.join();
+        Release();
+    }
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Lets go about 2 s after the earlier uninstaller has logged its run.
+    void ReleaseAMomentAfterTheUninstaller() {
+        releaser_ = std::thread([this] {
+            e2e::WaitUntil([] { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); });
+            Sleep(2000);
+            Release();
+        });
+    }
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::thread releaser_;
+};
+
+TEST_F(InstallerE2E, EarlierUninstallerHeldForAMomentIsWaitedFor) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(StageEarlierInstall(folder));
+    HeldEarlierUninstaller held(folder);
+    ASSERT_TRUE(held.held());
+    held.ReleaseAMomentAfterTheUninstaller();
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+    ExpectProgramsStarted(folder, "");
+}
+
+TEST_F(InstallerE2E, EarlierUninstallerHeldThroughTheInstallLeavesTheEarlierInstallAsItWas) {
+    SetWindowsVersion(L"win7");
+    std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(StageEarlierInstall(folder));
+    InstallImage before = ImageOf(folder);
+    ASSERT_FALSE(before.entry.empty());
+    HeldEarlierUninstaller held(folder);
+    ASSERT_TRUE(held.held());
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    held.Release();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
+    InstallImage after = ImageOf(folder);
+    EXPECT_TRUE(before.files == after.files) << TreeDifference(before.files, after.files);
+    EXPECT_TRUE(before.entry == after.entry);
+    EXPECT_TRUE(before.productKey == after.productKey);
+    for (const std::wstring& marked : e2e::RestartDeletions())
+        EXPECT_NE(0u, marked.find(folder + L"\\")) << Utf8Of(marked);
+    EXPECT_FALSE(MarkedForRestart(folder));
+    EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
 // A browser put in place stays removable when a later step fails: here the
 // Start-menu folder cannot be made (a file has its name).
 TEST_F(InstallerE2E, FailedShortcutStepLeavesTheBrowserRemovable) {
@@ -1233,11 +1320,12 @@ protected:
         ASSERT_TRUE(program_.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments));
     }
 
-    // Waits for the installer to end; its exit code.
+    // Waits for the installer to end; its exit code, or STILL_ACTIVE for one
+    // that had to be ended: no hang passes for an install that succeeded.
     DWORD Finish() {
         e2e::RunResult run = program_.Finish(kInstallTimeoutMs);
         EXPECT_TRUE(run.finished);
-        return run.exitCode;
+        return run.finished ? run.exitCode : STILL_ACTIVE;
     }
 
     // An earlier desktop helper whose uninstaller holds the install until
@@ -1270,7 +1358,7 @@ protected:
     // The install button of the folder panel installs into folder, and only there.
     void InstallFromThePanelInto(HWND window, const std::wstring& folder) {
         Click(window, kInstallButton);
-        EXPECT_EQ(0u, Finish());
+        ASSERT_EQ(0u, Finish());
         ExpectPayloadIn(folder);
         ExpectRegistered(folder);
         ExpectProgramsStarted(folder, "");
@@ -1347,7 +1435,7 @@ TEST_F(InstallerWindowE2E, WindowedInstallShowsTheSkinThenTheProgressAndInstalls
     EXPECT_TRUE(program_.Running());
 
     OpenGate();
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectPayloadIn(DefaultFolder());
     ExpectRegistered(DefaultFolder());
     ExpectShortcuts(DefaultFolder());
@@ -1433,7 +1521,7 @@ TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
     EXPECT_TRUE(Bluish(ScreenPixel(window, {150, 174}))) << "yes button";
 
     Click(window, kWarningYes);
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -cover");
     ExpectPayloadIn(folder);
     ExpectRegistered(folder);
@@ -1458,7 +1546,7 @@ TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
     HWND window = AwaitWarningWindow();
     ASSERT_TRUE(window);
     Click(window, kWarningNo);
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectEarlierInstallUntouched(folder);
 }
 
@@ -1494,7 +1582,7 @@ TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
     EXPECT_TRUE(window != nullptr) << "no hidden main window";
     EXPECT_FALSE(window && IsWindowVisible(window));
     OpenGate();
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectPayloadIn(DefaultFolder());
     ExpectRegistered(DefaultFolder());
     ExpectProgramsStarted(DefaultFolder(), "");
@@ -1520,7 +1608,7 @@ TEST_F(InstallerWindowE2E, WindowFirstShownIsPaintedAndClosesAtOnce) {
         ASSERT_TRUE(met.window) << "no window";
         EXPECT_LE(met.pictureMs, 1000u) << "black on screen meanwhile";
         EXPECT_TRUE(met.closed) << "the close button did not close it";
-        EXPECT_EQ(0u, Finish());
+        ASSERT_EQ(0u, Finish());
         EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
         e2e::DeleteRegTree(HKEY_CURRENT_USER, kBrowserEntry);
     }
@@ -1576,7 +1664,7 @@ TEST_F(InstallerWindowE2E, WindowDraggedByTheInstallButtonMovesAndInstallsNothin
     Pointer({button.x + 1, button.y}, 0);
     Pointer({button.x + 1, button.y}, MOUSEEVENTF_LEFTUP);
     Pointer({GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2}, 0);
-    EXPECT_EQ(0u, Finish());
+    ASSERT_EQ(0u, Finish());
     ExpectPayloadIn(DefaultFolder());
     AwaitProgramsBelow(DefaultFolder());
 }

@@ -163,21 +163,25 @@ TEST(WmiQuery, QueriesOnTwoThreadsAtOnceAgree) {
     const std::string known = CurrentOsVersionText();
     ASSERT_FALSE(known.empty());
     std::atomic<int> writing{2};
+    std::atomic<size_t> reads{0};
     int first = 0, second = 0;
+    // On a loaded machine the workers could otherwise be done before the
+    // reader's first read, and the reads would overlap no query.
     auto query = [&](int& code) {
+        while (reads == 0) std::this_thread::yield();
         for (int i = 0; i < 3; ++i) code = GetWindowsVersionCode();
         --writing;
     };
     std::thread a(query, std::ref(first));
     std::thread b(query, std::ref(second));
-    size_t reads = 0, different = 0;
+    size_t different = 0;
     while (writing > 0) {
         if (CurrentOsVersionText() != known) ++different;
         ++reads;
     }
     a.join();
     b.join();
-    EXPECT_GT(reads, 0u);
+    EXPECT_GT(reads.load(), 0u);
     EXPECT_EQ(different, 0u);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, VersionCodeOf(ShortenVersionText(known)));

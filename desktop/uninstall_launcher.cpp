@@ -1,5 +1,6 @@
 #include "uninstall_launcher.h"
 
+#include "browser_places.h"
 #include "command_line_switches.h"
 #include "debug_log.h"
 #include "file_services.h"
@@ -20,11 +21,11 @@ bool LaunchUninstaller(const wchar_t* installFolder) {
     if (!installFolder || !*installFolder) return false;
 
     PathBuffer target;
-    if (!GetTempFilePath(kUninstallerFileName, target)) {
+    if (!GetTempFilePath(kUninstallProgram, target)) {
         DebugLog(L"[Tirvo_desktop]: GetTempPath failed\n");
         return false;
     }
-    if (!CopyFileToTemp(installFolder, kUninstallerFileName)) {
+    if (!CopyFileToTemp(installFolder, kUninstallProgram)) {
         DebugLog(L"[Tirvo_desktop]: CopyFile failed\n");
         return false;
     }

@@ -4,8 +4,6 @@
 // the install folder as its argument.
 #include <string>
 
-constexpr const wchar_t kUninstallerFileName[] = L"uninstall.exe";
-
 // The uninstaller's arguments: a blank, -uninstallDIR= and the install folder
 // in double quotes. False when they would not fit in a command line.
 bool BuildUninstallerArguments(const wchar_t* installFolder, std::wstring& arguments);

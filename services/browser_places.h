@@ -15,7 +15,6 @@ constexpr wchar_t kBrowserProgram[] = L"Tirvo_Browser.exe";
 constexpr wchar_t kSetupProgram[] = L"setup.exe";
 constexpr wchar_t kUninstallProgram[] = L"uninstall.exe";
 constexpr wchar_t kDesktopHelperProgram[] = L"Tirvo_Desktop.exe";
-constexpr wchar_t kUpdaterProgram[] = L"updater.exe";
 constexpr wchar_t kPinHelperProgram[] = L"Tirvopin.exe";
 
 // The uninstall entry's values, in the order they are written.

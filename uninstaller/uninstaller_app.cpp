@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "browser_places.h"
 #include "command_line_switches.h"
 #include "debug_log.h"
 #include "file_services.h"
@@ -38,7 +39,7 @@ void HandOffToDesktopHelper() {
 bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLine) {
     // The folder of the program file, whatever the file is called.
     PathBuffer helper;
-    if (!FolderOfPath(ownProgramPath, helper) || !helper.appendPath(L"Tirvo_Desktop.exe")) return false;
+    if (!FolderOfPath(ownProgramPath, helper) || !helper.appendPath(kDesktopHelperProgram)) return false;
     return BuildProcessCommandLine(helper.c_str(), L"--uninstall", commandLine);
 }
 

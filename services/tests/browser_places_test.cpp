@@ -19,12 +19,6 @@ using testsupport::ScratchFolder;
 
 const wchar_t kName[] = L"Tirvo浏览器";
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 void MakeFolderWith(const std::wstring& folder, const wchar_t* file) {
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (file) {
@@ -79,8 +73,8 @@ TEST(BrowserPlaces, AChosenFolderGetsTheBrowsersFolderInIt) {
     };
     for (const Case& c : cases) {
         PathBuffer out;
-        ASSERT_TRUE(BrowserFolderIn(c.chosen, out)) << Narrow(c.chosen);
-        EXPECT_STREQ(c.folder, out.c_str()) << Narrow(c.chosen);
+        ASSERT_TRUE(BrowserFolderIn(c.chosen, out)) << e2e::Utf8Of(c.chosen);
+        EXPECT_STREQ(c.folder, out.c_str()) << e2e::Utf8Of(c.chosen);
     }
     PathBuffer out;
     EXPECT_FALSE(BrowserFolderIn(L" ", out));
@@ -102,9 +96,9 @@ TEST(BrowserPlaces, TheEntrysFolderInOneSpelling) {
     for (const Case& c : cases) {
         ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kTestEntry, L"UninstallString", c.command));
         PathBuffer folder;
-        EXPECT_EQ(c.result, FolderOfUninstallEntry(folder, HKEY_CURRENT_USER, kTestEntry)) << Narrow(c.command);
+        EXPECT_EQ(c.result, FolderOfUninstallEntry(folder, HKEY_CURRENT_USER, kTestEntry)) << e2e::Utf8Of(c.command);
         if (c.result == EntryFolder::kNamed) {
-            EXPECT_STREQ(c.folder, folder.c_str()) << Narrow(c.command);
+            EXPECT_STREQ(c.folder, folder.c_str()) << e2e::Utf8Of(c.command);
         }
     }
     ASSERT_TRUE(e2e::DeleteRegTree(HKEY_CURRENT_USER, kTestEntry));

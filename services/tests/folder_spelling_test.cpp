@@ -7,13 +7,9 @@
 
 #include <string>
 
-namespace {
+#include "helpers/test_support.h"
 
-std::string Narrow(const wchar_t* text) {
-    std::string out;
-    for (const wchar_t* p = text; p && *p; ++p) out += *p < 0x80 ? char(*p) : '?';
-    return out;
-}
+namespace {
 
 TEST(FolderSpelling, EverySpellingOfAFolderIsWrittenOneWay) {
     struct Case { const wchar_t* given; const wchar_t* spelled; } cases[] = {
@@ -38,8 +34,8 @@ TEST(FolderSpelling, EverySpellingOfAFolderIsWrittenOneWay) {
     };
     for (const Case& c : cases) {
         PathBuffer out;
-        ASSERT_TRUE(NormaliseFolder(c.given, out)) << Narrow(c.given);
-        EXPECT_STREQ(c.spelled, out.c_str()) << Narrow(c.given);
+        ASSERT_TRUE(NormaliseFolder(c.given, out)) << e2e::Utf8Of(c.given);
+        EXPECT_STREQ(c.spelled, out.c_str()) << e2e::Utf8Of(c.given);
         // Written once is written for good.
         PathBuffer again;
         ASSERT_TRUE(NormaliseFolder(out.c_str(), again));
@@ -51,7 +47,7 @@ TEST(FolderSpelling, NoFolderGivesNoSpelling) {
     PathBuffer out;
     ASSERT_TRUE(out.assign(L"kept"));
     for (const wchar_t* given : {L"", L"  \t", L"\\", L"/", L"\\\\", L"\\\\?\\"}) {
-        EXPECT_FALSE(NormaliseFolder(given, out)) << Narrow(given);
+        EXPECT_FALSE(NormaliseFolder(given, out)) << e2e::Utf8Of(given);
     }
     EXPECT_FALSE(NormaliseFolder(nullptr, out));
     EXPECT_FALSE(NormaliseFolder((L"C:\\" + std::wstring(300, L'x')).c_str(), out));
@@ -71,7 +67,7 @@ TEST(FolderSpelling, LastPartComparesAsTheFileSystemDoes) {
         {L"C:\\", false},
         {L"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.is, LastPartIs(c.folder, L"Tirvo浏览器")) << Narrow(c.folder);
+    for (const Case& c : cases) EXPECT_EQ(c.is, LastPartIs(c.folder, L"Tirvo浏览器")) << e2e::Utf8Of(c.folder);
     EXPECT_FALSE(LastPartIs(L"C:\\x", L""));
     EXPECT_FALSE(LastPartIs(nullptr, L"x"));
 }

@@ -15,12 +15,6 @@ namespace {
 using testsupport::Exists;
 using testsupport::ScratchFolder;
 
-std::string Narrow(const wchar_t* text) {
-    std::string out;
-    for (const wchar_t* p = text; *p; ++p) out += *p < 0x80 ? char(*p) : '?';
-    return out;
-}
-
 TEST(HoldingFolder, OnlyTheFormTheUpdateGivesIsOne) {
     struct Case { const wchar_t* name; bool holding; } cases[] = {
         {L"old1.tmp", true},
@@ -36,7 +30,7 @@ TEST(HoldingFolder, OnlyTheFormTheUpdateGivesIsOne) {
         {L"xold1.tmp", false},
         {L"old１.tmp", false},  // a full-width digit
     };
-    for (const Case& c : cases) EXPECT_EQ(c.holding, IsHoldingFolderName(c.name)) << Narrow(c.name);
+    for (const Case& c : cases) EXPECT_EQ(c.holding, IsHoldingFolderName(c.name)) << e2e::Utf8Of(c.name);
     EXPECT_FALSE(IsHoldingFolderName(nullptr));
 }
 
@@ -62,7 +56,7 @@ TEST(HoldingFolder, OnlyTheProductsOwnGoInsideAnInstall) {
 
         RemoveHoldingFolders(folder.c_str(), false);
 
-        for (const wchar_t* name : users) EXPECT_TRUE(Exists(folder + L"\\" + name + L"\\a.txt")) << Narrow(name);
+        for (const wchar_t* name : users) EXPECT_TRUE(Exists(folder + L"\\" + name + L"\\a.txt")) << e2e::Utf8Of(name);
         EXPECT_EQ(!install, Exists(folder + L"\\old3F.tmp"));
         EXPECT_TRUE(Exists(folder + L"\\updater.exe"));
     }

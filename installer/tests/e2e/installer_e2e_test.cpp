@@ -1709,7 +1709,10 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
     Settle(window);
     EXPECT_TRUE(program_.Running()) << "ended after the error box";
-    EXPECT_TRUE(Bluish(ScreenPixel(window, {200, 289}))) << "the install button is enabled again";
+    // Without a window manager the closed box's last image stays on screen
+    // for a moment, over the window: the button shows once it is gone.
+    EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, {200, 289})); }))
+        << "the install button is enabled again";
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
 
     const std::wstring typed = base + L"\\Documents";

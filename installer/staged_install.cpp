@@ -8,7 +8,6 @@
 
 #include "debug_log.h"
 #include "file_services.h"
-#include "folder_spelling.h"
 #include "holding_folder.h"
 #include "restart_deletion.h"
 
@@ -41,15 +40,6 @@ bool MoveItem(const wchar_t* from, const wchar_t* to) {
 }
 
 }  // namespace
-
-bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) {
-    PathBuffer path;
-    if (!NormaliseFolder(folder, path)) return false;
-    // A drive's root has nothing beside it on the same volume.
-    bool driveRoot = path.size() <= 3 && path.c_str()[1] == L':';
-    if (driveRoot) return path.appendPath(L"~tirvo.staging") && out.assign(path.c_str());
-    return path.append(L".staging") && out.assign(path.c_str());
-}
 
 bool MakeStagingFolder(const wchar_t* staging) {
     if (PathExists(staging)) {

@@ -5,11 +5,8 @@
 // every file is written and checked. A failure at any point leaves the
 // earlier install as it was.
 #include "fixed_string.h"
+#include "install_leftovers.h"  // StagingFolderFor
 
-// The staging folder of an install folder: the folder's path followed by
-// ".staging", or for a drive's root a "~tirvo.staging" folder inside it.
-// False when it does not fit.
-bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 
 // Creates the staging folder empty; a leftover of an interrupted run is
 // removed first. False when it cannot be made empty.

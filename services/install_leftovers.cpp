@@ -42,6 +42,15 @@ bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out) {
     return false;
 }
 
+bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) {
+    PathBuffer path;
+    if (!NormaliseFolder(folder, path)) return false;
+    // A drive's root has nothing beside it on the same volume.
+    bool driveRoot = path.size() <= 3 && path.c_str()[1] == L':';
+    if (driveRoot) return path.appendPath(L"~tirvo.staging") && out.assign(path.c_str());
+    return path.append(L".staging") && out.assign(path.c_str());
+}
+
 InstallLock::InstallLock(const wchar_t* folder) {
     std::wstring name;
     if (InstallLockName(folder, name)) mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
@@ -72,6 +81,12 @@ bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays) {
             !DeleteTreeNowOrAtRestart(kept.c_str(), markWhatStays))
             cleared = false;
     }
+    // An install that did not end by its own road (ended from outside) left
+    // the folder it unpacked into.
+    PathBuffer staging;
+    if (LastPartIs(folder, BrowserFolderName()) && StagingFolderFor(folder, staging) && PathExists(staging.c_str()) &&
+        !DeleteTreeNowOrAtRestart(staging.c_str(), markWhatStays))
+        cleared = false;
     RemoveHoldingFolders(folder, markWhatStays);
     return cleared;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What an install leaves beside and inside its folder when it cannot finish
 // tidying up: the earlier install it kept aside ("<folder>.earlier", see the
-// installer's earlier_install.h) and the holding folders (holding_folder.h).
+// installer's earlier_install.h), the staging folder it unpacks into and the
+// holding folders (holding_folder.h).
 // A file that something still holds keeps them for a while; the next updater
 // or installer that starts clears them, and a removal takes them with the
 // install folder. An install under way holds the install lock: nothing of
@@ -20,6 +21,11 @@ constexpr int kKeptInstallNames = 9;
 bool KeptInstallName(const wchar_t* folder, int number, PathBuffer& out);
 // The first of those names that is free. False when none is.
 bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out);
+
+// The staging folder of an install folder: the folder's path followed by
+// ".staging", or for a drive's root a "~tirvo.staging" folder inside it.
+// False when it does not fit.
+bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 
 // Held by an install for its whole run, on its install folder and on the
 // folder of the earlier install it replaces: a named mutex per folder (in any
@@ -40,8 +46,9 @@ private:
     bool held_ = false;
 };
 
-// Clears the kept installs beside folder and, when folder is an install of
-// ours, its holding folders; what cannot go now is marked for deletion at
+// Clears the kept installs and the staging folder beside folder (only beside
+// a folder whose last part is the browser's folder name) and, when folder is
+// an install of ours, its holding folders; what cannot go now is marked for deletion at
 // the next restart when markWhatStays. Does nothing while another process
 // installs there. True when nothing of it is left.
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);

@@ -46,6 +46,7 @@ TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
     ASSERT_TRUE(e2e::WriteFileBytes(heldFile, "running"));
     ASSERT_TRUE(CreateDirectoryW((folder + L"\\old1C.tmp").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((folder + L".earlier.extra").c_str(), nullptr));  // not a name of ours
+    ASSERT_TRUE(CreateDirectoryW((folder + L".staging").c_str(), nullptr));  // an install ended from outside
     HANDLE held = CreateFileW(heldFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
@@ -61,6 +62,7 @@ TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
     EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
     EXPECT_FALSE(Exists(folder + L".earlier"));
     EXPECT_FALSE(Exists(folder + L".earlier.2"));
+    EXPECT_FALSE(Exists(folder + L".staging"));
     EXPECT_TRUE(Exists(folder + L".earlier.extra"));
     EXPECT_TRUE(Exists(folder + L"\\uninstall.exe"));
 }

@@ -1,11 +1,21 @@
 #include "folder_spelling.h"
 
+#include <windows.h>
+
 #include <cwchar>
 #include <string>
 
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// Upper case for every letter, as the file system compares names.
+std::wstring Folded(const wchar_t* text, size_t length) {
+    std::wstring folded(text, length);
+    if (!folded.empty())
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text, int(length), &folded[0], int(length));
+    return folded;
+}
 
 }  // namespace
 
@@ -40,5 +50,23 @@ bool LastPartIs(const wchar_t* folder, const wchar_t* name) {
     if (!name || !*name || !NormaliseFolder(folder, spelled)) return false;
     const wchar_t* last = wcsrchr(spelled.c_str(), L'\\');
     last = last ? last + 1 : spelled.c_str();
-    return _wcsicmp(last, name) == 0;
+    return SameFolder(last, name);
+}
+
+bool SameFolder(const wchar_t* a, const wchar_t* b) {
+    if (!a || !b) return false;
+    return Folded(a, wcslen(a)) == Folded(b, wcslen(b));
+}
+
+bool IsFolderOrInside(const wchar_t* path, const wchar_t* folder) {
+    if (!path || !folder) return false;
+    size_t length = wcslen(folder);
+    if (wcslen(path) < length || Folded(path, length) != Folded(folder, length)) return false;
+    return path[length] == L'\0' || path[length] == L'\\' || (length > 0 && folder[length - 1] == L'\\');
+}
+
+std::wstring FolderKey(const wchar_t* folder) {
+    PathBuffer spelled;
+    if (!NormaliseFolder(folder, spelled)) return std::wstring();
+    return Folded(spelled.c_str(), spelled.size());
 }

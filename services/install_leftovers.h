@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "fixed_string.h"
+#include "install_lock.h"
 
 // The kept install of folder: "<folder>.earlier", or when a leftover of that
 // name cannot go yet, "<folder>.earlier.2" to "<folder>.earlier.9". Only
@@ -26,25 +27,6 @@ bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out);
 // ".staging", or for a drive's root a "~tirvo.staging" folder inside it.
 // False when it does not fit.
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
-
-// Held by an install for its whole run, on its install folder and on the
-// folder of the earlier install it replaces: a named mutex per folder (in any
-// spelling), owned by the thread that takes it; the same thread may take it
-// again.
-class InstallLock {
-public:
-    explicit InstallLock(const wchar_t* folder);
-    ~InstallLock();
-    InstallLock(const InstallLock&) = delete;
-    InstallLock& operator=(const InstallLock&) = delete;
-    // Takes the lock, waiting at most waitMs. False when another process
-    // holds it all that time (or there is no lock to take: no folder).
-    bool Take(DWORD waitMs);
-
-private:
-    HANDLE mutex_ = nullptr;
-    bool held_ = false;
-};
 
 // Clears the kept installs and the staging folder beside folder (only beside
 // a folder whose last part is the browser's folder name) and, when folder is

@@ -12,93 +12,10 @@
 #include "folder_spelling.h"
 #include "holding_folder.h"
 #include "install_leftovers.h"
+#include "kept_tree.h"
 #include "installer_state.h"
 #include "product_identity.h"
 #include "restart_deletion.h"
-
-namespace {
-
-
-bool KeepFile(const wchar_t* from, const wchar_t* to) {
-    return CreateHardLinkW(to, from, nullptr) || CopyFileW(from, to, TRUE);
-}
-
-// Calls visit(child of from, child of to, is a folder) for each item of from.
-template <class Visit>
-bool ForEachItem(const wchar_t* from, const wchar_t* to, Visit visit) {
-    PathBuffer pattern;
-    if (!JoinPath(from, L"*", pattern)) return false;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    bool ok = true;
-    do {
-        if (IsDotEntry(entry.cFileName)) continue;
-        PathBuffer fromChild, toChild;
-        if (!JoinPath(from, entry.cFileName, fromChild) || !JoinPath(to, entry.cFileName, toChild)) {
-            ok = false;
-            continue;
-        }
-        ok = visit(fromChild.c_str(), toChild.c_str(), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) && ok;
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return ok;
-}
-
-// The last part of a path.
-const wchar_t* NameOf(const wchar_t* path) {
-    const wchar_t* last = wcsrchr(path, L'\\');
-    return last ? last + 1 : path;
-}
-
-// Holding folders are an earlier update's leftovers, not the install: they
-// are neither kept nor put back (a file held in one would keep the kept
-// install from going, and block every later install).
-bool IsHoldingFolderItem(const wchar_t* path, bool folder) { return folder && IsHoldingFolderName(NameOf(path)); }
-
-// to becomes a tree of links to (or copies of) the files below from; at the
-// top (topLevel), holding folders are left out.
-bool KeepTree(const wchar_t* from, const wchar_t* to, bool topLevel) {
-    if (!CreateDirectoryW(to, nullptr)) return false;
-    return ForEachItem(from, to, [topLevel](const wchar_t* f, const wchar_t* t, bool folder) {
-        if (topLevel && IsHoldingFolderItem(f, folder)) return true;
-        return folder ? KeepTree(f, t, false) : KeepFile(f, t);
-    });
-}
-
-// Makes to what kept holds: what the failed install added is removed, each
-// kept file takes its place back (a file still there that cannot be removed,
-// held open since, is the earlier one: it was never replaced).
-void PutBackTree(const wchar_t* kept, const wchar_t* to, bool topLevel) {
-    std::vector<std::wstring> names;
-    if (ListFolderItems(to, names)) {
-        for (const std::wstring& name : names) {
-            PathBuffer keptItem, item;
-            if (!JoinPath(kept, name.c_str(), keptItem) || PathExists(keptItem.c_str()) ||
-                !JoinPath(to, name.c_str(), item))
-                continue;
-            if (topLevel && IsHoldingFolderItem(item.c_str(), IsFolder(item.c_str()))) continue;
-            if (IsFolder(item.c_str())) {
-                DeleteDirectoryTree(item.c_str());
-            } else {
-                DeleteFileForce(item.c_str());
-            }
-        }
-    }
-    CreateDirectoryW(to, nullptr);
-    ForEachItem(kept, to, [](const wchar_t* k, const wchar_t* t, bool folder) {
-        if (folder) {
-            PutBackTree(k, t, false);
-            return true;
-        }
-        if (IsFile(t)) DeleteFileForce(t);
-        if (!PathExists(t) && !MoveFileExW(k, t, MOVEFILE_COPY_ALLOWED))
-            DebugLog(L"[Tirvo_setup]: cannot put %s back\n", t);
-        return true;
-    });
-}
-
-}  // namespace
 
 EarlierInstall::~EarlierInstall() {
     // A kept link of a file that something holds open cannot go yet: it goes
@@ -171,12 +88,12 @@ void EarlierInstall::PutBack() {
         !JoinPath(kept_.c_str(), L"menu", menu))
         return;
     bool hadFiles = PathExists(files.c_str());
-    if (hadFiles) PutBackTree(files.c_str(), folder_.c_str(), true);
+    if (hadFiles) PutBackTree(files.c_str(), folder_.c_str(), true, nullptr);
     if (PathExists(link.c_str())) {
         if (IsFile(desktopLink_.c_str())) DeleteFileForce(desktopLink_.c_str());
         MoveFileExW(link.c_str(), desktopLink_.c_str(), MOVEFILE_COPY_ALLOWED);
     }
-    if (PathExists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str(), false);
+    if (PathExists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str(), false, nullptr);
     for (const Key& copy : keys_) {
         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
         if (!copy.security.empty()) attributes.lpSecurityDescriptor = const_cast<BYTE*>(copy.security.data());

@@ -1,7 +1,7 @@
 #include "file_services.h"
 #include "debug_log.h"
-#include "folder_spelling.h"
 #include "text_convert.h"
+#include "tree_walk.h"
 #include <windows.h>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +26,10 @@ bool IsFile(const wchar_t* path) {
 
 bool DeleteFileForce(const wchar_t* path) {
     if (!path || !*path) return false;
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    // A link's attributes are left alone: a change could reach its target.
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileW(path)) return true;
     LogLastError();
     return false;
@@ -65,61 +68,39 @@ bool ListFolderItems(const wchar_t* folder, std::vector<std::wstring>& names) {
     return error == ERROR_NO_MORE_FILES;
 }
 
-// A link is removed as what it is; its target is left alone.
-static void RemoveLink(const wchar_t* path, DWORD attributes) {
-    DebugLog(L"removing link %s\n", path);
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-        if (!RemoveDirectoryW(path)) LogLastError();
-    } else {
-        DeleteFileForce(path);
-    }
-}
+namespace {
 
-static int DeleteTreeAt(const PathBuffer& root) {
-    PathBuffer folder(root.c_str());
-    if (folder.back() != L'\\' && !folder.append(L'\\')) return 0;
-    PathBuffer pattern(folder.c_str());
-    if (!pattern.append(L"*.*")) return 0;
-
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (IsDotEntry(entry.cFileName)) continue;
-        PathBuffer child(folder.c_str());
-        if (!child.append(entry.cFileName)) {
-            DebugLog(L"path too long, left in place: %s%s\n", folder.c_str(), entry.cFileName);
-            continue;
-        }
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            RemoveLink(child.c_str(), entry.dwFileAttributes);
-        } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            DeleteTreeAt(child);
+// Everything the walk meets goes: files, links as links, and each folder
+// once emptied.
+class TreeDeletion : public TreeVisitor {
+public:
+    bool rootIsFile = false;
+    void Item(const TreeItem& item) override {
+        if (item.kind == TreeItemKind::kLink) {
+            RemoveLink(item.path, item.attributes);
+        } else if (item.depth == 0) {
+            rootIsFile = true;  // not a tree: left alone
         } else {
-            DebugLog(L"deleting %s\n", child.c_str());
-            DeleteFileForce(child.c_str());
+            DebugLog(L"deleting %s\n", item.path);
+            DeleteFileForce(item.path);
         }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    RemoveDirectoryW(root.c_str());
-    return 1;
-}
+    }
+    bool Enter(const TreeItem&) override { return true; }
+    void Leave(const TreeItem& folder) override {
+        // Windows refuses to remove a read-only folder; cleared while the
+        // name still surely stands for it.
+        if (folder.attributes & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesW(folder.path, folder.attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+    }
+    void Left(const TreeItem& folder) override { RemoveDirectoryW(folder.path); }
+};
+
+}  // namespace
 
 int DeleteDirectoryTree(const wchar_t* path) {
-    if (!path || !*path) return 0;
-    PathBuffer root;
-    // Without its trailing backslash the path names the folder entry
-    // itself; with it, a link would already be resolved to its target.
-    if (!NormaliseFolder(path, root)) return 0;
-    DWORD attributes = GetFileAttributesW(root.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // The folder itself is a link: only the link goes.
-        RemoveLink(root.c_str(), attributes);
-        return 1;
-    }
-    return DeleteTreeAt(root);
+    TreeDeletion deletion;
+    TreeWalk walk = WalkTree(path, deletion);
+    return (walk == TreeWalk::kWhole || walk == TreeWalk::kPartly) && !deletion.rootIsFile ? 1 : 0;
 }
 
 bool GetTempFolder(PathBuffer& out) {

@@ -34,9 +34,11 @@ bool RenameWaitingOutBriefHold(const wchar_t* from, const wchar_t* to);
 bool DeleteFileForce(const wchar_t* path);
 
 // Removes the folder and everything in it, going on past entries that
-// cannot be removed. A junction or symbolic link inside is removed as a
-// link: what it points to is never entered. 1 when the folder was walked,
-// 0 when the path is null, empty, missing, too long or cannot be listed.
+// cannot be removed; read-only folders too. A junction or symbolic link
+// inside is removed as a link: what it points to is never entered, even when
+// it took a folder's place during the walk (see tree_walk.h). 1 when the
+// folder was walked, 0 when the path is null, empty, missing, too long, a
+// file, or cannot be listed.
 int DeleteDirectoryTree(const wchar_t* path);
 
 // The temporary folder as the system gives it (ending in "\\"). False when

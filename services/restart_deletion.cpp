@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <utility>
 
 #include "browser_places.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "fixed_string.h"
 #include "folder_spelling.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -28,27 +30,23 @@ bool MarkForDeletionAtRestart(const wchar_t* path, const MarkedPaths& marked) {
     return false;
 }
 
-// A folder that cannot be listed whole counts as not marked: the system
-// would not delete it while something unmarked stays in it.
-bool MarkTreeAt(const PathBuffer& root, const MarkedPaths& marked) {
-    std::vector<std::wstring> names;
-    bool allMarked = ListFolderItems(root.c_str(), names);
-    for (const std::wstring& name : names) {
-        PathBuffer child;
-        DWORD attributes = JoinPath(root.c_str(), name.c_str(), child) ? GetFileAttributesW(child.c_str())
-                                                                      : INVALID_FILE_ATTRIBUTES;
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            allMarked = false;
-            continue;
-        }
-        bool inner = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        if (!(inner ? MarkTreeAt(child, marked) : MarkForDeletionAtRestart(child.c_str(), marked)))
-            allMarked = false;
+// Every item and folder of a tree, a link as a link. A folder is marked
+// after what it holds: the system deletes in the order marked, and a folder
+// only once it is empty.
+class TreeMarking : public TreeVisitor {
+public:
+    explicit TreeMarking(MarkedPaths marked) : marked_(std::move(marked)) {}
+    bool allMarked = true;
+    void Item(const TreeItem& item) override { Mark(item.path); }
+    bool Enter(const TreeItem&) override { return true; }
+    void Leave(const TreeItem& folder) override { Mark(folder.path); }
+
+private:
+    void Mark(const wchar_t* path) {
+        if (!MarkForDeletionAtRestart(path, marked_)) allMarked = false;
     }
-    // After what it holds: the system deletes in the order marked, and a
-    // folder only once it is empty.
-    return MarkForDeletionAtRestart(root.c_str(), marked) && allMarked;
-}
+    const MarkedPaths marked_;
+};
 
 // The path of a pending operation without the "\??\" the system writes
 // before it.
@@ -112,15 +110,13 @@ bool WriteOperations(HKEY key, const std::vector<std::wstring>& operations) {
 }  // namespace
 
 bool MarkTreeForDeletionAtRestart(const wchar_t* path) {
-    if (!path || !*path) return false;
     PathBuffer root;
-    if (!NormaliseFolder(path, root)) return false;
-    DWORD attributes = GetFileAttributesW(root.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    const MarkedPaths marked = PendingDeletions();
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return MarkForDeletionAtRestart(root.c_str(), marked);
-    return MarkTreeAt(root, marked);
+    if (!path || !NormaliseFolder(path, root) || GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    TreeMarking marking(PendingDeletions());
+    // A folder that cannot be listed whole counts as not marked: the system
+    // would not delete it while something unmarked stays in it.
+    return WalkTree(root.c_str(), marking) == TreeWalk::kWhole && marking.allMarked;
 }
 
 std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstring>& operations,

@@ -5,6 +5,9 @@
 #include <string>
 
 using testsupport::Exists;
+using testsupport::HostPath;
+using testsupport::MakeFolderLink;
+using testsupport::RemoveHostLink;
 using testsupport::ReadBytes;
 using testsupport::ScratchFolder;
 
@@ -57,64 +60,6 @@ TEST(DeleteDirectoryTree, GoesOnPastAnEntryItCannotRemove) {
     CloseHandle(locked);
 }
 
-namespace {
-typedef char*(CDECL* UnixFileNameFn)(const wchar_t*);
-
-// Where Wine keeps a file on the host; empty when not running under Wine.
-std::string HostPath(const std::wstring& path) {
-    static const UnixFileNameFn unixName = reinterpret_cast<UnixFileNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = unixName ? unixName(path.c_str()) : nullptr;
-    if (!name) return std::string();
-    std::string host = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return host;
-}
-
-// Runs a host program under Wine and waits until done() holds: a host
-// program started this way gives no process handle to wait on, so its
-// effect is waited for instead.
-template <typename Done>
-bool RunOnHost(const char* program, std::string line, Done done) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    for (int i = 0; i < 2000 && !done(); ++i) Sleep(10);
-    return done();
-}
-
-bool IsLink(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// A symbolic link to a folder. Wine's CreateSymbolicLinkW is a stub that
-// makes nothing, so under Wine the link is made on the host (Wine reports a
-// host link to a folder as a directory reparse point); on Windows the
-// system call makes it.
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-    const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
-    if (hostLink.empty() || hostTarget.empty())
-        return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && IsLink(link);
-    return RunOnHost("Z:\\bin\\ln", "/bin/ln -s \"" + hostTarget + "\" \"" + hostLink + "\"",
-                     [&] { return IsLink(link); });
-}
-
-// Removes a link the Windows side of Wine cannot remove.
-void RemoveHostLink(const std::wstring& link) {
-    if (!Exists(link)) return;
-    const std::string hostLink = HostPath(link);
-    if (hostLink.empty()) {
-        RemoveDirectoryW(link.c_str());
-        return;
-    }
-    RunOnHost("Z:\\bin\\rm", "/bin/rm -f \"" + hostLink + "\"", [&] { return !Exists(link); });
-}
-}  // namespace
 
 TEST(DeleteDirectoryTree, NeverFollowsALinkOutOfTheFolder) {
     ScratchFolder scratch(L"tree_link");

@@ -1,0 +1,219 @@
+#include "tree_walk.h"
+
+#include <vector>
+
+#include "debug_log.h"
+#include "file_services.h"
+#include "folder_spelling.h"
+
+void (*g_treeWalkListed)(const wchar_t* folder) = nullptr;
+
+namespace {
+
+typedef DWORD(WINAPI* FinalPathFn)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// Vista and later: looked up, so that the programs still start on XP.
+FinalPathFn FinalPathReader() {
+    static const FinalPathFn read = reinterpret_cast<FinalPathFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    return read;
+}
+
+// The path Windows gives an open handle; empty when it cannot tell.
+std::wstring FinalPath(HANDLE handle) {
+    FinalPathFn read = FinalPathReader();
+    if (!read) return std::wstring();
+    std::wstring path(MAX_PATH + 8, L'\0');
+    DWORD length = read(handle, &path[0], DWORD(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= path.size()) {
+        path.assign(length + 1, L'\0');
+        length = read(handle, &path[0], DWORD(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    if (length == 0 || length >= path.size()) return std::wstring();
+    path.resize(length);
+    return path;
+}
+
+// Shared for reading and writing, never for deleting: while held, the item
+// cannot be renamed, removed or replaced. Reading its data is what makes the
+// hold count (an open for attributes alone takes part in no sharing).
+HANDLE OpenNoFollow(const wchar_t* path, DWORD access) {
+    return CreateFileW(path, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+struct Listed {
+    std::wstring name;
+    DWORD attributes;
+};
+
+// The items of a folder with their attributes as listed. False when it
+// cannot be listed whole.
+bool ListItems(const wchar_t* folder, std::vector<Listed>& items) {
+    PathBuffer pattern;
+    if (!JoinPath(folder, L"*", pattern)) return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (!IsDotEntry(entry.cFileName)) items.push_back({entry.cFileName, entry.dwFileAttributes});
+    } while (FindNextFileW(search, &entry));
+    DWORD error = GetLastError();
+    FindClose(search);
+    return error == ERROR_NO_MORE_FILES;
+}
+
+class Walker {
+public:
+    explicit Walker(TreeVisitor& visitor) : visitor_(visitor) {}
+    bool whole = true, rootListed = true;
+
+    // item is held: entered, walked, left and let go.
+    void VisitFolder(HeldItem& folder, const TreeItem& item) {
+        if (!visitor_.Enter(item)) return;
+        WalkItems(folder, item.relative, item.depth + 1);
+        visitor_.Leave(item);
+        folder.Close();
+        visitor_.Left(item);
+    }
+
+private:
+    void WalkItems(const HeldItem& folder, const wchar_t* relative, int depth) {
+        std::vector<Listed> items;
+        if (!ListItems(folder.path(), items)) {
+            whole = false;
+            if (depth == 1) rootListed = false;
+        }
+        if (g_treeWalkListed) g_treeWalkListed(folder.path());
+        for (const Listed& listed : items) {
+            const wchar_t* name = listed.name.c_str();
+            PathBuffer path, below;
+            if (!JoinPath(folder.path(), name, path) || !(*relative ? JoinPath(relative, name, below) : below.assign(name))) {
+                DebugLog(L"path too long, left in place: %s\\%s\n", folder.path(), name);
+                whole = false;
+                continue;
+            }
+            TreeItem item{path.c_str(), below.c_str(), name, TreeItemKind::kLink, listed.attributes, depth};
+            bool listedAsFolder = (listed.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                visitor_.Item(item);
+                continue;
+            }
+            if (!listedAsFolder && !visitor_.HoldsFiles()) {
+                item.kind = TreeItemKind::kFile;
+                visitor_.Item(item);
+                continue;
+            }
+            HeldItem held;
+            if (!held.OpenItem(folder, name, item.kind)) {
+                DebugLog(L"cannot open %s, left in place\n", path.c_str());
+                LogLastError();
+                whole = false;
+                continue;
+            }
+            if (item.kind == TreeItemKind::kFolder) {
+                item.attributes = held.attributes();
+                VisitFolder(held, item);
+            } else {
+                visitor_.Item(item);
+            }
+        }
+    }
+
+    TreeVisitor& visitor_;
+};
+
+}  // namespace
+
+bool HeldItem::OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind) {
+    Close();
+    if (!path_.assign(path)) return false;
+    handle_ = OpenNoFollow(path, FILE_LIST_DIRECTORY);  // FILE_READ_DATA for a file
+    const bool reads = handle_ != INVALID_HANDLE_VALUE;
+    if (!reads && GetLastError() == ERROR_SHARING_VIOLATION)
+        // A file another program holds unshared for reading: checked all the
+        // same, and that program's hold keeps it from being replaced.
+        handle_ = OpenNoFollow(path, 0);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle_ == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle_, &info)) {
+        Close();
+        return false;
+    }
+    attributes_ = info.dwFileAttributes;
+    final_ = FinalPath(handle_);
+    // Where Windows tells the handle's path, an item must be where its
+    // folder and name say: under Wine a host link opens as its target.
+    bool elsewhere = expectedFinal && !expectedFinal->empty() &&
+                     (final_.empty() || !SameFolder(final_.c_str(), expectedFinal->c_str()));
+    if ((attributes_ & FILE_ATTRIBUTE_REPARSE_POINT) || elsewhere) {
+        Close();
+        kind = TreeItemKind::kLink;
+        return true;
+    }
+    kind = (attributes_ & FILE_ATTRIBUTE_DIRECTORY) ? TreeItemKind::kFolder : TreeItemKind::kFile;
+    if (kind == TreeItemKind::kFolder && !reads) {
+        Close();  // not held: it could still be replaced
+        return false;
+    }
+    return true;
+}
+
+bool HeldItem::Open(const wchar_t* path, TreeItemKind& kind) {
+    // Under Wine only the entry's own attributes tell a host link given as
+    // the root: opened, it is its target.
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        Close();
+        kind = TreeItemKind::kLink;
+        return path_.assign(path);
+    }
+    return OpenAs(path, nullptr, kind);
+}
+
+bool HeldItem::OpenItem(const HeldItem& folder, const wchar_t* name, TreeItemKind& kind) {
+    PathBuffer path;
+    if (!JoinPath(folder.path(), name, path)) return false;
+    std::wstring expected;
+    if (!folder.final_.empty()) {
+        expected = folder.final_;
+        if (expected.back() != L'\\') expected += L'\\';
+        expected += name;
+    }
+    return OpenAs(path.c_str(), &expected, kind);
+}
+
+void HeldItem::Close() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}
+
+TreeWalk WalkTree(const wchar_t* root, TreeVisitor& visitor) {
+    PathBuffer path;
+    // Without its trailing backslash the path names the entry itself; with
+    // it, a link would already be resolved to its target.
+    if (!root || !NormaliseFolder(root, path)) return TreeWalk::kNothingThere;
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return TreeWalk::kNothingThere;
+    HeldItem held;
+    TreeItem item{path.c_str(), L"", path.c_str(), TreeItemKind::kLink, attributes, 0};
+    if (!held.Open(path.c_str(), item.kind)) return TreeWalk::kUnlisted;
+    if (item.kind != TreeItemKind::kFolder) {
+        held.Close();
+        visitor.Item(item);
+        return TreeWalk::kWhole;
+    }
+    item.attributes = held.attributes();
+    Walker walker(visitor);
+    walker.VisitFolder(held, item);
+    if (!walker.rootListed) return TreeWalk::kUnlisted;
+    return walker.whole ? TreeWalk::kWhole : TreeWalk::kPartly;
+}
+
+bool RemoveLink(const wchar_t* path, DWORD attributes) {
+    DebugLog(L"removing link %s\n", path);
+    // Its own attributes are left alone: a change could reach its target.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path) : DeleteFileW(path)) return true;
+    LogLastError();
+    return false;
+}

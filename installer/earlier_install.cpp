@@ -9,6 +9,7 @@
 #include "browser_setup.h"
 #include "debug_log.h"
 #include "file_services.h"
+#include "folder_security.h"
 #include "folder_spelling.h"
 #include "holding_folder.h"
 #include "install_leftovers.h"
@@ -68,7 +69,8 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
         kept_.clear();
         return false;
     }
-    ok = CreateDirectoryW(kept_.c_str(), nullptr) != 0;
+    // The kept install is put back as the install folder: it has its security.
+    ok = CreateInstallFolder(kept_.c_str(), g_installer.IsAdmin);
     if (!ok) kept_.clear();
     if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str(), true);
     if (ok && PathExists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
@@ -88,7 +90,8 @@ void EarlierInstall::PutBack() {
         !JoinPath(kept_.c_str(), L"menu", menu))
         return;
     bool hadFiles = PathExists(files.c_str());
-    if (hadFiles) PutBackTree(files.c_str(), folder_.c_str(), true, nullptr);
+    InstallFolderSecurity security(g_installer.IsAdmin);
+    if (hadFiles) PutBackTree(files.c_str(), folder_.c_str(), true, security.attributes());
     if (PathExists(link.c_str())) {
         if (IsFile(desktopLink_.c_str())) DeleteFileForce(desktopLink_.c_str());
         MoveFileExW(link.c_str(), desktopLink_.c_str(), MOVEFILE_COPY_ALLOWED);

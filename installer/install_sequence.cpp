@@ -14,6 +14,7 @@
 #include "earlier_install.h"
 #include "extract_archive.h"
 #include "file_services.h"
+#include "folder_security.h"
 #include "install_folder.h"
 #include "install_leftovers.h"
 #include "install_statistics.h"
@@ -155,11 +156,12 @@ void StartBrowserPrograms(const wchar_t* browser) {
         DebugLog(L"[Tirvo_setup]: the browser did not start\n");
 }
 
-// Creates the install folder (an existing folder is no error). True when it
-// is there; folderIsNew tells whether this call made it.
+// Creates the install folder (an existing folder is no error), with the
+// security of an install for every user or for this one. True when it is
+// there; folderIsNew tells whether this call made it.
 bool MakeInstallFolder(bool& folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    if (CreateDirectoryW(folder, nullptr)) folderIsNew = true;
+    if (CreateInstallFolder(folder, g_installer.IsAdmin)) folderIsNew = true;
     if (IsFolder(folder)) return true;
     DebugLog(L"[Tirvo_setup]: cannot create the install folder %s\n", folder);
     return false;
@@ -212,7 +214,7 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
     PathBuffer archive;
     bool unpacked = false;
     if (BrowserArchivePath(archive) && StagingFolderFor(folder, staging.path) &&
-        MakeStagingFolder(staging.path.c_str())) {
+        MakeStagingFolder(staging.path.c_str(), g_installer.IsAdmin)) {
         int result = ExtractArchive(archive.c_str(), staging.path.c_str(), OnExtractProgress);
         if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
         unpacked = result == 0 && HasSequencePrograms(staging.path.c_str());

@@ -8,6 +8,7 @@
 
 #include "debug_log.h"
 #include "file_services.h"
+#include "folder_security.h"
 #include "holding_folder.h"
 #include "restart_deletion.h"
 
@@ -41,12 +42,12 @@ bool MoveItem(const wchar_t* from, const wchar_t* to) {
 
 }  // namespace
 
-bool MakeStagingFolder(const wchar_t* staging) {
+bool MakeStagingFolder(const wchar_t* staging, bool everyUser) {
     if (PathExists(staging)) {
         DeleteDirectoryTree(staging);
         DeleteFileForce(staging);
     }
-    return CreateDirectoryW(staging, nullptr) != 0;
+    return CreateInstallFolder(staging, everyUser);
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {

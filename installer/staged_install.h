@@ -9,8 +9,10 @@
 
 
 // Creates the staging folder empty; a leftover of an interrupted run is
-// removed first. False when it cannot be made empty.
-bool MakeStagingFolder(const wchar_t* staging);
+// removed first. It becomes the install folder, so it is made with the
+// install folder's security (folder_security.h; everyUser: a machine-wide
+// install). False when it cannot be made empty.
+bool MakeStagingFolder(const wchar_t* staging, bool everyUser);
 
 // Moves every item at the top of staging into folder, each by one rename; a
 // folder that is not there yet is staging itself, renamed. An item of folder with the same name is first moved

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "folder_security.h"
 #include "staged_install.h"
 
 namespace {
@@ -65,7 +66,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StageBrowser()); }
     // A staged browser: programs at the top, a folder with files.
     void StageBrowser() {
-        ASSERT_TRUE(MakeStagingFolder(staging_.c_str()));
+        ASSERT_TRUE(MakeStagingFolder(staging_.c_str(), false));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\Tirvo_Browser.exe", "new browser"));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\updater.exe", "new updater"));
         CreateDirectoryW((staging_ + L"\\locales").c_str(), nullptr);
@@ -221,9 +222,42 @@ TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
 }
 
 TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsALeftover) {
-    ASSERT_TRUE(MakeStagingFolder(staging_.c_str()));
+    ASSERT_TRUE(MakeStagingFolder(staging_.c_str(), false));
     EXPECT_TRUE(FolderExists(staging_));
     EXPECT_TRUE(TreeSnapshot(staging_).empty());
+}
+
+// The staging folder becomes the install folder by one rename: a machine-wide
+// install's is made with the protected security of folder_security.h (Wine
+// keeps no file security, so what it is made with is looked at), a per-user
+// one inherits the user's rights.
+struct FolderMade {
+    std::wstring path;
+    bool protectedList = false, withSecurity = false;
+} g_made;
+
+void RecordFolderMade(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
+    g_made.path = path;
+    g_made.withSecurity = security && security->lpSecurityDescriptor;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    g_made.protectedList = g_made.withSecurity &&
+                           GetSecurityDescriptorControl(security->lpSecurityDescriptor, &control, &revision) &&
+                           (control & SE_DACL_PROTECTED);
+}
+
+TEST_F(PlaceStagedFolderTest, TheStagingFolderHasTheInstallFoldersSecurity) {
+    for (bool everyUser : {true, false}) {
+        SCOPED_TRACE(everyUser ? "for every user" : "for this user");
+        g_made = FolderMade();
+        g_installFolderMaking = RecordFolderMade;
+        bool made = MakeStagingFolder(staging_.c_str(), everyUser);
+        g_installFolderMaking = nullptr;
+        EXPECT_TRUE(made);
+        EXPECT_EQ(g_made.path, staging_);
+        EXPECT_EQ(g_made.withSecurity, everyUser);
+        EXPECT_EQ(g_made.protectedList, everyUser);
+    }
 }
 
 }  // namespace

@@ -54,18 +54,25 @@ bool IsDotEntry(const wchar_t* name) {
     return _wcsicmp(name, L".") == 0 || _wcsicmp(name, L"..") == 0;
 }
 
-bool ListFolderItems(const wchar_t* folder, std::vector<std::wstring>& names) {
+bool ListFolderItems(const wchar_t* folder, std::vector<ListedItem>& items) {
     PathBuffer pattern;
     if (!JoinPath(folder, L"*", pattern)) return false;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(pattern.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
-        if (!IsDotEntry(data.cFileName)) names.emplace_back(data.cFileName);
+        if (!IsDotEntry(data.cFileName)) items.push_back({data.cFileName, data.dwFileAttributes});
     } while (FindNextFileW(find, &data));
     DWORD error = GetLastError();
     FindClose(find);
     return error == ERROR_NO_MORE_FILES;
+}
+
+bool ListFolderItems(const wchar_t* folder, std::vector<std::wstring>& names) {
+    std::vector<ListedItem> items;
+    bool whole = ListFolderItems(folder, items);
+    for (ListedItem& item : items) names.push_back(std::move(item.name));
+    return whole;
 }
 
 namespace {

@@ -17,6 +17,13 @@ bool IsDotEntry(const wchar_t* name);
 // False when the folder cannot be listed whole.
 bool ListFolderItems(const wchar_t* folder, std::vector<std::wstring>& names);
 
+// The same with each item's attributes as the listing gives them.
+struct ListedItem {
+    std::wstring name;
+    unsigned long attributes;
+};
+bool ListFolderItems(const wchar_t* folder, std::vector<ListedItem>& items);
+
 // What is at path: anything, a folder, a file (not a folder).
 bool PathExists(const wchar_t* path);
 bool IsFolder(const wchar_t* path);

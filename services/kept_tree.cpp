@@ -111,7 +111,8 @@ private:
         for (int tries = 0; tries < 2; ++tries) {
             CreateDirectoryW(target, folder.depth == 0 ? security_ : nullptr);
             TreeItemKind kind = TreeItemKind::kLink;
-            bool opened = folder.depth == 0 ? held.Open(target, kind) : held.OpenItem(*targets_.back(), folder.name, kind);
+            bool opened =
+                folder.depth == 0 ? held.Open(target, kind) : held.OpenItem(*targets_.back(), folder.name, kind);
             if (!opened) return false;
             if (kind == TreeItemKind::kFolder) return true;
             RemoveItem(target);

@@ -42,27 +42,6 @@ HANDLE OpenNoFollow(const wchar_t* path, DWORD access) {
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-struct Listed {
-    std::wstring name;
-    DWORD attributes;
-};
-
-// The items of a folder with their attributes as listed. False when it
-// cannot be listed whole.
-bool ListItems(const wchar_t* folder, std::vector<Listed>& items) {
-    PathBuffer pattern;
-    if (!JoinPath(folder, L"*", pattern)) return false;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        if (!IsDotEntry(entry.cFileName)) items.push_back({entry.cFileName, entry.dwFileAttributes});
-    } while (FindNextFileW(search, &entry));
-    DWORD error = GetLastError();
-    FindClose(search);
-    return error == ERROR_NO_MORE_FILES;
-}
-
 class Walker {
 public:
     explicit Walker(TreeVisitor& visitor) : visitor_(visitor) {}
@@ -79,16 +58,18 @@ public:
 
 private:
     void WalkItems(const HeldItem& folder, const wchar_t* relative, int depth) {
-        std::vector<Listed> items;
-        if (!ListItems(folder.path(), items)) {
+        std::vector<ListedItem> items;
+        if (!ListFolderItems(folder.path(), items)) {
             whole = false;
             if (depth == 1) rootListed = false;
         }
         if (g_treeWalkListed) g_treeWalkListed(folder.path());
-        for (const Listed& listed : items) {
+        for (const ListedItem& listed : items) {
             const wchar_t* name = listed.name.c_str();
             PathBuffer path, below;
-            if (!JoinPath(folder.path(), name, path) || !(*relative ? JoinPath(relative, name, below) : below.assign(name))) {
+            bool fits = JoinPath(folder.path(), name, path) &&
+                        (*relative ? JoinPath(relative, name, below) : below.assign(name));
+            if (!fits) {
                 DebugLog(L"path too long, left in place: %s\\%s\n", folder.path(), name);
                 whole = false;
                 continue;
@@ -114,9 +95,12 @@ private:
             if (item.kind == TreeItemKind::kFolder) {
                 item.attributes = held.attributes();
                 VisitFolder(held, item);
-            } else {
-                visitor_.Item(item);
+                continue;
             }
+            // A file in a folder's place: held only for a visitor that asks,
+            // as the hold would refuse its deletion.
+            if (!visitor_.HoldsFiles()) held.Close();
+            visitor_.Item(item);
         }
     }
 

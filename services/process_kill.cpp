@@ -62,10 +62,21 @@ std::vector<DWORD> SparedIds(HANDLE snapshot, SparedStarters spared) {
     return ids;
 }
 
+// False once the process has ended (or is gone: ids in a process list may
+// end before they are looked at); true while it runs or cannot be looked at.
+bool StillRuns(DWORD id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // no process of that id
+    bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+}
+
 // Ends every process but the spared ones whose program path matches, and
 // waits for each to be gone. stopAtFailure: the walk ends at the first
 // process that cannot be ended. unreadEnds: a process whose path cannot be
-// read counts as ended (else as not ended, and the walk goes on).
+// read counts as ended (else as not ended while it still runs, and the walk
+// goes on).
 template <typename Matches>
 WalkEnd EndProcesses(SparedStarters spared, bool stopAtFailure, bool unreadEnds, ProgramPathReader read,
                      Matches matches) {
@@ -90,7 +101,7 @@ WalkEnd EndProcesses(SparedStarters spared, bool stopAtFailure, bool unreadEnds,
                 if (ended) WaitForSingleObject(process, 5000);
                 if (process) CloseHandle(process);
             }
-        } else if (!unreadEnds) {
+        } else if (!unreadEnds && StillRuns(entry.th32ProcessID)) {
             DebugLog(L"[Tirvo]: the program of process %lu (%s) could not be read: it may still run\n",
                      entry.th32ProcessID, entry.szExeFile);
             ended = false;

@@ -177,21 +177,37 @@ TEST_F(ProgramsInFolderTest, EveryProgramInTheFolderIsEnded) {
 }
 
 // A program whose path cannot be read may be one of the folder's: the walk
-// does not report the folder free of programs.
-DWORD g_unreadable = 0;
+// does not report the folder free of programs. One that ended between the
+// process list and the read (as programs of others do all the time) is no
+// such program.
+struct Unreadable {
+    DWORD id = 0;
+    HANDLE endsFirst = nullptr;  // ended by the read itself when set
+} g_unreadable;
 ProgramPathRead AllButOneRead(DWORD id, PathBuffer& out) {
-    return id == g_unreadable ? ProgramPathRead::kNotRead : ReadProgramPath(id, out);
+    if (id != g_unreadable.id) return ReadProgramPath(id, out);
+    if (g_unreadable.endsFirst) {
+        TerminateProcess(g_unreadable.endsFirst, 3);
+        WaitForSingleObject(g_unreadable.endsFirst, 10000);
+    }
+    return ProgramPathRead::kNotRead;
 }
 
 TEST_F(ProgramsInFolderTest, AProgramWhosePathCannotBeReadCountsAsNotEnded) {
     DWORD inside = Start(folder_, L"updater.exe", 0);
-    g_unreadable = Start(beside_, L"updater.exe", 0);
-    ASSERT_TRUE(inside && g_unreadable);
+    g_unreadable = Unreadable{Start(beside_, L"updater.exe", 0), nullptr};
+    ASSERT_TRUE(inside && g_unreadable.id);
 
     EXPECT_FALSE(TerminateProcessesInFolder(folder_.c_str(), SparedStarters::kParent, AllButOneRead));
     EXPECT_EQ(0u, StateOf(inside)) << "the walk goes on past what it cannot read";
-    EXPECT_TRUE(Running(g_unreadable));
-    EXPECT_TRUE(TerminateProcessesInFolder(folder_.c_str(), SparedStarters::kParent));
+    EXPECT_TRUE(Running(g_unreadable.id));
+
+    inside = Start(folder_, L"setup.exe", 0);
+    ASSERT_TRUE(inside);
+    g_unreadable.endsFirst = processes_[processes_.size() - 2];
+    EXPECT_TRUE(TerminateProcessesInFolder(folder_.c_str(), SparedStarters::kParent, AllButOneRead));
+    EXPECT_EQ(0u, StateOf(inside));
+    EXPECT_EQ(3u, StateOf(g_unreadable.id));
 }
 
 }  // namespace

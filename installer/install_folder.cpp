@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <shlwapi.h>
 
 #include <cwchar>
 
@@ -26,18 +25,20 @@ const wchar_t* SkipProgramName(const wchar_t* commandLine) {
 
 namespace {
 
-// The program path of a stored uninstall command up to the given ending
-// (compared ignoring case): the base folder before it. False when the command
-// has no program path, the path does not end so, or nothing is before it.
+// The program path of a stored uninstall command, as the system opens it, up
+// to the given ending (compared as the file system compares names; the ending
+// starts with "\"): the base folder before it. False when the command has no
+// program path, the path does not end so, or no folder is before it.
 bool BaseBeforeProgramSuffix(const wchar_t* value, const wchar_t* suffix, PathBuffer& base) {
     PathBuffer stored, program;
     if (!ProgramPathFromUninstallString(value, stored) || !NormaliseFolder(stored.c_str(), program)) return false;
     size_t suffixLen = wcslen(suffix);
     if (program.size() <= suffixLen) return false;
     size_t baseLen = program.size() - suffixLen;
-    if (_wcsicmp(program.c_str() + baseLen, suffix) != 0) return false;
+    if (!SameFolder(program.c_str() + baseLen, suffix)) return false;
+    // With the separator: a drive's root is "C:\", and "C:" alone no folder.
     PathBuffer before;
-    return before.assign(program.c_str(), baseLen) && NormaliseFolder(before.c_str(), base);
+    return before.assign(program.c_str(), baseLen + 1) && NormaliseFolder(before.c_str(), base);
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffi
                                       PathBuffer& out) {
     PathBuffer folder;
     if (!BaseBeforeProgramSuffix(value, suffix, folder) || !folder.appendPath(folderName)) return false;
-    return out.assign(folder.c_str());
+    return NormaliseFolder(folder.c_str(), out);
 }
 
 bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out) {
@@ -75,8 +76,8 @@ bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out) {
 bool AcceptCustomInstallFolder(const wchar_t* typed, PathBuffer& out) {
     PathBuffer folder;
     // A relative folder would be one below the installer's current folder,
-    // the temporary folder.
-    if (!typed || !NormaliseFolder(typed, folder) || PathIsRelativeW(folder.c_str())) return false;
+    // the temporary folder: NormaliseFolder names none for it.
+    if (!typed || !NormaliseFolder(typed, folder)) return false;
     DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;

@@ -57,20 +57,16 @@ bool BrowserFolderIn(const wchar_t* chosen, PathBuffer& out) {
     PathBuffer folder;
     if (!NormaliseFolder(chosen, folder)) return false;
     if (!LastPartIs(folder.c_str(), BrowserFolderName()) && !folder.appendPath(BrowserFolderName())) return false;
-    return out.assign(folder.c_str());
+    // Once more for the part just added: an existing folder of that name
+    // keeps its own spelling.
+    return NormaliseFolder(folder.c_str(), out);
 }
 
 bool IsOurInstallFolder(const wchar_t* folder) {
+    // The folder the system opens for the text: the name is checked on what
+    // a removal would act on, not on how the text ends.
     PathBuffer given;
     if (!NormaliseFolder(folder, given) || !LastPartIs(given.c_str(), BrowserFolderName())) return false;
-    wchar_t full[MAX_PATH + 1] = {};
-    DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH + 1, full, nullptr);
-    PathBuffer resolved;
-    // A relative path, or one with "." or ".." steps, would name another
-    // folder than the text shows.
-    if (length == 0 || length > MAX_PATH || !NormaliseFolder(full, resolved) ||
-        _wcsicmp(resolved.c_str(), given.c_str()) != 0)
-        return false;
     if (!IsFolder(given.c_str())) return false;
     for (const wchar_t* program : kInstalledPrograms) {
         PathBuffer path;
@@ -92,8 +88,12 @@ bool StartMenuFolderPath(const LanguageRecord& language, PathBuffer& out) {
 }
 
 bool UninstallCommandFor(const wchar_t* folder, PathBuffer& out) {
-    PathBuffer command;
-    if (!JoinPath(folder, kDesktopHelperProgram, command) || !command.append(kUninstallSwitchText)) return false;
+    // Written as the folder the system opens, the entry names the folder a
+    // removal compares with, however the install was given it.
+    PathBuffer spelled, command;
+    if (!NormaliseFolder(folder, spelled) || !JoinPath(spelled.c_str(), kDesktopHelperProgram, command) ||
+        !command.append(kUninstallSwitchText))
+        return false;
     return out.assign(command.c_str());
 }
 

@@ -34,11 +34,12 @@ const wchar_t* BrowserFolderName();
 // chosen names no folder or the result does not fit.
 bool BrowserFolderIn(const wchar_t* chosen, PathBuffer& out);
 
-// True only for a folder an install of ours made: a full path (no relative
-// part, no "." or ".." step) of an existing folder, not a drive's root, whose
-// last part is the browser's folder name and which holds at least one of the
-// programs an install puts there. Only in such a folder is anything ended,
-// deleted or unmarked.
+// True only for a folder an install of ours made: an existing folder, not a
+// drive's root, whose last part is the browser's folder name and which holds
+// at least one of the programs an install puts there. The folder is the one
+// the system opens for the text (NormaliseFolder): callers act on it in that
+// spelling. A relative or drive-relative text names none. Only in such a
+// folder is anything ended, deleted or unmarked.
 bool IsOurInstallFolder(const wchar_t* folder);
 
 // The shell folder of the desktop that holds the link: every user's for an
@@ -51,7 +52,8 @@ int DesktopFolderId(bool forAllUsers);
 bool DesktopLinkPath(bool forAllUsers, const LanguageRecord& language, PathBuffer& out);
 bool StartMenuFolderPath(const LanguageRecord& language, PathBuffer& out);
 
-// folder\Tirvo_Desktop.exe --uninstall, the command the entry stores.
+// folder\Tirvo_Desktop.exe --uninstall, the command the entry stores, with
+// the folder in the one spelling. False when folder names none.
 bool UninstallCommandFor(const wchar_t* folder, PathBuffer& out);
 
 // The program path of a stored uninstall command: the text between its

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "folder_spelling.h"
 #include "shell_folder.h"
 
 bool DefaultInstallFolder(bool forAllUsers, const wchar_t* folderName, PathBuffer& out) {
@@ -10,5 +11,5 @@ bool DefaultInstallFolder(bool forAllUsers, const wchar_t* folderName, PathBuffe
     if (!GetShellFolderPath(forAllUsers ? CSIDL_COMMON_APPDATA : CSIDL_APPDATA, folder) ||
         !folder.appendPath(folderName))
         return false;
-    return out.assign(folder.c_str());
+    return NormaliseFolder(folder.c_str(), out);
 }

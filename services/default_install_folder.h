@@ -6,6 +6,7 @@
 // written once.
 #include "fixed_string.h"
 
-// The shell folder's path, "\" and folderName. False when the shell folder
-// is unknown or the path would not fit (out untouched).
+// The shell folder's path, "\" and folderName, in the one spelling
+// (folder_spelling.h). False when the shell folder is unknown or the path
+// would not fit (out untouched).
 bool DefaultInstallFolder(bool forAllUsers, const wchar_t* folderName, PathBuffer& out);

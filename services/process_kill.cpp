@@ -9,12 +9,21 @@
 #include <utility>
 
 #include "browser_places.h"
+#include "debug_log.h"
 #include "fixed_string.h"
 #include "folder_spelling.h"
 
 namespace {
 
 enum class WalkEnd { kWalked, kOneNotEnded, kNoProcessList };
+
+// Not in XP's kernel32: looked up when first needed, so the programs start there.
+using QueryImageName = BOOL(WINAPI*)(HANDLE process, DWORD flags, LPWSTR name, PDWORD size);
+QueryImageName SystemImageNameQuery() {
+    static const QueryImageName query = reinterpret_cast<QueryImageName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "QueryFullProcessImageNameW")));
+    return query;
+}
 
 // When the process was created, as one number; 0 when it cannot be read.
 ULONGLONG CreationTime(DWORD id) {
@@ -53,11 +62,24 @@ std::vector<DWORD> SparedIds(HANDLE snapshot, SparedStarters spared) {
     return ids;
 }
 
+// False once the process has ended (or is gone: ids in a process list may
+// end before they are looked at); true while it runs or cannot be looked at.
+bool StillRuns(DWORD id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // no process of that id
+    bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+}
+
 // Ends every process but the spared ones whose program path matches, and
 // waits for each to be gone. stopAtFailure: the walk ends at the first
-// process that cannot be ended.
+// process that cannot be ended. unreadEnds: a process whose path cannot be
+// read counts as ended (else as not ended while it still runs, and the walk
+// goes on).
 template <typename Matches>
-WalkEnd EndProcesses(SparedStarters spared, bool stopAtFailure, Matches matches) {
+WalkEnd EndProcesses(SparedStarters spared, bool stopAtFailure, bool unreadEnds, ProgramPathReader read,
+                     Matches matches) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return WalkEnd::kNoProcessList;
     const std::vector<DWORD> sparedIds = SparedIds(snapshot, spared);
@@ -68,20 +90,22 @@ WalkEnd EndProcesses(SparedStarters spared, bool stopAtFailure, Matches matches)
         if (entry.th32ProcessID == 0 ||
             std::find(sparedIds.begin(), sparedIds.end(), entry.th32ProcessID) != sparedIds.end())
             continue;
-        // SYNCHRONIZE: an ended program's file is free only once the wait below sees it gone.
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE,
-                                     FALSE, entry.th32ProcessID);
-        if (!process) continue;
         PathBuffer program;
-        DWORD length = GetModuleFileNameExW(process, nullptr, program.data(), DWORD(PathBuffer::capacity() + 1));
-        bool match = false;
-        if (length > 0) {
-            program.syncLength();
-            match = matches(program.c_str());
+        ProgramPathRead got = read(entry.th32ProcessID, program);
+        bool ended = true;
+        if (got == ProgramPathRead::kRead) {
+            if (matches(program.c_str())) {
+                // SYNCHRONIZE: an ended program's file is free only once the wait below sees it gone.
+                HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+                ended = process && TerminateProcess(process, 0);
+                if (ended) WaitForSingleObject(process, 5000);
+                if (process) CloseHandle(process);
+            }
+        } else if (!unreadEnds && StillRuns(entry.th32ProcessID)) {
+            DebugLog(L"[Tirvo]: the program of process %lu (%s) could not be read: it may still run\n",
+                     entry.th32ProcessID, entry.szExeFile);
+            ended = false;
         }
-        bool ended = !match || TerminateProcess(process, 0);
-        if (match && ended) WaitForSingleObject(process, 5000);
-        CloseHandle(process);
         if (!ended) {
             end = WalkEnd::kOneNotEnded;
             if (stopAtFailure) break;
@@ -114,11 +138,36 @@ bool KillProcessesByName(const wchar_t* name) {
     return matched && allEnded;
 }
 
+ProgramPathRead ReadProgramPath(DWORD processId, PathBuffer& out) {
+    QueryImageName query = SystemImageNameQuery();
+    // The query needs only the limited right, which the system grants on more
+    // processes than the right to read a process's memory.
+    const DWORD rights = query ? PROCESS_QUERY_LIMITED_INFORMATION : PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+    HANDLE process = OpenProcess(rights, FALSE, processId);
+    if (!process) return ProgramPathRead::kNotOpened;
+    PathBuffer program;
+    DWORD length = DWORD(PathBuffer::capacity() + 1);
+    bool read = query ? query(process, 0, program.data(), &length) != FALSE
+                      : (length = GetModuleFileNameExW(process, nullptr, program.data(), length)) > 0;
+    CloseHandle(process);
+    if (!read) return ProgramPathRead::kNotRead;
+    program.syncLength();
+    // In the one spelling: the system may give a path in another letter case
+    // or through another drive than the folder it is compared with.
+    return NormaliseFolder(program.c_str(), out) ? ProgramPathRead::kRead : ProgramPathRead::kNotRead;
+}
+
 int TerminateProcessesByPaths(const std::vector<std::wstring>& paths, SparedStarters spared) {
     if (paths.empty()) return 1;
-    WalkEnd end = EndProcesses(spared, true, [&](const wchar_t* program) {
-        for (const std::wstring& path : paths)
-            if (_wcsicmp(program, path.c_str()) == 0) return true;
+    std::vector<std::wstring> spelled;
+    for (const std::wstring& path : paths) {
+        PathBuffer one;
+        if (NormaliseFolder(path.c_str(), one)) spelled.emplace_back(one.c_str());
+    }
+    if (spelled.empty()) return 1;
+    WalkEnd end = EndProcesses(spared, true, true, ReadProgramPath, [&](const wchar_t* program) {
+        for (const std::wstring& path : spelled)
+            if (SameFolder(program, path.c_str())) return true;
         return false;
     });
     return end == WalkEnd::kOneNotEnded ? 0 : 1;
@@ -129,14 +178,16 @@ int TerminateProcessByPath(const wchar_t* path) {
 }
 
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared) {
-    // The programs' paths are compared in the system's spelling: "C:/x" or
-    // "\\?\C:\x" would match none of them.
+    return TerminateProcessesInFolder(folder, spared, ReadProgramPath);
+}
+
+bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared, ProgramPathReader read) {
+    // The programs' paths and the folder are compared in the one spelling:
+    // "C:/x", "C:\x\..\x" or a short name would match none of them.
     PathBuffer spelled;
-    if (!NormaliseFolder(folder, spelled) || !LastPartIs(spelled.c_str(), BrowserFolderName())) return false;
-    std::wstring prefix(spelled.c_str());
-    prefix += L'\\';
-    WalkEnd end = EndProcesses(spared, false, [&](const wchar_t* program) {
-        return _wcsnicmp(program, prefix.c_str(), prefix.size()) == 0;
+    if (!read || !NormaliseFolder(folder, spelled) || !LastPartIs(spelled.c_str(), BrowserFolderName())) return false;
+    WalkEnd end = EndProcesses(spared, false, false, read, [&](const wchar_t* program) {
+        return IsFolderOrInside(program, spelled.c_str()) && !SameFolder(program, spelled.c_str());
     });
     return end == WalkEnd::kWalked;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Ending running programs: by executable file name, by program path and by
 // the folder a program was started from. The calling process is never ended.
+#include <windows.h>
+
 #include <string>
 #include <vector>
+
+#include "fixed_string.h"
 
 // Terminates (exit code 0) every process whose executable file name equals
 // name exactly (case-sensitive, the whole name, e.g. "setup.exe"). Stops at
@@ -10,6 +14,21 @@
 // matched, or when a termination failed; true when every matching process
 // was terminated.
 bool KillProcessesByName(const wchar_t* name);
+
+// What reading a running program's path gave.
+enum class ProgramPathRead {
+    kRead,       // the path is in out
+    kNotOpened,  // no such process, or it may not be looked at
+    kNotRead,    // opened, but the system gave no path
+};
+
+// The program file of the process with that id, in the one spelling of
+// folder_spelling.h (comparable with a folder in it). Read with
+// QueryFullProcessImageNameW where the system has it: it also reads a 64-bit
+// program from a 32-bit one, and a program whose modules are not loaded yet;
+// GetModuleFileNameExW on systems without it (XP). out is untouched unless
+// the path is read.
+ProgramPathRead ReadProgramPath(DWORD processId, PathBuffer& out);
 
 // Which processes that started the caller a walk by path leaves running: they
 // may be waiting for it (the updater waits for the installer's progress, the
@@ -37,4 +56,10 @@ int TerminateProcessByPath(const wchar_t* path);
 // when every such process was ended (or none runs); false for any other
 // folder, when no process list could be taken or when one could not be ended
 // (the walk goes on past it, so everything else that can end does).
+// A program whose path cannot be read may be one of the folder's: it counts
+// as not ended (and the diagnostics name it).
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared);
+
+// The same walk with another reader of the programs' paths (testing seam).
+using ProgramPathReader = ProgramPathRead (*)(DWORD processId, PathBuffer& out);
+bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared, ProgramPathReader read);

@@ -24,7 +24,7 @@ using MarkedPaths = std::vector<std::wstring>;
 // again for what its predecessor could not delete.
 bool MarkForDeletionAtRestart(const wchar_t* path, const MarkedPaths& marked) {
     for (const std::wstring& done : marked)
-        if (_wcsicmp(done.c_str(), path) == 0) return true;
+        if (SameFolder(done.c_str(), path)) return true;
     if (MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
     LogLastError();
     return false;
@@ -54,10 +54,6 @@ const wchar_t* PlainPath(const std::wstring& path) {
     return path.compare(0, 4, L"\\??\\") == 0 ? path.c_str() + 4 : path.c_str();
 }
 
-bool IsFolderOrInside(const wchar_t* path, const wchar_t* folder, size_t length) {
-    return _wcsnicmp(path, folder, length) == 0 && (path[length] == L'\0' || path[length] == L'\\');
-}
-
 // The value's strings; an empty one stands for "delete", so the value's size
 // tells where it ends, not its first empty string.
 bool ReadOperations(HKEY key, std::vector<std::wstring>& operations) {
@@ -82,7 +78,9 @@ bool ReadOperations(HKEY key, std::vector<std::wstring>& operations) {
     return true;
 }
 
-// The deletions already pending; none when the value cannot be read.
+// The deletions already pending, in the one spelling (the folder the system
+// opens for each, as the paths they are compared with); none when the value
+// cannot be read.
 MarkedPaths PendingDeletions() {
     MarkedPaths marked;
     HKEY key = nullptr;
@@ -90,8 +88,11 @@ MarkedPaths PendingDeletions() {
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return marked;
     bool read = ReadOperations(key, operations);
     RegCloseKey(key);
-    for (size_t i = 0; read && i + 1 < operations.size(); i += 2)
-        if (operations[i + 1].empty()) marked.emplace_back(PlainPath(operations[i]));
+    for (size_t i = 0; read && i + 1 < operations.size(); i += 2) {
+        PathBuffer path;
+        if (operations[i + 1].empty() && NormaliseFolder(PlainPath(operations[i]), path))
+            marked.emplace_back(path.c_str());
+    }
     return marked;
 }
 
@@ -121,16 +122,17 @@ bool MarkTreeForDeletionAtRestart(const wchar_t* path) {
 
 std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstring>& operations,
                                                     const wchar_t* folder) {
+    // Both sides as the system opens them: a mark written in another
+    // spelling (letter case of any script, steps, short names) is the folder's.
     PathBuffer spelled;
     if (!NormaliseFolder(folder, spelled)) spelled.clear();
-    const size_t length = spelled.size();
     // "C:\x" at least: a drive's root would take every mark of the drive.
-    bool absolute = length > 3 && spelled.c_str()[1] == L':' && spelled.c_str()[2] == L'\\';
+    bool absolute = spelled.size() > 3 && spelled.c_str()[1] == L':';
     std::vector<std::wstring> kept;
     for (size_t i = 0; i + 1 < operations.size(); i += 2) {
         PathBuffer marked;
         if (absolute && operations[i + 1].empty() && NormaliseFolder(PlainPath(operations[i]), marked) &&
-            IsFolderOrInside(marked.c_str(), spelled.c_str(), length))
+            IsFolderOrInside(marked.c_str(), spelled.c_str()))
             continue;
         kept.push_back(operations[i]);
         kept.push_back(operations[i + 1]);

@@ -38,7 +38,7 @@ const wchar_t* const kHandOffPrograms[] = {kDesktopHelperProgram, kUninstallProg
 
 bool IsHandOffProgram(const wchar_t* name) {
     for (const wchar_t* program : kHandOffPrograms)
-        if (_wcsicmp(name, program) == 0) return true;
+        if (SameFolder(name, program)) return true;
     return false;
 }
 
@@ -161,7 +161,7 @@ bool EntryBelongsTo(const wchar_t* folder) {
     case EntryFolder::kNoEntry:
         return true;
     case EntryFolder::kNamed:
-        return _wcsicmp(named.c_str(), spelled.c_str()) == 0;
+        return SameFolder(named.c_str(), spelled.c_str());
     default:
         return false;
     }

@@ -31,6 +31,12 @@ TEST(InstallFolder, EarlierFolderComesFromTheStoredUninstallCommand) {
         {L"C:\\ProgramData\\tirvo浏览器\\TIRVO_DESKTOP.EXE --uninstall", kBrowserEntrySuffix, L"C:\\ProgramData\\Tirvo浏览器"},
         {L"C:\\P\\Tirvo\\desktop\\Tirvo_Desktop.exe --uninstall", kDesktopEntrySuffix, L"C:\\P\\Tirvo浏览器"},
         {L"C:\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", kBrowserEntrySuffix, L"C:\\Tirvo浏览器"},
+        // The folder the system opens for the stored text.
+        {L"C:\\ProgramData\\x\\..\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", kBrowserEntrySuffix,
+         L"C:\\ProgramData\\Tirvo浏览器"},
+        {L"C:\\x\\..\\Tirvo浏览器.\\Tirvo_Desktop.exe --uninstall", kBrowserEntrySuffix, L"C:\\Tirvo浏览器"},
+        {L"c:\\programdata\\Tirvo\\desktop\\Tirvo_Desktop.exe --uninstall", kDesktopEntrySuffix,
+         L"C:\\ProgramData\\Tirvo浏览器"},
     };
     for (const Case& c : cases) {
         PathBuffer out;
@@ -46,6 +52,8 @@ TEST(InstallFolder, CommandsOfAnotherFormGiveNoFolder) {
         L"\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall",         // no base folder before the suffix
         L"C:\\Elsewhere\\Tirvo_Desktop.exe --uninstall",        // another folder name
         L"C:\\X\\Tirvo浏览器\\uninstall.exe --uninstall",        // another program
+        L"C:Tirvo浏览器\\Tirvo_Desktop.exe --uninstall",           // drive-relative
+        L"C:x\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall",
     };
     for (const wchar_t* value : values) {
         PathBuffer out;
@@ -150,6 +158,9 @@ TEST(InstallFolder, NetInstallValueGetsTheFolderNameInIt) {
         {L"D:\\", L"D:\\Tirvo浏览器"},
         {L"D:\\Apps\\Tirvo浏览器\\", L"D:\\Apps\\Tirvo浏览器"},  // already the browser's folder
         {L"D:\\Apps\\TIRVO浏览器", L"D:\\Apps\\TIRVO浏览器"},
+        {L"D:\\Apps\\x\\..", L"D:\\Apps\\Tirvo浏览器"},
+        {L"D:\\Apps\\Tirvo浏览器.", L"D:\\Apps\\Tirvo浏览器"},
+        {L"c:\\programdata ", L"C:\\ProgramData\\Tirvo浏览器"},
     };
     for (const Case& c : cases) {
         PathBuffer out;
@@ -160,6 +171,7 @@ TEST(InstallFolder, NetInstallValueGetsTheFolderNameInIt) {
     ASSERT_TRUE(out.assign(L"kept"));
     EXPECT_FALSE(NetInstallFolder(std::wstring(255, L'x').c_str(), out));
     EXPECT_FALSE(NetInstallFolder(L"  ", out));
+    EXPECT_FALSE(NetInstallFolder(L"C:rel", out));  // below whatever the current folder is
     EXPECT_STREQ(L"kept", out.c_str());  // untouched by the failed join
 }
 
@@ -224,7 +236,8 @@ TEST(InstallFolder, CustomFolderMustExistOrBeMade) {
     PathBuffer kept;
     ASSERT_TRUE(kept.assign(L"kept"));
     std::wstring tooLong = base + L"\\" + std::wstring(300, L'x');
-    const std::wstring refused[] = {L"", L"  ", file, base + L"\\no\\such\\parent", tooLong, L"relative\\folder"};
+    const std::wstring refused[] = {L"", L"  ", file, base + L"\\no\\such\\parent", tooLong, L"relative\\folder",
+                                  L"C:" + base.substr(3)};
     for (const std::wstring& typed : refused) {
         EXPECT_FALSE(AcceptCustomInstallFolder(typed.c_str(), kept)) << Narrow(typed.c_str());
         EXPECT_STREQ(L"kept", kept.c_str());

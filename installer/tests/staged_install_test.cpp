@@ -99,7 +99,6 @@ TEST(StagingFolder, SitsBesideTheInstallFolder) {
         {L"C:\\ProgramData\\Tirvo浏览器", L"C:\\ProgramData\\Tirvo浏览器.staging"},
         {L"D:\\Apps\\Tirvo浏览器\\", L"D:\\Apps\\Tirvo浏览器.staging"},
         {L"D:\\", L"D:\\~tirvo.staging"},  // nothing beside a drive's root
-        {L"D:", L"D:\\~tirvo.staging"},
     };
     for (const Case& c : cases) {
         PathBuffer out;
@@ -109,6 +108,7 @@ TEST(StagingFolder, SitsBesideTheInstallFolder) {
     PathBuffer out;
     EXPECT_FALSE(StagingFolderFor(L"", out));
     EXPECT_FALSE(StagingFolderFor(L"\\\\", out));
+    EXPECT_FALSE(StagingFolderFor(L"D:", out));  // drive-relative: no folder
     EXPECT_FALSE(StagingFolderFor(std::wstring(255, L'x').c_str(), out));  // no room for the suffix
 }
 

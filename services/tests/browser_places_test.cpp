@@ -43,6 +43,8 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
     MakeFolderWith(scratch / L"Tirvo浏览器.earlier", L"uninstall.exe");
     std::wstring slashes = ours;
     std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_NE(0u, GetShortPathNameW(ours.c_str(), shortName, MAX_PATH));
     struct Case { const char* what; std::wstring folder; bool ours; } cases[] = {
         {"the install", ours, true},
         {"another letter case", scratch / L"lower\\tirvo浏览器", true},
@@ -53,7 +55,11 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
         {"a folder inside the install", ours + L"\\sub", false},
         {"no program of ours", scratch / L"empty\\Tirvo浏览器", false},
         {"the kept install beside it", scratch / L"Tirvo浏览器.earlier", false},
-        {"a step out of it", ours + L"\\sub\\..", false},
+        {"a step into it and out again", ours + L"\\sub\\..", true},
+        {"a trailing dot and blank", ours + L". ", true},
+        {"its short name", shortName, true},
+        {"a step out of it", ours + L"\\..", false},
+        {"drive-relative", L"C:" + ours.substr(3), false},
         {"relative", kName, false},
         {"missing", scratch / L"missing\\Tirvo浏览器", false},
         {"nothing", L"", false},
@@ -70,6 +76,11 @@ TEST(BrowserPlaces, AChosenFolderGetsTheBrowsersFolderInIt) {
         {L"D:/Apps//Tirvo浏览器/", L"D:\\Apps\\Tirvo浏览器"},
         {L"D:\\Apps\\tirvo浏览器", L"D:\\Apps\\tirvo浏览器"},
         {L"D:\\Tirvo浏览器 notes", L"D:\\Tirvo浏览器 notes\\Tirvo浏览器"},
+        // The folder the system opens: a trailing dot names the browser's
+        // folder itself, and a step is taken.
+        {L"D:\\Apps\\Tirvo浏览器.", L"D:\\Apps\\Tirvo浏览器"},
+        {L"D:\\Apps\\x\\..\\", L"D:\\Apps\\Tirvo浏览器"},
+        {L"C:\\USERS\\public\\documents", L"C:\\users\\Public\\Documents\\Tirvo浏览器"},
     };
     for (const Case& c : cases) {
         PathBuffer out;
@@ -78,6 +89,7 @@ TEST(BrowserPlaces, AChosenFolderGetsTheBrowsersFolderInIt) {
     }
     PathBuffer out;
     EXPECT_FALSE(BrowserFolderIn(L" ", out));
+    EXPECT_FALSE(BrowserFolderIn(L"C:rel", out));
     EXPECT_FALSE(BrowserFolderIn((L"C:\\" + std::wstring(250, L'x')).c_str(), out));
 }
 
@@ -90,7 +102,12 @@ TEST(BrowserPlaces, TheEntrysFolderInOneSpelling) {
          L"C:\\ProgramData\\Tirvo浏览器"},
         {L"\"\\\\?\\C:\\ProgramData\\\\Tirvo浏览器\\Tirvo_Desktop.exe\" --uninstall", EntryFolder::kNamed,
          L"C:\\ProgramData\\Tirvo浏览器"},
+        {L"C:\\ProgramData\\x\\..\\Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", EntryFolder::kNamed,
+         L"C:\\ProgramData\\Tirvo浏览器"},
+        {L"c:\\programdata\\Tirvo浏览器.\\Tirvo_Desktop.exe --uninstall", EntryFolder::kNamed,
+         L"C:\\ProgramData\\Tirvo浏览器"},
         {L"Tirvo_Desktop.exe --uninstall", EntryFolder::kUnreadable, L""},
+        {L"C:Tirvo浏览器\\Tirvo_Desktop.exe --uninstall", EntryFolder::kUnreadable, L""},
         {L"", EntryFolder::kUnreadable, L""},
     };
     for (const Case& c : cases) {

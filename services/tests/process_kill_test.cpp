@@ -1,4 +1,4 @@
-// Ending programs by name.
+// Ending programs by name, and every program of a folder by its path.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "fixed_string.h"
 #include "process_kill.h"
 
 namespace {
@@ -73,6 +74,140 @@ TEST_F(KillProcessesByNameTest, NoMatchGivesFalse) {
     EXPECT_FALSE(KillProcessesByName(L"no_such_program_anywhere.exe"));
     EXPECT_FALSE(KillProcessesByName(nullptr));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(running, 0));
+}
+
+// Programs started from a folder of the browser's name (and one beside it),
+// each a copy of the waiting program, normally or suspended at its start.
+class ProgramsInFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        release_ = CreateEventW(nullptr, TRUE, FALSE, event_.c_str());
+        ASSERT_NE(nullptr, release_);
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(beside_.c_str(), nullptr));
+    }
+    void TearDown() override {
+        for (HANDLE process : processes_) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+        CloseHandle(release_);
+    }
+    // A copy at folder\name started by the given spelling of its path; the
+    // process id, 0 when it did not start.
+    DWORD Start(const std::wstring& folder, const std::wstring& name, DWORD flags,
+                const std::wstring& spelling = L"") {
+        std::wstring path = folder + L"\\" + name;
+        if (!CopyFileW(e2e::ProgramPath(L"waiting_program.exe").c_str(), path.c_str(), FALSE)) return 0;
+        std::wstring line = L"\"" + (spelling.empty() ? path : spelling) + L"\" " + event_;
+        std::vector<wchar_t> text(line.begin(), line.end());
+        text.push_back(L'\0');
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info))
+            return 0;
+        CloseHandle(info.hThread);
+        processes_.push_back(info.hProcess);
+        return info.dwProcessId;
+    }
+    // 0 when the process was ended (as the walk ends it), 7 when it ended by
+    // itself, else still running.
+    DWORD StateOf(DWORD id) {
+        for (HANDLE process : processes_) {
+            if (GetProcessId(process) != id) continue;
+            if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) return STILL_ACTIVE;
+            DWORD code = 0xFFFFFFFF;
+            GetExitCodeProcess(process, &code);
+            return code;
+        }
+        return 0xFFFFFFFF;
+    }
+    bool Running(DWORD id) {
+        for (HANDLE process : processes_)
+            if (GetProcessId(process) == id) return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        return false;
+    }
+
+    e2e::ScratchFolder scratch_{L"kill_in_folder"};
+    const std::wstring folder_ = scratch_ / L"Tirvo浏览器";
+    const std::wstring beside_ = scratch_ / L"beside";
+    // Never set: the programs wait until they are ended.
+    const std::wstring event_ = L"TirvoInFolder" + std::to_wstring(GetCurrentProcessId());
+    HANDLE release_ = nullptr;
+    std::vector<HANDLE> processes_;
+};
+
+// The reader gives the program file as the system opens it, also for a
+// program whose modules cannot be read from outside (suspended at its start
+// here; a 64-bit program read from a 32-bit one on 64-bit Windows alike).
+TEST_F(ProgramsInFolderTest, TheReaderGivesTheFullPathOfARunningProgram) {
+    struct Case { const char* what; const wchar_t* name; DWORD flags; std::wstring spelling; } cases[] = {
+        {"running", L"updater.exe", 0, L""},
+        {"started through a step and another letter case", L"Tirvo_Browser.exe", 0,
+         scratch_ / L"beside\\..\\TIRVO浏览器\\tirvo_browser.EXE"},
+        {"suspended at its start", L"setup.exe", CREATE_SUSPENDED, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD id = Start(folder_, c.name, c.flags, c.spelling);
+        ASSERT_NE(0u, id);
+        PathBuffer path;
+        EXPECT_EQ(ProgramPathRead::kRead, ReadProgramPath(id, path));
+        EXPECT_EQ(e2e::Utf8Of(folder_ + L"\\" + c.name), e2e::Utf8Of(path.c_str()));
+    }
+    PathBuffer path;
+    ASSERT_TRUE(path.assign(L"kept"));
+    // The system's idle process: no program to open.
+    EXPECT_EQ(ProgramPathRead::kNotOpened, ReadProgramPath(0, path));
+    EXPECT_STREQ(L"kept", path.c_str());
+}
+
+TEST_F(ProgramsInFolderTest, EveryProgramInTheFolderIsEnded) {
+    DWORD running = Start(folder_, L"updater.exe", 0);
+    DWORD suspended = Start(folder_, L"setup.exe", CREATE_SUSPENDED);
+    DWORD other = Start(beside_, L"updater.exe", 0);
+    ASSERT_TRUE(running && suspended && other);
+
+    EXPECT_TRUE(TerminateProcessesInFolder((scratch_ / L"tirvo浏览器.\\").c_str(), SparedStarters::kParent));
+    EXPECT_EQ(0u, StateOf(running));
+    EXPECT_EQ(0u, StateOf(suspended)) << "a program whose modules cannot be read was left running";
+    EXPECT_TRUE(Running(other));
+}
+
+// A program whose path cannot be read may be one of the folder's: the walk
+// does not report the folder free of programs. One that ended between the
+// process list and the read (as programs of others do all the time) is no
+// such program.
+struct Unreadable {
+    DWORD id = 0;
+    HANDLE endsFirst = nullptr;  // ended by the read itself when set
+} g_unreadable;
+ProgramPathRead AllButOneRead(DWORD id, PathBuffer& out) {
+    if (id != g_unreadable.id) return ReadProgramPath(id, out);
+    if (g_unreadable.endsFirst) {
+        TerminateProcess(g_unreadable.endsFirst, 3);
+        WaitForSingleObject(g_unreadable.endsFirst, 10000);
+    }
+    return ProgramPathRead::kNotRead;
+}
+
+TEST_F(ProgramsInFolderTest, AProgramWhosePathCannotBeReadCountsAsNotEnded) {
+    DWORD inside = Start(folder_, L"updater.exe", 0);
+    g_unreadable = Unreadable{Start(beside_, L"updater.exe", 0), nullptr};
+    ASSERT_TRUE(inside && g_unreadable.id);
+
+    EXPECT_FALSE(TerminateProcessesInFolder(folder_.c_str(), SparedStarters::kParent, AllButOneRead));
+    EXPECT_EQ(0u, StateOf(inside)) << "the walk goes on past what it cannot read";
+    EXPECT_TRUE(Running(g_unreadable.id));
+
+    inside = Start(folder_, L"setup.exe", 0);
+    ASSERT_TRUE(inside);
+    g_unreadable.endsFirst = processes_[processes_.size() - 2];
+    EXPECT_TRUE(TerminateProcessesInFolder(folder_.c_str(), SparedStarters::kParent, AllButOneRead));
+    EXPECT_EQ(0u, StateOf(inside));
+    EXPECT_EQ(3u, StateOf(g_unreadable.id));
 }
 
 }  // namespace

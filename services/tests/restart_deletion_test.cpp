@@ -47,6 +47,24 @@ TEST(WithoutRestartDeletionsIn, TakesBackOnlyTheFoldersDeletions) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, WithoutRestartDeletionsIn(kMarked, c.folder)) << c.what;
 }
 
+// A mark and the folder are compared as the folders the system opens: the
+// letter case of any script, steps and trailing dots spell the same folder.
+TEST(WithoutRestartDeletionsIn, MarksInAnotherSpellingAreTheFolders) {
+    const Operations marked = {
+        L"\\??\\C:\\Ärger\\Tirvo浏览器\\Tirvo_Browser.exe", L"",
+        L"\\??\\C:\\Ärger\\x\\..\\Tirvo浏览器.\\setup.exe", L"",
+        L"\\??\\C:\\Ärger\\Tirvo浏览器", L"",
+        L"\\??\\C:\\Ärger\\Tirvo浏览器.earlier", L"",
+        L"\\??\\C:\\Ärger\\Tirvo浏览器\\..\\notes.txt", L"",
+    };
+    const Operations kept = {
+        L"\\??\\C:\\Ärger\\Tirvo浏览器.earlier", L"",
+        L"\\??\\C:\\Ärger\\Tirvo浏览器\\..\\notes.txt", L"",
+    };
+    for (const wchar_t* folder : {L"C:\\ärger\\Tirvo浏览器", L"c:\\ÄRGER\\TIRVO浏览器\\", L"C:\\Ärger\\.\\Tirvo浏览器 "})
+        EXPECT_EQ(kept, WithoutRestartDeletionsIn(marked, folder));
+}
+
 TEST(WithoutRestartDeletionsIn, NothingMarkedStaysNothing) {
     EXPECT_TRUE(WithoutRestartDeletionsIn({}, kFolder).empty());
 }

@@ -429,10 +429,11 @@ TEST_F(UninstallerE2E, SetupProgramThatOverstaysIsEndedAlone) {
 }
 
 // The install folder as the switch may spell it: with forward slashes,
-// blanks around it, trailing backslashes or in other letter case it is the
-// install and all of it goes. A relative value is not, even where it would
-// name the install from the current folder: nothing goes, and the install
-// stays whole with its entry, product key and shortcuts.
+// blanks around it, trailing backslashes, steps, a trailing dot or in other
+// letter case it is the install and all of it goes, its entry too however
+// the entry spells it. A relative or drive-relative value is not, even where
+// it would name the install from the current folder: nothing goes, and the
+// install stays whole with its entry, product key and shortcuts.
 TEST_F(UninstallerE2E, FolderSwitchSpellingsRemoveTheWholeInstallOrNothing) {
     const std::wstring folder = DefaultFolder();
     std::wstring slashes = folder, lower = folder;
@@ -440,20 +441,31 @@ TEST_F(UninstallerE2E, FolderSwitchSpellingsRemoveTheWholeInstallOrNothing) {
     std::transform(lower.begin(), lower.begin() + lower.rfind(L'\\'), lower.begin(), ::towlower);
     ASSERT_NE(folder, lower);
     const std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
-    struct Case { const char* name; std::wstring given; bool removed; } cases[] = {
-        {"forward slashes", slashes, true},
-        {"a leading blank", L" " + folder, true},
-        {"blanks on both sides", L"  " + folder + L" ", true},
-        {"a trailing backslash", folder + L"\\", true},
-        {"two trailing backslashes", folder + L"\\\\", true},
-        {"other letter case", lower, true},
-        {"relative, from the folder above it", kFolderName, false},
+    // The folder as Windows opens it, whichever spelling the switch or the
+    // entry (an earlier installer wrote it as it was given) has.
+    const std::wstring stepped = parent + L"\\x\\..\\" + kFolderName;
+    struct Case { const char* name; std::wstring given; std::wstring entry; bool removed; } cases[] = {
+        {"forward slashes", slashes, folder, true},
+        {"a leading blank", L" " + folder, folder, true},
+        {"blanks on both sides", L"  " + folder + L" ", folder, true},
+        {"a trailing backslash", folder + L"\\", folder, true},
+        {"two trailing backslashes", folder + L"\\\\", folder, true},
+        {"other letter case", lower, folder, true},
+        {"a step into the folder and out", folder + L"\\locales\\..", folder, true},
+        {"a trailing dot", folder + L".", folder, true},
+        {"an entry with a step, removed as Windows opens it", folder, stepped, true},
+        {"an entry with a step, removed in its spelling", stepped, stepped, true},
+        {"an entry with a trailing dot", lower, folder + L".", true},
+        {"relative, from the folder above it", kFolderName, folder, false},
+        {"drive-relative, from the folder above it", std::wstring(L"C:") + kFolderName, folder, false},
     };
     const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CleanMachine();
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                        c.entry + L"\\Tirvo_Desktop.exe --uninstall"));
 
         e2e::RunResult run =
             RunUninstaller(L"-uninstallDIR=\"" + c.given + L"\" -silent", L"uninstall.exe", parent.c_str());

@@ -776,6 +776,89 @@ TEST_F(InstallerE2E, NetInstallFolderSpellingsAreOneFolder) {
     e2e::SetRestartOperations({});
 }
 
+// The value is read as the folder Windows opens for it: steps taken, each
+// part's trailing dots and blanks dropped, letters as the folder has them on
+// the disk (in any script). The entry names that folder, the restart marks a
+// removal left on it (in any spelling) are taken back, and a removal through
+// the entry takes everything. A drive-relative value names no folder: nothing
+// goes below the installer's current folder.
+TEST_F(InstallerE2E, NetInstallFolderIsTheFolderWindowsOpens) {
+    SetWindowsVersion(L"win7");
+    const std::wstring relative = TempFolder() + L"spell_rel\\" + kFolderName;
+    struct Case {
+        const char* what;
+        std::wstring base;     // made before the install, with the browser's folder in it
+        std::wstring value;    // -netInstallDIR
+        std::wstring folder;   // where it installs, as the entry must name it
+        std::wstring marked;   // the folder as the restart marks spell it
+    } cases[] = {
+        {"a \"..\" step", L"C:\\spell_up", L"C:\\spell_up\\x\\..", L"C:\\spell_up\\Tirvo浏览器",
+         L"C:\\spell_up\\Tirvo浏览器"},
+        {"a \".\" step", L"C:\\spell_dot", L"C:\\spell_dot\\.\\", L"C:\\spell_dot\\Tirvo浏览器",
+         L"C:\\spell_dot\\Tirvo浏览器"},
+        {"a trailing dot", L"C:\\spell_trail", L"C:\\spell_trail\\Tirvo浏览器.", L"C:\\spell_trail\\Tirvo浏览器",
+         L"C:\\spell_trail\\Tirvo浏览器"},
+        {"a trailing blank", L"C:\\spell_blank", L"C:\\spell_blank \\", L"C:\\spell_blank\\Tirvo浏览器",
+         L"C:\\spell_blank\\Tirvo浏览器"},
+        {"another letter case in a non-ASCII parent", L"C:\\Ärger", L"C:\\ärger", L"C:\\Ärger\\Tirvo浏览器",
+         L"C:\\Ärger\\Tirvo浏览器"},
+        {"mixed ASCII case", L"C:\\Mixed", L"c:\\mIXED\\tirvo浏览器", L"C:\\Mixed\\Tirvo浏览器",
+         L"C:\\MIXED\\TIRVO浏览器"},
+        // Refused; where -netInstallDIR then installs is the value rules' matter.
+        {"drive-relative", TempFolder() + L"spell_rel", L"C:spell_rel", L"", relative},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        const std::wstring made = MakeFolder(c.base) + L"\\" + kFolderName;
+        ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+        const std::vector<std::wstring> others = {L"\\??\\" + c.base + L"\\stale.tmp", L""};
+        std::vector<std::wstring> marks = {L"\\??\\" + c.marked + L"\\Tirvo_Browser.exe", L"", L"\\??\\" + c.marked,
+                                           L""};
+        marks.insert(marks.end(), others.begin(), others.end());
+        ASSERT_TRUE(e2e::SetRestartOperations(marks));
+
+        e2e::RunResult run = RunInstaller(L"-silentInstall -netInstallDIR=\"" + c.value + L"\"");
+        ASSERT_TRUE(run.finished);
+        AwaitProgramsBelow(made);
+        EXPECT_TRUE(e2e::TreeSnapshot(relative).empty()) << "installed below the current folder";
+        std::wstring folder = c.folder;
+        if (folder.empty()) {
+            EXPECT_EQ(marks, e2e::RestartOperations()) << "marks of a folder not installed into were taken back";
+            if (run.exitCode != 0) {
+                ExpectNothingRegistered();
+                continue;
+            }
+            folder = DefaultFolder();
+        } else {
+            EXPECT_EQ(0u, run.exitCode);
+            EXPECT_EQ(others, e2e::RestartOperations());
+        }
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        AwaitProgramsBelow(folder);
+
+        // Removed through the entry: its desktop helper hands its own folder,
+        // the one the entry names, to the uninstaller's copy.
+        std::wstring command;
+        ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+        const std::wstring helper = L"\\Tirvo_Desktop.exe --uninstall";
+        ASSERT_GT(command.size(), helper.size());
+        ASSERT_EQ(helper, command.substr(command.size() - helper.size()));
+        const std::wstring entryFolder = command.substr(0, command.size() - helper.size());
+        ASSERT_TRUE(CopyFileW((folder + L"\\uninstall.exe").c_str(), (TempFolder() + L"uninstall.exe").c_str(), FALSE));
+        e2e::RunResult removal =
+            RunInstaller(L"-uninstallDIR=\"" + entryFolder + L"\" -silent", TempFolder() + L"uninstall.exe");
+        ASSERT_TRUE(removal.finished);
+        EXPECT_FALSE(e2e::FolderExists(folder));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+        EXPECT_EQ(c.folder.empty() ? marks : others, e2e::RestartOperations());
+    }
+    e2e::SetRestartOperations({});
+}
+
 // A network installer's value that names no absolute folder would put the
 // browser below the temporary folder, the installer's current folder: such a
 // value counts as not given.

@@ -76,7 +76,6 @@ void CFrameWindowWnd::OpenFolderPanel() {
 void CFrameWindowWnd::OnInstallClicked() {
     if (!m_events.SkinOpen()) return;
     SetControlEnabled(L"ButtonUI_install", false);
-    SetControlVisible(L"ButtonUI_close", false);
     SkinUI::COptionUI* makeDefault = FindOption(L"OptionUI_default");
     g_installer.MakeDefaultBrowser = makeDefault ? makeDefault->IsSelected() : true;
 
@@ -98,6 +97,7 @@ void CFrameWindowWnd::OnInstallClicked() {
         SetControlEnabled(L"ButtonUI_install", true);
         return;
     }
+    SetControlVisible(L"ButtonUI_close", false);
     SetControlVisible(L"ButtonUI_customize", false);
     SetControlEnabled(L"ButtonUI_customize", false);
     SetPanelHeight(true);

@@ -1621,25 +1621,22 @@ void ExpectEarlierInstallUntouched(const std::wstring& folder) {
     EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // the payload copy goes on every road
 }
 
-TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
-    std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
-    StageEarlierInstall(folder);
-    ASSERT_NO_FATAL_FAILURE(Start(L""));
-    HWND window = AwaitWarningWindow();
-    ASSERT_TRUE(window);
-    Click(window, kWarningNo);
-    ASSERT_EQ(0u, Finish());
-    ExpectEarlierInstallUntouched(folder);
-}
-
-// "Yes" with no install of ours to go over: an entry whose command is not the
-// desktop helper's names no folder, and a folder that holds only the user's
-// things is not installed into. Hidden and with nothing to do, the program
-// must not stay behind: it ends, not as a success.
-TEST_F(InstallerWindowE2E, WindowWarningYesWithoutAnEarlierFolderEndsAndInstallsNothing) {
-    struct Case { const char* what; bool usersFolder; const wchar_t* program; } cases[] = {
-        {"another program in the entry", false, L"\\uninstall.exe"},
-        {"a folder of the user's", true, L"\\Tirvo_Desktop.exe --uninstall"},
+// "No" leaves the earlier install alone, and so does "yes" with no install of
+// ours to go over: an entry whose command is not the desktop helper's names
+// no folder, and a folder that holds only the user's things is not installed
+// into. Hidden and with nothing to do after "yes", the program must not stay
+// behind: it ends, not as a success.
+TEST_F(InstallerWindowE2E, WindowWarningNoOrNothingToGoOverInstallsNothing) {
+    struct Case {
+        const char* what;
+        POINT button;
+        bool usersFolder;
+        const wchar_t* program;
+        DWORD exitCode;
+    } cases[] = {
+        {"no", kWarningNo, false, L"\\Tirvo_Desktop.exe --uninstall", 0},
+        {"yes, another program in the entry", kWarningYes, false, L"\\uninstall.exe", 1},
+        {"yes, a folder of the user's", kWarningYes, true, L"\\Tirvo_Desktop.exe --uninstall", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1653,8 +1650,8 @@ TEST_F(InstallerWindowE2E, WindowWarningYesWithoutAnEarlierFolderEndsAndInstalls
         ASSERT_NO_FATAL_FAILURE(Start(L""));
         HWND window = AwaitWarningWindow();
         ASSERT_TRUE(window);
-        Click(window, kWarningYes);
-        EXPECT_EQ(1u, Finish());
+        Click(window, c.button);
+        EXPECT_EQ(c.exitCode, Finish());
         ExpectEarlierInstallUntouched(folder);
         EXPECT_TRUE(before == e2e::TreeSnapshot(folder));
         CleanMachine();
@@ -1768,8 +1765,12 @@ TEST_F(InstallerWindowE2E, WindowDraggedByTheInstallButtonMovesAndInstallsNothin
 }
 
 // The install button brings up the error box for a folder that cannot be
-// used, and after it the window waits, with its folder panel open, for another.
+// used, and after it the window waits, with its folder panel open, for another
+// folder or for its close button.
 void ExpectInstallRefused(HWND window, e2e::StartedProgram& program) {
+    const RECT closeButton = {kCloseButton.x - 10, kCloseButton.y - 10, kCloseButton.x + 10, kCloseButton.y + 10};
+    const int closeInk = InkIn(window, closeButton, Whitish);
+    ASSERT_GT(closeInk, 0) << "no close button to begin with";
     Click(window, kInstallButton);
     HWND box = AwaitProcessWindow(program.pid, L"#32770", nullptr);
     ASSERT_TRUE(box) << "no error box";
@@ -1785,6 +1786,7 @@ void ExpectInstallRefused(HWND window, e2e::StartedProgram& program) {
     // for a moment, over the window: the button shows once it is gone.
     EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, {200, 289})); }))
         << "the install button is enabled again";
+    EXPECT_EQ(closeInk, InkIn(window, closeButton, Whitish)) << "the close button is gone";
 }
 
 // Types text into the folder edit of the open panel, replacing what it holds.

@@ -65,26 +65,39 @@ void CFrameWindowWnd::SetArrow(bool selected) {
     if (SkinUI::COptionUI* arrow = FindOption(L"OptionUI_arrow")) arrow->SetSelected(selected);
 }
 
+void CFrameWindowWnd::OpenFolderPanel() {
+    // What is typed into the edit from now on is the folder asked for.
+    m_customPanelUsed = true;
+    m_panelOpen = true;
+    SetPanelHeight(true);
+    SetArrow(true);
+}
+
 void CFrameWindowWnd::OnInstallClicked() {
     if (!m_events.SkinOpen()) return;
     SetControlEnabled(L"ButtonUI_install", false);
-    SetControlVisible(L"ButtonUI_close", false);
     SkinUI::COptionUI* makeDefault = FindOption(L"OptionUI_default");
     g_installer.MakeDefaultBrowser = makeDefault ? makeDefault->IsSelected() : true;
 
+    bool usable = false;
     if (!m_customPanelUsed) {
         SetControlText(L"EditUI_install_path", g_installer.InstallFolder.c_str());
+        usable = MayInstallInto(g_installer.InstallFolder.c_str());
     } else {
         PathBuffer folder;
         SkinUI::CControlUI* edit = Find(L"EditUI_install_path");
         SkinUI::UiString typed = edit ? edit->GetText() : SkinUI::UiString();
-        if (!AcceptCustomInstallFolder(typed.GetData(), folder)) {
-            MessageBoxW(nullptr, Column(kColCustomFolderError), L"", MB_OK);
-            SetControlEnabled(L"ButtonUI_install", true);
-            return;
-        }
-        g_installer.InstallFolder = folder;
+        usable = AcceptCustomInstallFolder(typed.GetData(), folder);
+        if (usable) g_installer.InstallFolder = folder;
     }
+    if (!usable) {
+        MessageBoxW(nullptr, Column(kColCustomFolderError), L"", MB_OK);
+        // The folder panel shows the folder refused, for the user to choose another.
+        OpenFolderPanel();
+        SetControlEnabled(L"ButtonUI_install", true);
+        return;
+    }
+    SetControlVisible(L"ButtonUI_close", false);
     SetControlVisible(L"ButtonUI_customize", false);
     SetControlEnabled(L"ButtonUI_customize", false);
     SetPanelHeight(true);

@@ -20,6 +20,7 @@ protected:
 
 private:
     void OnInstallClicked();
+    void OpenFolderPanel();
     void ShowProgress(int percent);
     void SetPanelHeight(bool open);
     void SetArrow(bool selected);

@@ -4,6 +4,8 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "folder_spelling.h"
 #include "installer_state.h"
@@ -41,6 +43,22 @@ bool BaseBeforeProgramSuffix(const wchar_t* value, const wchar_t* suffix, PathBu
     return before.assign(program.c_str(), baseLen + 1) && NormaliseFolder(before.c_str(), base);
 }
 
+// A folder the programs may act on: "X:\..." or a network path. A relative
+// one ("sub", "\sub", "C:sub") would be below the installer's current folder
+// (the temporary folder), its drive's root or a drive's current folder.
+bool IsFullFolderPath(const wchar_t* folder) {
+    bool drive = ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z')) &&
+                 folder[1] == L':' && folder[2] == L'\\';
+    return drive || (folder[0] == L'\\' && folder[1] == L'\\' && folder[2] && folder[2] != L'\\');
+}
+
+// After GetFileAttributesW failed: whether nothing is at the path (rather than
+// something that cannot be read).
+bool NothingThere() {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffix, const wchar_t* folderName,
@@ -66,7 +84,35 @@ bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out) {
     return false;
 }
 
-bool NetInstallFolder(const wchar_t* value, PathBuffer& out) { return BrowserFolderIn(value, out); }
+InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
+    DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return NothingThere() ? InstallFolderState::kAbsent : InstallFolderState::kTaken;
+    // A link leads to a folder somewhere else, which nothing here made.
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return InstallFolderState::kTaken;
+    if (IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
+    std::vector<std::wstring> items;
+    if (!ListFolderItems(folder, items)) return InstallFolderState::kTaken;
+    return items.empty() ? InstallFolderState::kEmpty : InstallFolderState::kTaken;
+}
+
+bool MayInstallInto(const wchar_t* folder) {
+    return ReadInstallFolderState(folder) != InstallFolderState::kTaken;
+}
+
+NetInstallValue NetInstallFolder(const wchar_t* value, PathBuffer& out) {
+    PathBuffer named, browserFolder;
+    if (!value || !NormaliseFolder(value, named) || !IsFullFolderPath(named.c_str()) ||
+        !BrowserFolderIn(named.c_str(), browserFolder))
+        return NetInstallValue::kUnusable;
+    DWORD attributes = GetFileAttributesW(named.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return NothingThere() ? NetInstallValue::kNoSuchFolder : NetInstallValue::kUnusable;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || !out.assign(browserFolder.c_str()))
+        return NetInstallValue::kUnusable;
+    return NetInstallValue::kFolder;
+}
 
 bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out) {
     PathBuffer folder;
@@ -74,15 +120,16 @@ bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out) {
 }
 
 bool AcceptCustomInstallFolder(const wchar_t* typed, PathBuffer& out) {
-    PathBuffer folder;
+    PathBuffer folder, browserFolder;
     // A relative folder would be one below the installer's current folder,
     // the temporary folder: NormaliseFolder names none for it.
-    if (!typed || !NormaliseFolder(typed, folder)) return false;
+    if (!typed || !NormaliseFolder(typed, folder) || !IsFullFolderPath(folder.c_str())) return false;
     DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     } else if (!CreateDirectoryW(folder.c_str(), nullptr)) {
         return false;
     }
-    return BrowserFolderIn(folder.c_str(), out);
+    return BrowserFolderIn(folder.c_str(), browserFolder) && MayInstallInto(browserFolder.c_str()) &&
+           out.assign(browserFolder.c_str());
 }

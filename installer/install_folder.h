@@ -27,9 +27,32 @@ bool InstallFolderFromUninstallString(const wchar_t* value, const wchar_t* suffi
 // an entry that gives none passes the search on to the next place.
 bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out);
 
-// A network installer's folder: the browser's folder in the folder the value
-// names (BrowserFolderIn), so that its removal knows it for ours.
-bool NetInstallFolder(const wchar_t* value, PathBuffer& out);
+// What an install finds in the folder it is to go into. It puts its files
+// over whatever is there, and its removal deletes the whole folder: only a
+// folder with nothing in it, or an install of ours, may take it.
+enum class InstallFolderState {
+    kAbsent,  // not there yet: the install makes it
+    kEmpty,   // an existing folder with nothing in it
+    kOurs,    // an install of ours (IsOurInstallFolder), whatever else it holds
+    kTaken,   // anything else: the user's folder, a file or a link of that
+              // name, or a folder that cannot be read
+};
+InstallFolderState ReadInstallFolderState(const wchar_t* folder);
+
+// The one rule every road to an install folder goes through (typed, picked,
+// a network installer's, the default, an update's, the earlier install's):
+// true unless the folder is taken.
+bool MayInstallInto(const wchar_t* folder);
+
+// A network installer's value (-netInstallDIR).
+enum class NetInstallValue {
+    kFolder,        // out: the browser's folder (BrowserFolderIn) in the existing folder named
+    kNoSuchFolder,  // a full path of a folder that does not exist: the install keeps its default
+    kUnusable,      // empty, relative or drive-relative, too long for the browser's folder in it,
+                    // a file, or not readable
+};
+// out is written only for kFolder.
+NetInstallValue NetInstallFolder(const wchar_t* value, PathBuffer& out);
 
 // The folder that the warning window's "install over it" uses: the folder of
 // the stored uninstall command's program path (read as
@@ -41,6 +64,7 @@ bool CoverFolderFromUninstallString(const wchar_t* value, PathBuffer& out);
 // A folder the user typed: accepted when it is a full path and names an
 // existing folder or one that can be created here; the browser then goes into
 // its folder there, as BrowserFolderIn gives it (as for a picked folder).
-// False for an empty or relative text, a text longer than a path buffer, an
-// existing file, or a folder that cannot be made.
+// False for an empty, relative or drive-relative text, a text longer than a
+// path buffer, an existing file, a folder that cannot be made, or a browser's
+// folder there that may not be installed into (MayInstallInto).
 bool AcceptCustomInstallFolder(const wchar_t* typed, PathBuffer& out);

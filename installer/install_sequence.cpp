@@ -254,6 +254,12 @@ bool RunSequenceSteps() {
     InstallLock lock(g_installer.InstallFolder.c_str()), earlierLock(earlierFolder.c_str());
     if (!lock.Take(kInstallLockWaitMs) || (earlierNamed && !earlierLock.Take(kInstallLockWaitMs)))
         DebugLog(L"[Tirvo_setup]: another install runs\n");
+    // Checked again under the lock, where no install of ours is half-way
+    // into the folder: whatever road chose it, the user's folder stays as it is.
+    if (!MayInstallInto(g_installer.InstallFolder.c_str())) {
+        DebugLog(L"[Tirvo_setup]: %s holds more than an install of ours\n", g_installer.InstallFolder.c_str());
+        return false;
+    }
     ClearInstallLeftovers(g_installer.InstallFolder.c_str(), true);
 
     bool folderIsNew = false;

@@ -23,10 +23,10 @@ void CInstallWarnWindowWnd::OnYesClicked() {
     g_installer.CoverChosen = true;
     PathBuffer command, folder;
     if (!Get_StringRegistryValue(HKEY_CURRENT_USER, kBrowserUninstallKey, L"UninstallString", command) ||
-        !CoverFolderFromUninstallString(command.c_str(), folder)) {
+        !CoverFolderFromUninstallString(command.c_str(), folder) || !MayInstallInto(folder.c_str())) {
         // Hidden with nothing to install: the program must not stay behind
         // invisibly.
-        DebugLog(L"[Tirvo_setup]: the earlier install's folder cannot be read\n");
+        DebugLog(L"[Tirvo_setup]: the earlier install's folder cannot be read, or is not ours\n");
         m_events.Quit();
         return;
     }

@@ -4,7 +4,6 @@
 // window asks for it. The windows report back through one small interface
 // (installer_window_events.h); they call nothing here.
 #include <windows.h>
-#include <shlwapi.h>
 
 #include "command_line_switches.h"
 #include "debug_log.h"
@@ -125,18 +124,37 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     if (!ProgramSkin().ExtractResourceZip(temp)) return kExitNotInstalled;
     SkinPackage::UseResourceFolder(instance, temp);
 
-    if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder))
+    if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder)) {
         state.UpdateMode = true;
-    // An empty or relative value would name a folder below the temporary
-    // folder (the current folder): such a value counts as not given.
-    std::wstring netBase = switches.GetSwitchValue(L"netInstallDIR");
-    if (switches.HasSwitch(L"netInstallDIR") && !netBase.empty() && !PathIsRelativeW(netBase.c_str())) {
-        if (!NetInstallFolder(netBase.c_str(), state.InstallFolder)) state.InstallFolder.clear();
+        // An update goes over the install its entry names. Where that install
+        // is gone (its folder, too, or the folder now holds only the user's
+        // things), it installs anew, into the default folder.
+        InstallFolderState found = ReadInstallFolderState(state.InstallFolder.c_str());
+        if (found != InstallFolderState::kOurs && found != InstallFolderState::kEmpty) {
+            if (found == InstallFolderState::kTaken)
+                DebugLog(L"[Tirvo_setup]: %s is no install of ours: not updated\n", state.InstallFolder.c_str());
+            state.InstallFolder.clear();
+        }
+    }
+    if (switches.HasSwitch(L"netInstallDIR")) {
         state.NetInstallMode = true;
+        std::wstring value = switches.GetSwitchValue(L"netInstallDIR");
+        switch (NetInstallFolder(value.c_str(), state.InstallFolder)) {
+        case NetInstallValue::kFolder:
+            break;
+        case NetInstallValue::kNoSuchFolder:
+            DebugLog(L"[Tirvo_setup]: -netInstallDIR names no existing folder (%s): installing as without it\n",
+                     value.c_str());
+            break;
+        case NetInstallValue::kUnusable:
+            DebugLog(L"[Tirvo_setup]: -netInstallDIR names no folder that can be used: \"%s\"\n", value.c_str());
+            return kExitNotInstalled;
+        }
     }
-    if (state.InstallFolder.empty() || !PathIsDirectoryW(state.InstallFolder.c_str())) {
-        if (!DefaultInstallFolder(state.IsAdmin, folderName, state.InstallFolder)) return kExitNotInstalled;
-    }
+    // The default folder is checked as any other, where the install starts:
+    // the window then asks for another folder, a silent install ends.
+    if (state.InstallFolder.empty() && !DefaultInstallFolder(state.IsAdmin, folderName, state.InstallFolder))
+        return kExitNotInstalled;
 
     // Before the statistics worker's requests run beside the install's process starts.
     if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_setup]: the TLS libraries did not load\n");

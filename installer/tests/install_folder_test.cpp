@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "e2e.h"
@@ -145,34 +146,104 @@ TEST(InstallFolder, ProgramPathAndItsFolder) {
     EXPECT_FALSE(FolderOfPath(L"Tirvo_Desktop.exe", out));
 }
 
+// A fresh folder under the temporary folder, removed with what is in it.
+class TempBase {
+public:
+    explicit TempBase(const wchar_t* name) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path = std::wstring(temp) + name + L"-" + std::to_wstring(GetCurrentProcessId());
+        e2e::RemoveTree(path);
+        CreateDirectoryW(path.c_str(), nullptr);
+    }
+    ~TempBase() { e2e::RemoveTree(path); }
+    std::wstring path;
+};
+
 // The browser's folder inside the value's folder, in one spelling: an install
 // whose last part were not the folder name ("D:\AppsTirvo浏览器") no removal
-// would take for ours.
+// would take for ours. A value that names no existing folder leaves the
+// install where it was going; one that names no folder at all is refused.
 TEST(InstallFolder, NetInstallValueGetsTheFolderNameInIt) {
-    struct Case { const wchar_t* value; const wchar_t* folder; } cases[] = {
-        {L"D:\\Apps\\", L"D:\\Apps\\Tirvo浏览器"},
-        {L"D:\\Apps", L"D:\\Apps\\Tirvo浏览器"},
-        {L"C:/ProgramData/", L"C:\\ProgramData\\Tirvo浏览器"},
-        {L" D:\\\\Apps\\\\ ", L"D:\\Apps\\Tirvo浏览器"},
-        {L"\\\\?\\D:\\Apps", L"D:\\Apps\\Tirvo浏览器"},
-        {L"D:\\", L"D:\\Tirvo浏览器"},
-        {L"D:\\Apps\\Tirvo浏览器\\", L"D:\\Apps\\Tirvo浏览器"},  // already the browser's folder
-        {L"D:\\Apps\\TIRVO浏览器", L"D:\\Apps\\TIRVO浏览器"},
-        {L"D:\\Apps\\x\\..", L"D:\\Apps\\Tirvo浏览器"},
-        {L"D:\\Apps\\Tirvo浏览器.", L"D:\\Apps\\Tirvo浏览器"},
-        {L"c:\\programdata ", L"C:\\ProgramData\\Tirvo浏览器"},
+    TempBase base(L"net-value");
+    const std::wstring apps = base.path + L"\\Apps", file = base.path + L"\\a file";
+    ASSERT_TRUE(CreateDirectoryW(apps.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(file, "x"));
+    std::wstring slashes = apps + L"/";
+    for (wchar_t& c : slashes) c = c == L'\\' ? L'/' : c;
+    const std::wstring folder = apps + L"\\Tirvo浏览器";
+    struct Case { std::wstring value; NetInstallValue result; std::wstring folder; } cases[] = {
+        {apps + L"\\", NetInstallValue::kFolder, folder},
+        {apps, NetInstallValue::kFolder, folder},
+        {slashes, NetInstallValue::kFolder, folder},
+        {L" " + base.path + L"\\\\Apps\\\\ ", NetInstallValue::kFolder, folder},
+        {L"\\\\?\\" + apps, NetInstallValue::kFolder, folder},
+        {L"C:\\", NetInstallValue::kFolder, L"C:\\Tirvo浏览器"},
+        {apps + L"\\x\\..", NetInstallValue::kFolder, folder},  // a step out of a folder
+        {apps + L".", NetInstallValue::kFolder, folder},            // the trailing dot Windows drops
+        {L"c:\\programdata ", NetInstallValue::kFolder, L"C:\\ProgramData\\Tirvo浏览器"},  // the case on the disk
+        {apps + L"\\no such", NetInstallValue::kNoSuchFolder, L""},
+        {folder, NetInstallValue::kNoSuchFolder, L""},  // already the browser's folder, not there yet
+        {file, NetInstallValue::kUnusable, L""},
+        {L"C:\\" + std::wstring(250, L'x'), NetInstallValue::kUnusable, L""},  // no room for the folder name
+        {L"C:\\" + std::wstring(300, L'x'), NetInstallValue::kUnusable, L""},
+        {L"Apps", NetInstallValue::kUnusable, L""},
+        {L"\\Apps", NetInstallValue::kUnusable, L""},
+        {L"C:Apps", NetInstallValue::kUnusable, L""},
+        {L"  ", NetInstallValue::kUnusable, L""},
+        {L"", NetInstallValue::kUnusable, L""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.value.c_str()));
         PathBuffer out;
-        ASSERT_TRUE(NetInstallFolder(c.value, out)) << Narrow(c.value);
-        EXPECT_STREQ(c.folder, out.c_str()) << Narrow(c.value);
+        ASSERT_TRUE(out.assign(L"kept"));
+        EXPECT_EQ(int(c.result), int(NetInstallFolder(c.value.c_str(), out)));
+        EXPECT_EQ(c.result == NetInstallValue::kFolder ? c.folder : L"kept", out.c_str());
     }
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     PathBuffer out;
-    ASSERT_TRUE(out.assign(L"kept"));
-    EXPECT_FALSE(NetInstallFolder(std::wstring(255, L'x').c_str(), out));
-    EXPECT_FALSE(NetInstallFolder(L"  ", out));
-    EXPECT_FALSE(NetInstallFolder(L"C:rel", out));  // below whatever the current folder is
-    EXPECT_STREQ(L"kept", out.c_str());  // untouched by the failed join
+    EXPECT_EQ(int(NetInstallValue::kFolder), int(NetInstallFolder((L"\\\\?\\" + folder + L"\\").c_str(), out)));
+    EXPECT_EQ(folder, out.c_str());
+}
+
+// Only an empty folder, an install of ours or a folder not there yet take an
+// install: anything else in it is the user's.
+TEST(InstallFolder, FolderWithTheUsersThingsTakesNoInstall) {
+    TempBase base(L"install-folder-state");
+    const std::wstring folder = base.path + L"\\Tirvo浏览器";
+    struct Case {
+        const char* what;
+        std::map<std::wstring, std::string> files;  // "\" at the end: a folder
+        InstallFolderState state;
+    } cases[] = {
+        {"not there", {}, InstallFolderState::kAbsent},
+        {"empty", {{L"", ""}}, InstallFolderState::kEmpty},
+        {"an install of ours", {{L"uninstall.exe", "x"}, {L"Tirvo_Browser.exe", "x"}}, InstallFolderState::kOurs},
+        {"an install of ours with the user's notes", {{L"Tirvo_Desktop.exe", "x"}, {L"notes.txt", "mine"}},
+         InstallFolderState::kOurs},
+        {"the user's files", {{L"notes.txt", "mine"}, {L"version.txt", "mine"}}, InstallFolderState::kTaken},
+        {"an empty folder of the user's", {{L"photos\\", ""}}, InstallFolderState::kTaken},
+        {"one of our programs' names as a folder", {{L"uninstall.exe\\", ""}}, InstallFolderState::kTaken},
+        {"a file of that name", {{L"=file", "mine"}}, InstallFolderState::kTaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::RemoveTree(folder);
+        for (const auto& item : c.files) {
+            if (item.first == L"=file") {
+                ASSERT_TRUE(e2e::WriteFileBytes(folder, item.second));
+                continue;
+            }
+            CreateDirectoryW(folder.c_str(), nullptr);
+            if (!item.first.empty() && item.first.back() == L'\\') {
+                ASSERT_TRUE(CreateDirectoryW((folder + L"\\" + item.first).c_str(), nullptr));
+            } else if (!item.first.empty()) {
+                ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\" + item.first, item.second));
+            }
+        }
+        EXPECT_EQ(int(c.state), int(ReadInstallFolderState(folder.c_str())));
+        EXPECT_EQ(c.state != InstallFolderState::kTaken, MayInstallInto(folder.c_str()));
+    }
 }
 
 TEST(InstallFolder, CoverFolderIsTheFolderOfTheStoredProgram) {
@@ -233,20 +304,24 @@ TEST(InstallFolder, CustomFolderMustExistOrBeMade) {
     EXPECT_EQ(made + L"\\tirvo浏览器", out.c_str());
     RemoveDirectoryW((made + L"\\tirvo浏览器").c_str());
 
+    // The browser's folder there holds the user's things.
+    std::wstring users = base + L"\\users";
+    ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((users + L"\\Tirvo浏览器").c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(users + L"\\Tirvo浏览器\\notes.txt", "mine"));
+
     PathBuffer kept;
     ASSERT_TRUE(kept.assign(L"kept"));
     std::wstring tooLong = base + L"\\" + std::wstring(300, L'x');
-    const std::wstring refused[] = {L"", L"  ", file, base + L"\\no\\such\\parent", tooLong, L"relative\\folder",
-                                  L"C:" + base.substr(3)};
+    const std::wstring refused[] = {L"",      L"  ",   file, base + L"\\no\\such\\parent", tooLong, L"relative\\folder",
+                                    L"C:rel", L"\\rel", users, users + L"\\Tirvo浏览器", L"C:" + base.substr(3)};
     for (const std::wstring& typed : refused) {
         EXPECT_FALSE(AcceptCustomInstallFolder(typed.c_str(), kept)) << Narrow(typed.c_str());
         EXPECT_STREQ(L"kept", kept.c_str());
     }
     EXPECT_FALSE(AcceptCustomInstallFolder(nullptr, kept));
 
-    DeleteFileW(file.c_str());
-    RemoveDirectoryW(made.c_str());
-    RemoveDirectoryW(base.c_str());
+    e2e::RemoveTree(base);
 }
 
 TEST(CommandLine, ArgumentsFollowTheProgramName) {

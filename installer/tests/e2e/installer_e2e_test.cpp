@@ -704,20 +704,73 @@ TEST_F(InstallerE2E, UpdateOfAVanishedFolderInstallsIntoTheDefaultFolder) {
     EXPECT_EQ(1, record["upgrade"].asInt());
 }
 
+// A network installer's value: the browser goes into its own folder in the
+// folder named when that folder exists (made there when new); a value that
+// names no existing folder keeps the default folder; a value that names a
+// file, or no folder at all, installs nothing and says so with exit code 1.
 TEST_F(InstallerE2E, NetInstallFolderIsTheValueFollowedByTheFolderName) {
     SetWindowsVersion(L"win7");
-    std::wstring base = MakeFolder(L"C:\\网络安装ทดสอบ");  // Thai is outside code page 936
-    std::wstring folder = base + L"\\" + kFolderName;
-    CreateDirectoryW(folder.c_str(), nullptr);
-    StageEarlierInstall(folder);
+    const std::wstring base = MakeFolder(L"C:\\网络安装ทดสอบ");  // Thai is outside code page 936
+    const std::wstring ours = base + L"\\" + kFolderName;
+    const std::wstring empty = MakeFolder(L"C:\\inst1");
+    const std::wstring withEmptyFolder = MakeFolder(L"C:\\inst2");
+    const std::wstring file = MakeFolder(L"C:\\inst3") + L"\\a file";
+    ASSERT_TRUE(e2e::WriteFileBytes(file, "the user's"));
+    // What relative values would name (below the installer's current folder,
+    // the temporary folder): there, so that a reading of them would be seen.
+    const std::wstring relative = MakeFolder(TempFolder() + L"sub");
+    const std::wstring driveRelative = MakeFolder(TempFolder() + L"rel");
+    const std::wstring tooLong = L"C:\\" + std::wstring(250, L'x');
+    struct Case {
+        const char* what;
+        std::wstring arguments;
+        std::wstring folder;  // where it installs; empty: nowhere
+    } cases[] = {
+        {"an install of ours in it", L"-netInstallDIR=\"" + base + L"\\\"", ours},
+        {"an existing empty folder", L"-netInstallDIR=\"" + empty + L"\"", empty + L"\\" + kFolderName},
+        {"an empty browser's folder in it", L"-netInstallDIR=\"" + withEmptyFolder + L"\"",
+         withEmptyFolder + L"\\" + kFolderName},
+        {"no such folder: the default", L"-netInstallDIR=\"C:\\no-such\\place\"", DefaultFolder()},
+        {"a file", L"-netInstallDIR=\"" + file + L"\"", L""},
+        {"too long with the folder's name", L"-netInstallDIR=\"" + tooLong + L"\"", L""},
+        {"relative", L"-netInstallDIR=\"sub\\\"", L""},
+        {"drive-relative", L"-netInstallDIR=\"C:rel\"", L""},
+        {"empty", L"-netInstallDIR=\"\"", L""},
+        {"no value", L"-netInstallDIR", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        RemoveTree(empty + L"\\" + kFolderName);
+        ASSERT_TRUE(CreateDirectoryW((withEmptyFolder + L"\\" + kFolderName).c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
+        const bool earlier = c.folder == ours;
+        if (earlier) StageEarlierInstall(ours);
 
-    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall -netInstallDIR=\"" + base + L"\\\""));
-    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover -netInstall");
-    ExpectPayloadIn(folder);
-    ExpectProgramsStarted(folder, "");
-    ExpectRegistered(folder);
-    ExpectShortcuts(folder, false);
-    EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+        e2e::RunResult run = RunInstaller(L"-silentInstall " + c.arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(c.folder.empty() ? 1u : 0u, run.exitCode);
+        if (c.folder.empty()) {
+            ExpectNothingRegistered();
+            EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+        } else {
+            if (earlier) ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(ours) + "\" -silent -cover -netInstall");
+            ExpectPayloadIn(c.folder);
+            ExpectRegistered(c.folder);
+            ExpectProgramsStarted(c.folder, "");
+            ExpectShortcuts(c.folder, false);
+            if (c.folder != DefaultFolder()) {
+                EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+            }
+        }
+        EXPECT_FALSE(e2e::FolderExists(L"C:\\no-such"));
+        EXPECT_TRUE(e2e::TreeSnapshot(relative).empty());
+        EXPECT_TRUE(e2e::TreeSnapshot(driveRelative).empty());
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(file, bytes) && bytes == "the user's");
+        EXPECT_FALSE(e2e::FolderExists(file + L"\\" + kFolderName));
+    }
 }
 
 // However the value spells its folder, the install is one folder in one
@@ -859,30 +912,59 @@ TEST_F(InstallerE2E, NetInstallFolderIsTheFolderWindowsOpens) {
     e2e::SetRestartOperations({});
 }
 
-// A network installer's value that names no absolute folder would put the
-// browser below the temporary folder, the installer's current folder: such a
-// value counts as not given.
-TEST_F(InstallerE2E, NetInstallValueWithoutAnAbsoluteFolderIsIgnored) {
+// A folder that holds anything but an install of ours is the user's: no
+// road installs into it, and nothing in it changes (an install would put its
+// files over theirs and its removal delete the whole folder). Where the road
+// names that folder alone the install ends with exit code 1; an update whose
+// entry names it installs as for a vanished folder, into the default one.
+TEST_F(InstallerE2E, SilentInstallNeverGoesIntoAFolderOfTheUsers) {
     SetWindowsVersion(L"win7");
-    // What the relative folders would be: there, so that they would be used.
-    std::wstring relative = MakeFolder(TempFolder() + kFolderName);
-    std::wstring relativeSub = MakeFolder(TempFolder() + L"sub") + L"\\" + kFolderName;
-    CreateDirectoryW(relativeSub.c_str(), nullptr);
-    const wchar_t* arguments[] = {L"-silentInstall -netInstallDIR=\"\"", L"-silentInstall -netInstallDIR",
-                                  L"-silentInstall -netInstallDIR=\"sub\\\""};
-    for (const wchar_t* line : arguments) {
-        SCOPED_TRACE(Utf8Of(line));
+    const std::wstring documents = L"C:\\users\\Public\\Documents";
+    const std::wstring usersFolder = documents + L"\\" + kFolderName;
+    struct Case {
+        const char* what;
+        std::wstring folder;  // the user's
+        std::wstring arguments;
+        bool entry;              // the uninstall entry names the folder
+        std::wstring installed;  // where it installs; empty: nowhere
+    } cases[] = {
+        {"a network installer's folder", usersFolder, L"-silentInstall -netInstallDIR=\"" + documents + L"\"", false,
+         L""},
+        {"the default folder", DefaultFolder(), L"-silentInstall", false, L""},
+        {"an update's folder", usersFolder, L"-updateDIR=\"" + usersFolder + L"\"", true, DefaultFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CleanMachine();
         ASSERT_TRUE(e2e::ResetService());
-        std::wstring folder = DefaultFolder();
-        StageEarlierInstall(folder);
-        ASSERT_NO_FATAL_FAILURE(InstallWith(line));
-        ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");  // no -netInstall
-        ExpectPayloadIn(folder);
-        ExpectRegistered(folder);
-        ExpectProgramsStarted(folder, "");
-        EXPECT_TRUE(e2e::TreeSnapshot(relative).empty());
-        EXPECT_TRUE(e2e::TreeSnapshot(relativeSub).empty());
+        MakeFolder(c.folder);
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (c.folder + L"\\resources").c_str(), nullptr));
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (c.folder + L"\\photos").c_str(), nullptr));
+        for (const auto& file : std::map<std::wstring, std::string>{{L"notes.txt", "my notes"},
+                                                                     {L"version.txt", "my version"},
+                                                                     {L"resources\\default_page.html", "<p>mine</p>"},
+                                                                     {L"resources\\mine.txt", "mine"},
+                                                                     {L"photos\\a.jpg", "a photo"}})
+            ASSERT_TRUE(e2e::WriteFileBytes(c.folder + L"\\" + file.first, file.second));
+        if (c.entry) {
+            ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                            c.folder + L"\\Tirvo_Desktop.exe --uninstall"));
+        }
+        const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(c.folder);
+
+        e2e::RunResult run = RunInstaller(c.arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(c.installed.empty() ? 1u : 0u, run.exitCode);
+        EXPECT_TRUE(before == e2e::TreeSnapshot(c.folder)) << "the user's folder changed";
+        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log")) << "an uninstaller ran on it";
+        if (c.installed.empty()) {
+            ExpectNothingRegistered();
+        } else {
+            ExpectPayloadIn(c.installed);
+            ExpectRegistered(c.installed);
+            AwaitProgramsBelow(c.installed);
+        }
+        RemoveTree(c.folder);
     }
 }
 
@@ -1622,29 +1704,42 @@ void ExpectEarlierInstallUntouched(const std::wstring& folder) {
     EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // the payload copy goes on every road
 }
 
-TEST_F(InstallerWindowE2E, WindowWarningNoLeavesTheEarlierInstallAlone) {
-    std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
-    StageEarlierInstall(folder);
-    ASSERT_NO_FATAL_FAILURE(Start(L""));
-    HWND window = AwaitWarningWindow();
-    ASSERT_TRUE(window);
-    Click(window, kWarningNo);
-    ASSERT_EQ(0u, Finish());
-    ExpectEarlierInstallUntouched(folder);
-}
-
-TEST_F(InstallerWindowE2E, WindowWarningYesWithoutAnEarlierFolderEndsAndInstallsNothing) {
-    std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
-    StageEarlierInstall(folder);
-    // An entry whose command is not the desktop helper's: no folder to install over.
-    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", folder + L"\\uninstall.exe"));
-    ASSERT_NO_FATAL_FAILURE(Start(L""));
-    HWND window = AwaitWarningWindow();
-    ASSERT_TRUE(window);
-    Click(window, kWarningYes);
-    // Hidden and with nothing to do, it must not stay behind: it ends, not as a success.
-    EXPECT_EQ(1u, Finish());
-    ExpectEarlierInstallUntouched(folder);
+// "No" leaves the earlier install alone, and so does "yes" with no install of
+// ours to go over: an entry whose command is not the desktop helper's names
+// no folder, and a folder that holds only the user's things is not installed
+// into. Hidden and with nothing to do after "yes", the program must not stay
+// behind: it ends, not as a success.
+TEST_F(InstallerWindowE2E, WindowWarningNoOrNothingToGoOverInstallsNothing) {
+    struct Case {
+        const char* what;
+        POINT button;
+        bool usersFolder;
+        const wchar_t* program;
+        DWORD exitCode;
+    } cases[] = {
+        {"no", kWarningNo, false, L"\\Tirvo_Desktop.exe --uninstall", 0},
+        {"yes, another program in the entry", kWarningYes, false, L"\\uninstall.exe", 1},
+        {"yes, a folder of the user's", kWarningYes, true, L"\\Tirvo_Desktop.exe --uninstall", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring folder = MakeFolder(L"C:\\earlier") + L"\\" + kFolderName;
+        StageEarlierInstall(folder);
+        if (c.usersFolder) {
+            ASSERT_TRUE(DeleteFileW((folder + L"\\uninstall.exe").c_str()));
+        }
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", folder + c.program));
+        const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(folder);
+        ASSERT_NO_FATAL_FAILURE(Start(L""));
+        HWND window = AwaitWarningWindow();
+        ASSERT_TRUE(window);
+        Click(window, c.button);
+        EXPECT_EQ(c.exitCode, Finish());
+        ExpectEarlierInstallUntouched(folder);
+        EXPECT_TRUE(before == e2e::TreeSnapshot(folder));
+        CleanMachine();
+        RemoveTree(folder);
+    }
 }
 
 TEST_F(InstallerWindowE2E, WindowSilentInstallRunsWithItsWindowHidden) {
@@ -1752,6 +1847,31 @@ TEST_F(InstallerWindowE2E, WindowDraggedByTheInstallButtonMovesAndInstallsNothin
     AwaitProgramsBelow(DefaultFolder());
 }
 
+// The install button brings up the error box for a folder that cannot be
+// used, and after it the window waits, with its folder panel open, for another
+// folder or for its close button.
+void ExpectInstallRefused(HWND window, e2e::StartedProgram& program) {
+    const RECT closeButton = {kCloseButton.x - 10, kCloseButton.y - 10, kCloseButton.x + 10, kCloseButton.y + 10};
+    const int closeInk = InkIn(window, closeButton, Whitish);
+    ASSERT_GT(closeInk, 0) << "no close button to begin with";
+    Click(window, kInstallButton);
+    HWND box = AwaitProcessWindow(program.pid, L"#32770", nullptr);
+    ASSERT_TRUE(box) << "no error box";
+    wchar_t text[256] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_EQ(std::wstring(L"自定义安装路径错误，请检查！"), text);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    Settle(window);
+    EXPECT_TRUE(program.Running()) << "ended after the error box";
+    EXPECT_TRUE(WaitUntil([&] { return ClientSize(window).cy == 442; })) << "the folder panel is not open";
+    // Without a window manager the closed box's last image stays on screen
+    // for a moment, over the window: the button shows once it is gone.
+    EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, {200, 289})); }))
+        << "the install button is enabled again";
+    EXPECT_EQ(closeInk, InkIn(window, closeButton, Whitish)) << "the close button is gone";
+}
+
 // Types text into the folder edit of the open panel, replacing what it holds.
 void TypeIntoFolderEdit(HWND window, const std::wstring& text) {
     Click(window, kPathEdit);
@@ -1782,20 +1902,7 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
         EXPECT_TRUE(Bluish(ScreenPixel(window, frame))) << "frame at " << frame.x << "," << frame.y;
 
     ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, base + L"\\not-a-folder"));
-    Click(window, kInstallButton);
-    HWND box = AwaitProcessWindow(program_.pid, L"#32770", nullptr);
-    ASSERT_TRUE(box) << "no error box";
-    wchar_t text[256] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 256);
-    EXPECT_EQ(std::wstring(L"自定义安装路径错误，请检查！"), text);
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
-    Settle(window);
-    EXPECT_TRUE(program_.Running()) << "ended after the error box";
-    // Without a window manager the closed box's last image stays on screen
-    // for a moment, over the window: the button shows once it is gone.
-    EXPECT_TRUE(WaitUntil([&] { return Bluish(ScreenPixel(window, {200, 289})); }))
-        << "the install button is enabled again";
+    ASSERT_NO_FATAL_FAILURE(ExpectInstallRefused(window, program_));
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
 
     const std::wstring typed = base + L"\\Documents";
@@ -1840,6 +1947,46 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
     SetEvent(keepRunning);
     CloseHandle(keepRunning);
     e2e::WaitAndClose(usersSetup, 10000);
+}
+
+// Neither the default folder nor a typed one is installed into while it holds
+// the user's things and no install of ours: the install button brings up the
+// error box, the folder panel opens on the folder refused, and the browser
+// goes into the next folder the user gives, leaving theirs as they were.
+TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnotherUsed) {
+    SetWindowsVersion(L"win7");
+    const std::wstring documents = L"C:\\users\\Public\\Documents";
+    const std::wstring usersFolders[] = {MakeFolder(DefaultFolder()), MakeFolder(documents + L"\\" + kFolderName)};
+    std::map<std::wstring, std::string> before[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (usersFolders[i] + L"\\photos").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(usersFolders[i] + L"\\notes.txt", "my notes"));
+        ASSERT_TRUE(e2e::WriteFileBytes(usersFolders[i] + L"\\photos\\a.jpg", "a photo"));
+        before[i] = e2e::TreeSnapshot(usersFolders[i]);
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(L""));
+    HWND window = AwaitMainWindow();
+    ASSERT_TRUE(window);
+
+    ASSERT_NO_FATAL_FAILURE(ExpectInstallRefused(window, program_));
+    Click(window, kPathEdit);
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (edit = FindWindowExW(window, nullptr, L"EditWnd", nullptr)) != nullptr; }));
+    wchar_t shown[MAX_PATH] = {};
+    WaitUntil([&] { return SendMessageW(edit, WM_GETTEXT, MAX_PATH, LPARAM(shown)) > 0; });
+    EXPECT_EQ(Utf8Of(DefaultFolder()), Utf8Of(shown)) << "the panel shows the folder refused";
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, documents));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstallRefused(window, program_));
+
+    const std::wstring other = MakeFolder(L"C:\\another") + L"\\" + kFolderName;
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, other));
+    Click(window, kInstallButton);
+    ASSERT_EQ(0u, Finish());
+    ExpectPayloadIn(other);
+    ExpectRegistered(other);
+    ExpectProgramsStarted(other, "");
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(before[i] == e2e::TreeSnapshot(usersFolders[i])) << Utf8Of(usersFolders[i]);
 }
 
 }  // namespace

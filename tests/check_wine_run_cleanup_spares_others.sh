@@ -15,19 +15,25 @@ mark="TIRVO_OTHER_TREE=$$.$(date +%s%N)"
 finish() {
     end_wine_processes "$mark"
     WINEPREFIX="$other" wineserver -k >/dev/null 2>&1
-    rm -rf "$other"
+    rm -rf "$other" "$other.log"
 }
 trap finish EXIT
-env "$mark" WINEPREFIX="$other" wine "$program" >/dev/null 2>&1 </dev/null
+started=$(date +%s)
+env "$mark" WINEPREFIX="$other" wine "$program" >"$other.log" 2>&1 </dev/null
 pattern="$(basename "$program") stay"
 others=""
-for _ in $(seq 100); do
+# A new prefix's server boots its session first: under load that takes a while.
+for _ in $(seq 300); do
     others="$(wine_processes_with "$mark" | while read -r pid; do
         { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qF -- "$pattern" && echo "$pid"; done)"
     [ -n "$others" ] && break
     sleep 0.1
 done
-[ -n "$others" ] || { echo "the other prefix's child did not start"; exit 1; }
+if [ -z "$others" ]; then
+    echo "the other prefix's child did not start ($(( $(date +%s) - started )) s); its wine said:"
+    cat "$other.log"
+    exit 1
+fi
 bash "$(dirname "$0")/check_wine_run_cleanup.sh" "$program" || { echo "the check failed beside another run"; exit 1; }
 # A process ended by a signal can stay a zombie until it is reaped.
 for pid in $others; do

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "desktop_helper.h"
+#include "own_temp_files.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR switchText, int) {
+    ClearLeftTempFiles();
     return DesktopHelperMain(GetCommandLineW(), switchText);
 }

@@ -5,6 +5,7 @@
 #include "debug_log.h"
 #include "file_services.h"
 #include "fixed_string.h"
+#include "own_temp_files.h"
 #include "process_services.h"
 
 bool BuildUninstallerArguments(const wchar_t* installFolder, std::wstring& arguments) {
@@ -20,13 +21,12 @@ bool LaunchUninstaller(const wchar_t* installFolder) {
     // from whatever the current folder holds.
     if (!installFolder || !*installFolder) return false;
 
-    PathBuffer target;
-    if (!GetTempFilePath(kUninstallProgram, target)) {
-        DebugLog(L"[Tirvo_desktop]: GetTempPath failed\n");
-        return false;
-    }
-    if (!CopyFileToTemp(installFolder, kUninstallProgram)) {
-        DebugLog(L"[Tirvo_desktop]: CopyFile failed\n");
+    // The copy is this process's own: a copy another program runs stays as
+    // it is. Once it has ended, the next start of any program clears it.
+    PathBuffer source, target;
+    if (!JoinPath(installFolder, kUninstallProgram, source) ||
+        !CopyToOwnTempFile(source.c_str(), TempFileKind::kUninstallerCopy, target)) {
+        DebugLog(L"[Tirvo_desktop]: the uninstaller could not be copied\n");
         return false;
     }
     std::wstring arguments;

@@ -8,6 +8,7 @@
 // in double quotes. False when they would not fit in a command line.
 bool BuildUninstallerArguments(const wchar_t* installFolder, std::wstring& arguments);
 
-// Copies installFolder\uninstall.exe into the temporary folder and starts the
-// copy (its path quoted) without waiting for it. True when it was started.
+// Copies installFolder\uninstall.exe into the temporary folder (as
+// "uninstall.<process id>.exe") and starts the copy (its path quoted) without
+// waiting for it. True when it was started.
 bool LaunchUninstaller(const wchar_t* installFolder);

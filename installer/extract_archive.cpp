@@ -69,8 +69,12 @@ public:
     int open(const wchar_t* path) {
         // By its wide path: the temporary folder may hold characters outside
         // the ANSI code page (a user name in another script).
-        WRes wres = InFile_OpenW(&file_.file, path);
-        if (wres != 0) return static_cast<int>(wres);
+        // The installer holds its copy of the archive to go at its closing:
+        // a reader must share deletion to open it, which the SDK's own open
+        // does not.
+        file_.file.handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_.file.handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
         fileOpen_ = true;
         FileInStream_CreateVTable(&file_);
         file_.wres = 0;

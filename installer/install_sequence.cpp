@@ -20,6 +20,7 @@
 #include "install_statistics.h"
 #include "installer_state.h"
 #include "msi_uninstall.h"
+#include "own_temp_files.h"
 #include "os_version.h"
 #include "process_services.h"
 #include "progress_pipe.h"
@@ -32,11 +33,23 @@ namespace {
 // How long an install waits for another one to end before it goes on alone.
 const DWORD kInstallLockWaitMs = 60000;
 
-// The earlier uninstaller of folder, copied to the temporary folder (a running
-// uninstaller cannot remove its own folder); null when it cannot be copied.
+// The earlier uninstaller of folder, copied to this process's copy in the
+// temporary folder (a running uninstaller cannot remove its own folder).
 bool CopyEarlierUninstaller(const wchar_t* folder, PathBuffer& copy) {
-    if (!CopyFileToTemp(folder, kUninstallProgram)) return false;
-    return GetTempFilePath(kUninstallProgram, copy);
+    PathBuffer source;
+    if (JoinPath(folder, kUninstallProgram, source) &&
+        CopyToOwnTempFile(source.c_str(), TempFileKind::kUninstallerCopy, copy))
+        return true;
+    LogLastError();
+    return false;
+}
+
+// Runs the copy and waits for it; the copy goes once it has ended.
+void RunEarlierUninstaller(const wchar_t* copy, const wchar_t* arguments, const wchar_t* what) {
+    if (!StartProcess(copy, arguments, true))
+        DebugLog(L"[Tirvo_setup]: the earlier %s's uninstaller did not start\n", what);
+    if (!RemoveOwnTempFile(TempFileKind::kUninstallerCopy))
+        DebugLog(L"[Tirvo_setup]: the uninstaller's copy %s stays\n", copy);
 }
 
 // The folder of the program that a stored uninstall command starts.
@@ -55,8 +68,7 @@ void RemoveEarlierDesktopHelper() {
     CommandLineSwitches arguments(L"");
     arguments.AppendText(folder.c_str());
     arguments.AddSwitch(L"silent");
-    if (!StartProcess(copy.c_str(), arguments.GetText(), true))
-        DebugLog(L"[Tirvo_setup]: the earlier desktop helper's uninstaller did not start\n");
+    RunEarlierUninstaller(copy.c_str(), arguments.GetText(), L"desktop helper");
 }
 
 // The earlier browser in folder: its uninstaller is told why it runs.
@@ -69,8 +81,7 @@ void RemoveEarlierBrowser(const wchar_t* folder) {
     if (g_installer.SilentMode) arguments.AddSwitch(L"silent");
     if (g_installer.WarningWindowMode) arguments.AddSwitch(L"cover");
     if (g_installer.NetInstallMode) arguments.AddSwitch(L"netInstall");
-    if (!StartProcess(copy.c_str(), arguments.GetText(), true))
-        DebugLog(L"[Tirvo_setup]: the earlier browser's uninstaller did not start\n");
+    RunEarlierUninstaller(copy.c_str(), arguments.GetText(), L"browser");
 }
 
 // Replaces the link file linkPath.
@@ -312,13 +323,14 @@ bool RunSequenceSteps() {
 
 }  // namespace
 
-bool BrowserArchivePath(PathBuffer& out) { return JoinPath(g_installer.tempFolder.c_str(), L"browser.7z", out); }
-
-void RemoveBrowserArchive() {
-    PathBuffer archive;
-    if (BrowserArchivePath(archive) && GetFileAttributesW(archive.c_str()) != INVALID_FILE_ATTRIBUTES)
-        DeleteFileForce(archive.c_str());
+HeldTempFile& BrowserArchiveCopy() {
+    static HeldTempFile copy(TempFileKind::kBrowserArchive);
+    return copy;
 }
+
+bool BrowserArchivePath(PathBuffer& out) { return out.assign(BrowserArchiveCopy().Path()) && !out.empty(); }
+
+void RemoveBrowserArchive() { BrowserArchiveCopy().Release(); }
 
 bool BuildBrowserExePath(PathBuffer& out) {
     return JoinPath(g_installer.InstallFolder.c_str(), kBrowserProgram, out);

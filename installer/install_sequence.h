@@ -7,6 +7,7 @@
 
 #include "fixed_string.h"
 #include "language_table.h"
+#include "own_temp_files.h"
 
 // "Publisher" and "URLInfoAbout" of the uninstall entry.
 constexpr wchar_t kPublisherName[] = L"Tirvo Software Co., Ltd.";
@@ -20,10 +21,14 @@ constexpr wchar_t kPublisherUrl[] = L"https://www.tirvo-browser.com/";
 // stops it with the earlier install as it was and no staging folder left.
 bool RunInstallSequence();
 
-// The browser archive's copy in the temporary folder: "browser.7z".
+// The browser archive's copy in the temporary folder, this process's own
+// ("browser.<process id>.7z"): two installers at once never share one. It is
+// written at its Path() and held (see HeldTempFile).
+HeldTempFile& BrowserArchiveCopy();
+// Its path; false before it is prepared.
 bool BrowserArchivePath(PathBuffer& out);
-// Removes that copy when it is there: it is the whole payload and is left
-// behind on no road, installed, failed or cancelled.
+// Removes that copy: it is the whole payload and is left behind on no road,
+// installed, failed, cancelled or ended from outside.
 void RemoveBrowserArchive();
 
 // The browser program: install folder + "\Tirvo_Browser.exe".

@@ -17,6 +17,7 @@
 #include "installer_state.h"
 #include "language_table.h"
 #include "os_version.h"
+#include "own_temp_files.h"
 #include "paint_manager.h"
 #include "process_services.h"
 #include "resource_file.h"
@@ -36,18 +37,23 @@ const int kExitNotInstalled = 1;
 
 LONG g_quitDone = 0;
 
-// Writes the browser archive resource to tempFolder\browser.7z. A missing
-// resource writes nothing (the extraction then fails).
-void init7z(const wchar_t* tempFolder) {
-    PathBuffer path;
-    if (!path.assign(tempFolder) || !path.appendPath(L"browser.7z")) return;
-    DeleteFileForce(path.c_str());
+// Writes the browser archive resource to this process's copy in the
+// temporary folder and holds it. A missing resource writes nothing (the
+// extraction then fails).
+void init7z() {
+    HeldTempFile& copy = BrowserArchiveCopy();
+    if (!copy.Prepare()) {
+        DebugLog(L"[Tirvo_setup]: no place for the browser archive's copy\n");
+        return;
+    }
     if (!FindResourceW(nullptr, MAKEINTRESOURCEW(kBrowserArchiveResourceId), L"zip")) {
         DebugLog(L"[Tirvo_setup]: no browser archive among the resources\n");
         return;
     }
-    if (!WriteResourceToFile(nullptr, L"zip", kBrowserArchiveResourceId, path.c_str()))
-        DebugLog(L"[Tirvo_setup]: writing browser.7z failed\n");
+    if (!WriteResourceToFile(nullptr, L"zip", kBrowserArchiveResourceId, copy.Path()))
+        DebugLog(L"[Tirvo_setup]: writing the browser archive's copy failed\n");
+    else if (!copy.Hold())
+        DebugLog(L"[Tirvo_setup]: the browser archive's copy is not held\n");
 }
 
 // Frees the skin archive and asks the statistics worker to stop (once), then
@@ -112,17 +118,18 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     if (!GetTempFolder(state.tempFolder)) return kExitNotInstalled;
     const wchar_t* temp = state.tempFolder.c_str();
     SetCurrentDirectoryW(temp);
+    ClearLeftTempFiles();
 
     ProgramSkin().Load(nullptr, kSkinResourceId);
-    init7z(temp);
+    init7z();
     // Whatever road leaves here, the payload copy does not stay behind.
-    struct BrowserArchiveCopy {
-        ~BrowserArchiveCopy() { RemoveBrowserArchive(); }
+    struct ArchiveCopyRemoval {
+        ~ArchiveCopyRemoval() { RemoveBrowserArchive(); }
     } archiveCopy;
     // The inner "Resource.zip" goes to the temporary folder, where the windows
     // read their layouts and images from.
-    if (!ProgramSkin().ExtractResourceZip(temp)) return kExitNotInstalled;
-    SkinPackage::UseResourceFolder(instance, temp);
+    if (!ProgramSkin().ExtractResourceZip()) return kExitNotInstalled;
+    ProgramSkin().UseExtractedResources(instance);
 
     if (switches.HasSwitch(L"update") && FindEarlierInstallFolder(folderName, state.InstallFolder)) {
         state.UpdateMode = true;

@@ -6,7 +6,9 @@
 # size comparison, in one solid block. For each payload, side by side:
 #   - the installer's payload step (archive to files in the install folder,
 #     staging and the move into place included) under Wine, against Debian's
-#     `7zz x -mmt1` of the same archive; best of BENCH_RUNS runs each;
+#     `7zz x -mmt1` of the same archive; best of BENCH_RUNS runs each; the
+#     step as the program times it in its process, and the whole process
+#     (Wine's start and end included) timed from outside as 7zz is;
 #   - the installer's peak working set during that step;
 #   - a whole silent install (Tirvo_win.exe carrying the payload), timed as a
 #     process with /usr/bin/time (wall time and the largest resident size);
@@ -118,7 +120,7 @@ run_payloads() {
     local pin="$1"
     for s in $SIZES; do
         local archive="$BENCH/payload-$s.7z"
-        local sz=() ours=() peaks=()
+        local sz=() ours=() procs=() peaks=()
         for _ in $(seq "$RUNS"); do
             rm -rf "$BENCH/out-7zz"
             local start end
@@ -129,9 +131,13 @@ run_payloads() {
 
             rm -rf "$BENCH/out-ours" "$BENCH/out-ours.staging"
             # Wine's output goes to a file: its helpers would keep a pipe open.
-            local rc=0
-            $pin wine "$exe" step "$(out_w "$archive")" "$(out_w "$BENCH/out-ours")" \
-                >"$BENCH/ours.out" 2>/dev/null </dev/null || rc=$?
+            local rc=0 target archive_w
+            target="$(out_w "$BENCH/out-ours")"
+            archive_w="$(out_w "$archive")"
+            start=$(now_ms)
+            $pin wine "$exe" step "$archive_w" "$target" >"$BENCH/ours.out" 2>/dev/null </dev/null || rc=$?
+            end=$(now_ms)
+            procs+=("$((end - start))")
             if [ "$rc" -ne 0 ]; then
                 echo "the installer's payload step failed with $rc" >&2
                 exit 1
@@ -144,11 +150,12 @@ run_payloads() {
             echo "the two extractions of the ${s}x payload differ" >&2
             exit 1
         fi
-        local sz_ms ours_ms peak_max
+        local sz_ms ours_ms proc_ms peak_max
         sz_ms=$(printf '%s\n' "${sz[@]}" | best)
         ours_ms=$(printf '%s\n' "${ours[@]}" | best)
+        proc_ms=$(printf '%s\n' "${procs[@]}" | best)
         peak_max=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n1)
-        echo "$s $(stat -c %s "$archive") $(stat -c %s "$BENCH/solid-$s.7z") $sz_ms $ours_ms $peak_max $cores" \
+        echo "$s $(stat -c %s "$archive") $(stat -c %s "$BENCH/solid-$s.7z") $sz_ms $ours_ms $peak_max $cores $proc_ms" \
             >>"$BENCH/rows.txt"
     done
 }
@@ -188,13 +195,13 @@ import sys
 rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 installs = {l.split()[0]: l.split()[1:] for l in open(sys.argv[2]) if l.strip()}
 print(sys.argv[3])
-print("%-8s %12s %11s %13s %16s %7s %13s %15s %14s" % ("payload", "archive MB", "vs solid", "7zz x -mmt1",
-      "installer step", "ratio", "peak WS MiB", "silent install", "install RSS"))
-for s, size, solid, sz, ours, peak, cores in rows:
+print("%-8s %12s %11s %13s %16s %7s %16s %7s %13s %15s %14s" % ("payload", "archive MB", "vs solid", "7zz x -mmt1",
+      "installer step", "ratio", "as a process", "ratio", "peak WS MiB", "silent install", "install RSS"))
+for s, size, solid, sz, ours, peak, cores, proc in rows:
     secs, kib = installs.get(s, ["?", "0"])
-    print("%-8s %12.1f %+10.2f%% %10.0f ms %13.0f ms %7.2f %13.1f %13s s %10.1f MiB" % (
+    print("%-8s %12.1f %+10.2f%% %10.0f ms %13.0f ms %7.2f %13.0f ms %7.2f %13.1f %13s s %10.1f MiB" % (
         s + "x", int(size) / 1e6, (int(size) / int(solid) - 1) * 100, float(sz), float(ours),
-        float(ours) / float(sz), int(peak) / 2**20, secs, int(kib) / 1024))
+        float(ours) / float(sz), float(proc), float(proc) / float(sz), int(peak) / 2**20, secs, int(kib) / 1024))
 peaks = [int(r[5]) for r in rows]
 print("targets: ratio <= 0.4 on 4 or more cores and <= 1.0 on one, archive <= +3 %%, peak <= 160 MiB, "
       "peaks within 10 %% of each other (spread here %.1f %%)" % ((max(peaks) / min(peaks) - 1) * 100))

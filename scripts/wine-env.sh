@@ -11,16 +11,14 @@ export LC_ALL=zh_CN.UTF-8
 # Keep module errors (a missing DLL); heap warnings catch buffer overruns.
 export WINEDEBUG="${WINEDEBUG:-err+module,warn+heap,-fixme}"
 
-# end_wine_processes NAME=VALUE [keep-wine-programs]
-#   Ends (SIGKILL) every Wine process of this user whose environment holds
+# wine_processes_with NAME=VALUE [keep-wine-programs]
+#   Prints the ids of this user's Wine processes whose environment holds
 #   NAME=VALUE. A process inherits the environment it was started with at any
-#   depth, so a mark set before a run finds all that the run started. The
-#   wineserver is left alone; with keep-wine-programs so are Wine's own
-#   programs (C:\windows\...: services, the desktop), which other tests of
-#   the prefix share. A child that hangs between Wine's fork and its exec
-#   (a C-library lock inherited in the middle of a setenv) is no Windows
-#   process yet: wineserver -k cannot end it, this does.
-end_wine_processes() {
+#   depth, so a mark set before a run finds all that the run started, and
+#   nothing of another run beside it. The wineserver is never listed; with
+#   keep-wine-programs neither are Wine's own programs (C:\windows\...:
+#   services, the desktop), which other tests of the prefix share.
+wine_processes_with() {
     local mark="$1" keep="${2:-}" pid exe line
     for pid in $(pgrep -u "$(id -u)" 2>/dev/null); do
         [ "$pid" = "$$" ] && continue
@@ -32,6 +30,15 @@ end_wine_processes() {
             line="$({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)"
             case "${line,,}" in 'c:\windows\'*) continue ;; esac
         fi
-        kill -KILL "$pid" 2>/dev/null
+        echo "$pid"
     done
+}
+
+# end_wine_processes NAME=VALUE [keep-wine-programs]
+#   Ends (SIGKILL) what wine_processes_with lists. A child that hangs between
+#   Wine's fork and its exec (a C-library lock inherited in the middle of a
+#   setenv) is no Windows process yet: wineserver -k cannot end it, this does.
+end_wine_processes() {
+    local pid
+    for pid in $(wine_processes_with "$@"); do kill -KILL "$pid" 2>/dev/null; done
 }

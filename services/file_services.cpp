@@ -132,19 +132,6 @@ bool GetSystemFilePath(const wchar_t* name, PathBuffer& out) {
     return out.assign(path.c_str());
 }
 
-bool CopyFileToTemp(const wchar_t* folder, const wchar_t* name) {
-    if (!folder || !name || !*name) return false;
-    PathBuffer target;
-    if (!GetTempFilePath(name, target)) return false;
-    PathBuffer source(folder);
-    if (source.size() != wcslen(folder) || !source.appendPath(name)) return false;
-    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(target.c_str());
-    if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
-    LogLastError();
-    return false;
-}
-
 bool WriteConfJson(const wchar_t* folder, const wchar_t* value, const char* key) {
     if (!folder || !value || !key) return false;
     PathBuffer path;

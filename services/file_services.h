@@ -61,9 +61,6 @@ bool GetTempFilePath(const wchar_t* name, PathBuffer& out);
 // folder. False when the folder is unknown or the join does not fit.
 bool GetSystemFilePath(const wchar_t* name, PathBuffer& out);
 
-// Copies folder\name to the temporary folder, replacing an older copy.
-bool CopyFileToTemp(const wchar_t* folder, const wchar_t* name);
-
 // Writes folder\conf.json: {, CRLF, "key":"value" (value in the ANSI code
 // page), CRLF, }. False when the content would pass 260 bytes or the file
 // cannot be written.

@@ -9,6 +9,7 @@
 #include "first_window.h"
 #include "folder_spelling.h"
 #include "language_lookup.h"
+#include "own_temp_files.h"
 #include "paint_manager.h"
 #include "process_services.h"
 #include "product_identity.h"
@@ -51,6 +52,7 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
     // helper it hands over to (which inherits it).
     PathBuffer temp;
     if (GetTempFolder(temp)) SetCurrentDirectoryW(temp.c_str());
+    ClearLeftTempFiles();
 
     if (!commandLine || !*commandLine) {
         HandOffToDesktopHelper();
@@ -77,7 +79,7 @@ int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, i
         return 0;
     }
 
-    if (temp.empty() || !ProgramSkin().Open(instance, kSkinResourceId, temp.c_str())) return 0;
+    if (temp.empty() || !ProgramSkin().Open(instance, kSkinResourceId)) return 0;
     // Before the removal report's requests run beside the removal's process starts.
     if (!PreloadTlsLibraries()) DebugLog(L"[Tirvo_uninstall]: the TLS libraries did not load\n");
     // Without its layout no window is made, and nothing would end the loop.

@@ -8,6 +8,7 @@
 #include "folder_spelling.h"
 #include "install_leftovers.h"
 #include "language_lookup.h"
+#include "own_temp_files.h"
 #include "process_services.h"
 #include "skin_package.h"
 #include "tls_preload.h"
@@ -40,6 +41,7 @@ bool ReadLanguageAndFolder(const CommandLineSwitches& switches, bool isAdmin, Pa
 
 int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
     UpdaterState& state = g_updater;
+    ClearLeftTempFiles();
     // Held until the process ends.
     HANDLE running = CreateMutexW(nullptr, FALSE, kUpdaterMutexName);
     if (!running || GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -62,9 +64,8 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     PathBuffer languageText;
     if (!ReadLanguageAndFolder(switches, CheckUserIsAdmin(), languageText, state.InstallFolder)) return 0;
     SetProgramLanguage(FindLanguageEntry(languageText.c_str()));
-    if (!GetTempFolder(state.tempFolder)) return 0;
     // Without its skin the window could not be built: nothing to offer with.
-    if (!ProgramSkin().Open(instance, kSkinResourceId, state.tempFolder.c_str())) {
+    if (!ProgramSkin().Open(instance, kSkinResourceId)) {
         ProgramSkin().Release();
         return 0;
     }

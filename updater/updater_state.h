@@ -22,7 +22,6 @@ enum UpdatePhase : LONG {
 
 struct UpdaterState {
     PathBuffer InstallFolder;                  // "installDIR", or this build's own folder rule
-    PathBuffer tempFolder;                     // ends in "\"
 
     // The offer, from the update check's answer.
     UpdateCheckAnswer offer;    // version (shown in the window), address, MD5

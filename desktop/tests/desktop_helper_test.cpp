@@ -439,12 +439,15 @@ protected:
     }
 
     e2e::RunResult Run(const std::wstring& commandLine) {
-        e2e::RunResult run = e2e::RunProgram(commandLine);
-        EXPECT_TRUE(run.started) << "start error " << run.startError;
+        HANDLE process = e2e::StartProgram(commandLine, &helperPid_);
+        EXPECT_TRUE(process) << "start error " << GetLastError();
+        e2e::RunResult run;
+        if (process) run = e2e::WaitAndClose(process);
         return run;
     }
 
-    std::wstring TempCopy() const { return tempFolder_ + L"\\uninstall.exe"; }
+    // The helper's own copy: "uninstall.<its process id>.exe".
+    std::wstring TempCopy() const { return tempFolder_ + L"\\uninstall." + std::to_wstring(helperPid_) + L".exe"; }
 
     // Checks what the stand-in recorded: it was started from the temporary
     // folder with the quoted path and the install folder.
@@ -467,7 +470,7 @@ protected:
     }
 
     void ExpectNothingStarted() {
-        EXPECT_FALSE(e2e::FileExists(TempCopy()));
+        EXPECT_TRUE(e2e::ProgramsTempFiles(tempFolder_).empty());
         EXPECT_FALSE(e2e::FileExists(recordPath_));
         EXPECT_NE(WAIT_OBJECT_0, WaitForSingleObject(started_, 0));
     }
@@ -490,6 +493,7 @@ protected:
     HANDLE started_ = nullptr;
     HANDLE release_ = nullptr;
     DWORD standInPid_ = 0;
+    DWORD helperPid_ = 0;
     std::vector<std::unique_ptr<EnvironmentGuard>> environment_;
 };
 

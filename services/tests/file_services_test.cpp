@@ -110,24 +110,12 @@ TEST(DeleteFileForce, DeletesReadOnlyFilesAndReportsFailure) {
     EXPECT_FALSE(DeleteFileForce(file.c_str()));
 }
 
-TEST(CopyFileToTemp, CopiesOverAnOlderReadOnlyCopy) {
-    ScratchFolder scratch(L"copy");
-    // The temporary folder is shared by every test program of the run.
-    const std::wstring name = L"svc_copy_" + std::to_wstring(GetCurrentProcessId()) + L"_uninstall.exe";
-    e2e::WriteFileBytes(scratch / name, "new bytes");
+TEST(GetTempFilePath, JoinsOnlyWhatFits) {
+    const std::wstring name = L"svc_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     PathBuffer target;
     ASSERT_TRUE(GetTempFilePath(name.c_str(), target));
     EXPECT_EQ(std::wstring(target.c_str()), e2e::TempFolder() + L"\\" + name);
-    e2e::WriteFileBytes(target.c_str(), "old");
-    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
-
-    EXPECT_TRUE(CopyFileToTemp(scratch.path().c_str(), name.c_str()));
-    EXPECT_EQ(ReadBytes(target.c_str()), "new bytes");
-    DeleteFileForce(target.c_str());
-
-    EXPECT_FALSE(CopyFileToTemp(scratch.path().c_str(), L"missing.exe"));
     std::wstring longName(300, L'n');
-    EXPECT_FALSE(CopyFileToTemp(scratch.path().c_str(), longName.c_str()));
     EXPECT_FALSE(GetTempFilePath(longName.c_str(), target));
 }
 

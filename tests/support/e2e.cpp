@@ -196,6 +196,28 @@ std::wstring TempFolder() {
     return path;
 }
 
+std::vector<std::wstring> FindInFolder(const std::wstring& folder, const wchar_t* pattern) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") found.push_back(folder + L"\\" + name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+}
+
+std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    for (const wchar_t* pattern : {L"browser*.7z", L"Resource*.zip", L"uninstall*.exe"}) {
+        std::vector<std::wstring> more = FindInFolder(folder, pattern);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
 std::wstring ShellFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::wstring();

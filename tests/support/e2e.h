@@ -83,6 +83,13 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // This process's temporary folder, without the trailing backslash.
 std::wstring TempFolder();
+// The full paths of what in folder the pattern (e.g. "uninstall*.exe.log")
+// finds, folders too.
+std::vector<std::wstring> FindInFolder(const std::wstring& folder, const wchar_t* pattern);
+// The programs' own files in folder (by default the temporary folder): any
+// process's copy of the browser archive ("browser*.7z"), of a skin archive
+// ("Resource*.zip") or of an uninstaller ("uninstall*.exe").
+std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder = TempFolder());
 // A shell folder (CSIDL_...) as it is now; empty when the shell has none.
 std::wstring ShellFolder(int csidl);
 // Removes a file or a folder with everything in it. A link inside is

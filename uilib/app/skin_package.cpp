@@ -24,27 +24,40 @@ bool SkinPackage::Load(HMODULE module, int resourceId) {
     return true;
 }
 
-bool SkinPackage::ExtractResourceZip(const wchar_t* folder) const {
+bool SkinPackage::ExtractResourceZip() {
     if (!m_zip) return true;
     int index = -1;
     SkinUI::ZipItemInfoW info;
     if (SkinUI::FindZipItem(m_zip, L"Resource.zip", true, &index, &info) != SkinUI::ZR_OK || index < 0) return true;
-    PathBuffer path;
-    if (!path.assign(folder) || !path.appendPath(L"Resource.zip")) return false;
-    DeleteFileForce(path.c_str());
-    return SkinUI::UnzipItem(m_zip, index, const_cast<wchar_t*>(path.c_str()), 0, SkinUI::ZIP_FILENAME) ==
-           SkinUI::ZR_OK;
+    if (!m_inner.Prepare()) return false;
+    if (SkinUI::UnzipItem(m_zip, index, const_cast<wchar_t*>(m_inner.Path()), 0, SkinUI::ZIP_FILENAME) !=
+        SkinUI::ZR_OK) {
+        m_inner.Release();
+        return false;
+    }
+    // Unheld, it still goes when the process ends by returning; on the other
+    // roads a later start clears it.
+    m_inner.Hold();
+    return true;
 }
 
-void SkinPackage::UseResourceFolder(HINSTANCE instance, const wchar_t* folder) {
+void SkinPackage::UseExtractedResources(HINSTANCE instance) const {
+    PathBuffer path, folder;
+    if (!OwnTempFilePath(TempFileKind::kSkinArchive, GetCurrentProcessId(), path) ||
+        !FolderOfPath(path.c_str(), folder))
+        return;
+    UseResourceFolder(instance, folder.c_str(), path.c_str() + folder.size() + 1);
+}
+
+void SkinPackage::UseResourceFolder(HINSTANCE instance, const wchar_t* folder, const wchar_t* name) {
     SkinUI::CWindowManagerUI::SetInstance(instance);
     SkinUI::CWindowManagerUI::SetResourcePath(folder);
-    SkinUI::CWindowManagerUI::SetResourceZip(L"Resource.zip", false);
+    SkinUI::CWindowManagerUI::SetResourceZip(name, false);
 }
 
-bool SkinPackage::Open(HINSTANCE module, int resourceId, const wchar_t* folder) {
-    if (!Load(module, resourceId) || !ExtractResourceZip(folder)) return false;
-    UseResourceFolder(module, folder);
+bool SkinPackage::Open(HINSTANCE module, int resourceId) {
+    if (!Load(module, resourceId) || !ExtractResourceZip()) return false;
+    UseExtractedResources(module);
     return true;
 }
 

@@ -249,8 +249,10 @@ ZRESULT ZipArchive::Open(const void* source, unsigned int length, int kind) {
         s->handleBased = true;
         s->startOffset = SetFilePointer(s->handle, 0, nullptr, FILE_CURRENT);
     } else if (kind == ZIP_FILENAME) {
-        s->handle = CreateFileW(static_cast<const wchar_t*>(source), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // A program's skin archive is held to go at its closing: a reader
+        // must share deletion to open it.
+        s->handle = CreateFileW(static_cast<const wchar_t*>(source), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (s->handle == INVALID_HANDLE_VALUE) {
             delete s;
             return ZR_NOFILE;

@@ -912,10 +912,16 @@ TEST_F(UninstallerWindowE2E, WindowsRoadRemovesTheBrowserThroughTheThreeWindows)
     ASSERT_TRUE(program_.process);
     first = AwaitFirst();
     ASSERT_TRUE(first);
-    // The copy in the temporary folder runs, not the one it removes.
+    // The copy in the temporary folder runs, not the one it removes: the
+    // helper's own, "uninstall.<its process id>.exe".
     wchar_t image[MAX_PATH] = {};
     ASSERT_TRUE(GetModuleFileNameExW(program_.process, nullptr, image, MAX_PATH));
-    EXPECT_EQ(e2e::TempFolder() + L"\\uninstall.exe", std::wstring(image));
+    const std::wstring copy = image;
+    const std::wstring copyForm = e2e::TempFolder() + L"\\uninstall.";
+    const size_t idEnd = copy.find_first_not_of(L"0123456789", copyForm.size());
+    EXPECT_TRUE(copy.compare(0, copyForm.size(), copyForm) == 0 && idEnd > copyForm.size() &&
+                idEnd != std::wstring::npos && copy.substr(idEnd) == L".exe")
+        << Utf8Of(copy);
     EXPECT_EQ(0, GetWindowLongW(first, GWL_STYLE) & WS_CAPTION);
     EXPECT_TRUE(e2e::Whitish(e2e::ScreenPixel(first, {20, 400}))) << "body";
     EXPECT_TRUE(e2e::Bluish(e2e::ScreenPixel(first, {395, 579}))) << "confirm button";
@@ -958,7 +964,12 @@ TEST_F(UninstallerWindowE2E, WindowsRoadRemovesTheBrowserThroughTheThreeWindows)
     EXPECT_EQ("1.5.1.1", record["version"].asString());
     EXPECT_EQ(e2e::ExpectedRequestToken(Utf8Of(source), kServiceKey), record["token"].asString());
     EXPECT_TRUE(record["params"].isObject());
-    EXPECT_TRUE(e2e::ProcessesBelow(e2e::TempFolder() + L"\\uninstall.exe").empty());
+    EXPECT_TRUE(e2e::ProcessesBelow(copy).empty());
+    // The copy could not delete itself; the next start of any of the programs
+    // (the desktop helper with nothing to do) clears it, and nothing else of
+    // the programs' own is left.
+    EXPECT_TRUE(e2e::RunProgram(L"\"" + e2e::ProgramPath(L"Tirvo_Desktop.exe") + L"\"").finished);
+    for (const std::wstring& path : e2e::ProgramsTempFiles()) ADD_FAILURE() << "the removal left " << Utf8Of(path);
 }
 
 // Started as Windows starts it, the first window shows its picture as soon

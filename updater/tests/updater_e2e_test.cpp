@@ -101,7 +101,7 @@ protected:
     void Clean() {
         e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
         for (const std::wstring& name : cleanup_) e2e::RemoveTree(TempFile(name));
-        e2e::RemoveTree(TempFile(L"Resource.zip"));
+        for (const std::wstring& path : e2e::ProgramsTempFiles()) e2e::RemoveTree(path);
     }
     // A file of the temporary folder the test removes before and after.
     std::wstring Scratch(const std::wstring& name) {
@@ -528,8 +528,8 @@ protected:
         e2e::RemoveTree(Folder());
         e2e::RemoveTree(ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk");
         e2e::RemoveTree(ShellFolder(CSIDL_STARTMENU) + L"\\Tirvo浏览器");
-        e2e::RemoveTree(TempFile(L"uninstall.exe"));
-        e2e::RemoveTree(TempFile(L"browser.7z"));
+        for (const std::wstring& path : e2e::ProgramsTempFiles()) e2e::RemoveTree(path);
+        for (const std::wstring& path : e2e::FindInFolder(e2e::TempFolder(), L"uninstall*.exe.log")) e2e::RemoveTree(path);
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) e2e::DeleteRegTree(root, kBrowserEntry);
         e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
     }
@@ -544,6 +544,7 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     const std::wstring folder = Folder();
     ASSERT_TRUE(e2e::FileExists(folder + L"\\updater.exe"));
     ASSERT_TRUE(e2e::AwaitProgramsBelow(folder));
+    for (const std::wstring& path : e2e::ProgramsTempFiles()) ADD_FAILURE() << "the install left " << Utf8Of(path);
     ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\version.txt", "old\n"));
     e2e::RemoveTree(folder + L"\\Tirvo_Browser.exe.log");
     ASSERT_TRUE(e2e::ResetService());
@@ -636,6 +637,9 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     EXPECT_EQ(1, record["upgrade"].asInt());
     EXPECT_TRUE(e2e::FileExists(folder + L"\\updater.exe"));
     EXPECT_TRUE(e2e::AwaitProgramsBelow(folder));
+    // Nothing of the programs' own stays in the temporary folder: the
+    // installer's payload, skin and uninstaller copies, the updater's skin.
+    for (const std::wstring& path : e2e::ProgramsTempFiles()) ADD_FAILURE() << "the update left " << Utf8Of(path);
 }
 
 }  // namespace

@@ -47,6 +47,16 @@ using e2e::Utf8Of;
 // The temporary folder, ending in "\".
 std::wstring TempFolder() { return e2e::TempFolder() + L"\\"; }
 
+// What the recording stand-in logged as the installer's copy of an earlier
+// uninstaller ("uninstall.<process id>.exe.log" beside the copy).
+std::vector<std::wstring> UninstallerCopyLogs() { return e2e::FindInFolder(e2e::TempFolder(), L"uninstall*.exe.log"); }
+bool UninstallerCopyRan() { return !UninstallerCopyLogs().empty(); }
+
+// Nothing of the programs' own stays in the temporary folder.
+void ExpectNoProgramsTempFiles(const std::wstring& folder = e2e::TempFolder()) {
+    for (const std::wstring& path : e2e::ProgramsTempFiles(folder)) ADD_FAILURE() << "left: " << e2e::Utf8Of(path);
+}
+
 std::wstring DefaultFolder() { return ShellFolder(CSIDL_COMMON_APPDATA) + L"\\" + kFolderName; }
 std::wstring UserFolder() { return ShellFolder(CSIDL_APPDATA) + L"\\" + kFolderName; }
 std::wstring DesktopLink() { return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk"; }
@@ -160,10 +170,8 @@ protected:
         RemoveTree(DesktopLink());
         RemoveTree(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk");
         RemoveTree(StartMenuFolder());
-        RemoveTree(TempFolder() + L"browser.7z");
-        RemoveTree(TempFolder() + L"Resource.zip");
-        RemoveTree(TempFolder() + L"uninstall.exe");
-        RemoveTree(TempFolder() + L"uninstall.exe.log");
+        for (const std::wstring& path : e2e::ProgramsTempFiles()) RemoveTree(path);
+        for (const std::wstring& path : UninstallerCopyLogs()) RemoveTree(path);
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             e2e::DeleteRegTree(root, kBrowserEntry);
             e2e::DeleteRegTree(root, kDesktopEntry);
@@ -210,8 +218,11 @@ protected:
     // The earlier uninstaller ran once, from its copy in the temporary folder,
     // with these arguments.
     void ExpectEarlierUninstallerRan(const std::string& arguments) {
-        std::wstring copy = TempFolder() + L"uninstall.exe";
-        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(copy) + "\" " + arguments}, LoggedLines(copy + L".log", 1));
+        std::vector<std::wstring> logs = UninstallerCopyLogs();
+        ASSERT_EQ(1u, logs.size());
+        std::wstring copy = logs[0].substr(0, logs[0].size() - 4);
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(copy) + "\" " + arguments}, LoggedLines(logs[0], 1));
+        EXPECT_FALSE(e2e::FileExists(copy)) << "the copy goes once it has ended";
     }
 
     // Every payload entry in folder, files byte for byte.
@@ -233,7 +244,7 @@ protected:
         std::string conf;
         ASSERT_TRUE(e2e::ReadFileBytes(folder + L"\\conf.json", conf));
         EXPECT_EQ("{\r\n\"lang\":\"zh-CN\"\r\n}", conf);
-        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+        ExpectNoProgramsTempFiles();
         EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
     }
 
@@ -335,7 +346,7 @@ protected:
         EXPECT_FALSE(e2e::FileExists(DesktopLink()));
         EXPECT_FALSE(e2e::FolderExists(StartMenuFolder()));
         EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
-        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+        ExpectNoProgramsTempFiles();
     }
 
     long long startTime_ = 0;
@@ -355,12 +366,7 @@ TEST_F(InstallerE2E, FirstSilentInstall) {
     std::wstring browser = folder + L"\\Tirvo_Browser.exe";
     ExpectLink(folder + L"\\Tirvo浏览器.lnk", browser, folder, L"Tirvo浏览器", browser);
     EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvopin.exe.log"));
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // nothing earlier to remove
-    // The skin archive's inner "Resource.zip", unpacked for the windows.
-    std::string skin, expectedSkin;
-    EXPECT_TRUE(e2e::ReadFileBytes(TempFolder() + L"Resource.zip", skin));
-    ASSERT_TRUE(e2e::ReadFileBytes(e2e::BuildDir() + L"\\installer\\installer_skin\\Resource.zip", expectedSkin));
-    EXPECT_TRUE(skin == expectedSkin);
+    EXPECT_FALSE(UninstallerCopyRan());  // nothing earlier to remove
 
     ExpectProductKeyNames("Tirvo_win", "Tirvo_win");
     Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
@@ -413,8 +419,7 @@ TEST_F(InstallerE2E, TempFolderOutsideTheCodePageInstallsAllTheSame) {
     ExpectPayloadIn(folder);
     ExpectProgramsStarted(folder, "");
     ExpectRegistered(folder);
-    EXPECT_TRUE(e2e::FileExists(temp + L"\\Resource.zip"));  // the installer really worked there
-    EXPECT_FALSE(e2e::FileExists(temp + L"\\browser.7z"));
+    ExpectNoProgramsTempFiles(temp);
 }
 
 TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
@@ -699,7 +704,7 @@ TEST_F(InstallerE2E, UpdateOfAVanishedFolderInstallsIntoTheDefaultFolder) {
     ExpectPayloadIn(DefaultFolder());
     ExpectProgramsStarted(DefaultFolder(), " --restore-last-session --Tirvo-restore-disable-warining");
     ExpectRegistered(DefaultFolder());
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // nothing there to remove
+    EXPECT_FALSE(UninstallerCopyRan());  // nothing there to remove
     Json::Value record = ExpectStatistics("Tirvo_win", "Tirvo_win");
     EXPECT_EQ(1, record["upgrade"].asInt());
 }
@@ -1097,7 +1102,7 @@ TEST_F(InstallerE2E, DamagedOrRefusedPayloadLeavesTheEarlierInstallByteForByte) 
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(1u, run.exitCode);  // refused, not crashed
 
-        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));  // the earlier uninstaller never ran
+        EXPECT_FALSE(UninstallerCopyRan());  // the earlier uninstaller never ran
         EXPECT_EQ(before, e2e::TreeSnapshot(folder));
         EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
         std::wstring command;
@@ -1105,7 +1110,7 @@ TEST_F(InstallerE2E, DamagedOrRefusedPayloadLeavesTheEarlierInstallByteForByte) 
         EXPECT_EQ(Utf8Of(folder) + "\\Tirvo_Desktop.exe --uninstall", Utf8Of(command));
         EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
         EXPECT_FALSE(e2e::FileExists(DesktopLink()));
-        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));
+        ExpectNoProgramsTempFiles();
     }
 }
 
@@ -1230,7 +1235,7 @@ TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
     for (HANDLE file : held) CloseHandle(file);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(1u, run.exitCode);
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log")) << "an uninstaller ran";
+    EXPECT_FALSE(UninstallerCopyRan()) << "an uninstaller ran";
     EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
     EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
     std::wstring entry;
@@ -1292,6 +1297,70 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
 }
 
+// Two installs started at the same moment: each unpacks its own copy of the
+// payload, and neither deletes the other's while it is in use.
+TEST_F(InstallerE2E, ProgramsTempFilesTwoInstallsAtOnceBothSucceed) {
+    SetWindowsVersion(L"win7");
+    e2e::StartedProgram first, second;
+    const std::wstring installer = L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall";
+    ASSERT_TRUE(first.Start(installer));
+    ASSERT_TRUE(second.Start(installer));
+    for (e2e::StartedProgram* program : {&first, &second}) {
+        e2e::RunResult run = program->Finish(2 * kInstallTimeoutMs);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+    }
+    const std::wstring folder = DefaultFolder();
+    AwaitProgramsBelow(folder);
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+}
+
+// An installer ended from outside leaves nothing of its own in the temporary
+// folder but the uninstaller copy that still runs; that one goes at the next
+// start of any of the programs once it has ended, and so does what a process
+// left that never got to end at all.
+TEST_F(InstallerE2E, ProgramsTempFilesOfAnInstallerEndedFromOutsideGo) {
+    SetWindowsVersion(L"win7");
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    const std::wstring folder = DefaultFolder();
+    AwaitProgramsBelow(folder);
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
+                          FALSE));
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
+    ASSERT_TRUE(gate != nullptr);
+
+    e2e::StartedProgram installer;
+    ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+    const DWORD pid = installer.pid;
+    // The installer's process object stays (and so its id is not reused).
+    HANDLE ended = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return UninstallerCopyRan(); })) << "the earlier uninstaller did not start";
+    const std::wstring id = std::to_wstring(pid);
+    const std::wstring copy = TempFolder() + L"uninstall." + id + L".exe";
+    EXPECT_TRUE(e2e::FileExists(TempFolder() + L"browser." + id + L".7z"));
+    EXPECT_TRUE(e2e::FileExists(copy));
+    EXPECT_TRUE(TerminateProcess(installer.process, 9));
+    installer.Finish();
+    EXPECT_EQ(std::vector<std::wstring>{copy}, e2e::ProgramsTempFiles(e2e::TempFolder()))
+        << "only the uninstaller copy that still runs stays";
+
+    // A process that never got to end left its files (the machine went off).
+    const std::wstring stale[] = {TempFolder() + L"browser." + id + L".7z", TempFolder() + L"Resource." + id + L".zip"};
+    for (const std::wstring& path : stale) ASSERT_TRUE(e2e::WriteFileBytes(path, "left"));
+    SetEvent(gate);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ProcessesBelow(e2e::TempFolder()).empty(); }));
+    // Any of the programs: the desktop helper with nothing to do.
+    e2e::RunResult helper = e2e::RunProgram(L"\"" + e2e::ProgramPath(L"Tirvo_Desktop.exe") + L"\"");
+    EXPECT_TRUE(helper.finished);
+    ExpectNoProgramsTempFiles();
+    CloseHandle(ended);
+    CloseHandle(gate);
+    AwaitProgramsBelow(folder);
+    RemoveTree(folder + L".staging");
+}
+
 // Put back exactly: while the earlier uninstaller runs (held at a gate),
 // the folder gains a file and one of its files is replaced by another; a file
 // held open then stops the new files from going in. The earlier install comes
@@ -1310,7 +1379,7 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackExactlyWhatWasKept) {
 
     e2e::StartedProgram installer;
     ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); }))
+    EXPECT_TRUE(e2e::WaitUntil([&] { return UninstallerCopyRan(); }))
         << "the earlier uninstaller did not start";
     ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\added.txt", "not the earlier install's"));
     ASSERT_TRUE(DeleteFileW((folder + L"\\conf.json").c_str()));
@@ -1352,7 +1421,7 @@ public:
     // Lets go about 2 s after the earlier uninstaller has logged its run.
     void ReleaseAMomentAfterTheUninstaller() {
         releaser_ = std::thread([this] {
-            e2e::WaitUntil([] { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); });
+            e2e::WaitUntil([] { return UninstallerCopyRan(); });
             Sleep(2000);
             Release();
         });
@@ -1505,7 +1574,7 @@ protected:
         ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
                                         helper + L"\\Tirvo_Desktop.exe --uninstall"));
     }
-    bool GateReached() { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); }
+    bool GateReached() { return UninstallerCopyRan(); }
     void OpenGate() { SetEvent(gate_); }
 
     // The window once it has its size and its skin is on screen.
@@ -1631,7 +1700,7 @@ TEST_F(InstallerWindowE2E, WindowLicenceLinkOpensTheStatementPageAndCloseQuits) 
         EXPECT_NE(std::string::npos, line.find("/index.php?m=Home&c=index&a=statement&lang=zh_CN\"")) << line;
         Click(window, kCloseButton);
         EXPECT_EQ(0u, Finish());
-        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // closed: the payload copy goes too
+        ExpectNoProgramsTempFiles();  // closed: the payload and skin copies go too
     }
     // The prefix is shared: the system's handler comes back, or none stays.
     if (hadCommand) {
@@ -1697,11 +1766,11 @@ TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
 // The earlier uninstaller never ran, the earlier files stay, nothing new went
 // in anywhere.
 void ExpectEarlierInstallUntouched(const std::wstring& folder) {
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log"));
+    EXPECT_FALSE(UninstallerCopyRan());
     EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
     EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
-    EXPECT_FALSE(e2e::FileExists(TempFolder() + L"browser.7z"));  // the payload copy goes on every road
+    ExpectNoProgramsTempFiles();  // the payload copy goes on every road
 }
 
 // "No" leaves the earlier install alone, and so does "yes" with no install of

@@ -1,6 +1,8 @@
 #pragma once
 // Ending running programs: by executable file name, by program path and by
 // the folder a program was started from. The calling process is never ended.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -38,3 +40,8 @@ int TerminateProcessByPath(const wchar_t* path);
 // folder, when no process list could be taken or when one could not be ended
 // (the walk goes on past it, so everything else that can end does).
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared);
+
+// The id of the process that started the caller, while that process still
+// runs (a later process that took over the id is not it); 0 when it is gone
+// or cannot be told.
+DWORD StarterProcessId();

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 #include "browser_places.h"
 #include "browser_setup.h"
@@ -15,8 +16,10 @@
 #include "extract_archive.h"
 #include "file_services.h"
 #include "folder_security.h"
+#include "folder_spelling.h"
 #include "install_folder.h"
 #include "install_leftovers.h"
+#include "install_lock.h"
 #include "install_statistics.h"
 #include "installer_state.h"
 #include "msi_uninstall.h"
@@ -30,7 +33,8 @@
 
 namespace {
 
-// How long an install waits for another one to end before it goes on alone.
+// How long an install waits for another install or a removal of its folders
+// to end; it does nothing without their locks.
 const DWORD kInstallLockWaitMs = 60000;
 
 // The earlier uninstaller of folder, copied to this process's copy in the
@@ -55,6 +59,27 @@ void RunEarlierUninstaller(const wchar_t* copy, const wchar_t* arguments, const 
 // The folder of the program that a stored uninstall command starts.
 bool EarlierFolderFromEntry(HKEY root, const wchar_t* key, PathBuffer& folder) {
     return FolderOfUninstallEntry(folder, root, key) == EntryFolder::kNamed;
+}
+
+// Takes the locks of the install folder and of the earlier install's folder,
+// the one the uninstall entry names (earlierNamed false when it names none).
+// The entry is read again once they are held: an install that ended
+// meanwhile may have named another folder, whose lock is then taken instead.
+bool TakeInstallLocks(InstallLocks& locks, PathBuffer& earlierFolder, bool& earlierNamed) {
+    const DWORD start = GetTickCount();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        earlierNamed = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder);
+        std::vector<std::wstring> folders{g_installer.InstallFolder.c_str()};
+        if (earlierNamed) folders.push_back(earlierFolder.c_str());
+        DWORD spent = GetTickCount() - start;
+        if (!locks.Take(folders, spent < kInstallLockWaitMs ? kInstallLockWaitMs - spent : 0)) return false;
+        PathBuffer named;
+        bool stillNamed = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, named);
+        if (stillNamed == earlierNamed && (!stillNamed || SameFolder(named.c_str(), earlierFolder.c_str())))
+            return true;
+        locks.Release();
+    }
+    return false;
 }
 
 // An earlier desktop helper: its uninstaller runs silently on its folder.
@@ -257,14 +282,18 @@ bool RunSequenceSteps() {
     if (installSource.empty()) installSource.assign(g_installer.ownStem.c_str());
 
     // Nothing of the install folder, nor of the earlier install's (which may
-    // be another), is cleared by another program while this install runs:
-    // what it keeps aside is its way back. A leftover of an earlier run that
-    // can go now goes first.
+    // be another), is touched by another install or a removal while this
+    // install runs: what it keeps aside is its way back. Without the locks
+    // nothing is done. A leftover of an earlier run that can go now goes first.
+    InstallLocks locks;
     PathBuffer earlierFolder;
-    bool earlierNamed = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder);
-    InstallLock lock(g_installer.InstallFolder.c_str()), earlierLock(earlierFolder.c_str());
-    if (!lock.Take(kInstallLockWaitMs) || (earlierNamed && !earlierLock.Take(kInstallLockWaitMs)))
-        DebugLog(L"[Tirvo_setup]: another install runs\n");
+    bool earlierNamed = false;
+    if (!TakeInstallLocks(locks, earlierFolder, earlierNamed)) {
+        DebugLog(L"[Tirvo_setup]: another install or a removal holds %s or the earlier install's folder: nothing "
+                 L"was installed\n",
+                 g_installer.InstallFolder.c_str());
+        return false;
+    }
     // Checked again under the lock, where no install of ours is half-way
     // into the folder: whatever road chose it, the user's folder stays as it is.
     if (!MayInstallInto(g_installer.InstallFolder.c_str())) {

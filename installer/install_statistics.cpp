@@ -3,7 +3,10 @@
 #include <atomic>
 #include <new>
 
+#include "browser_places.h"
 #include "debug_log.h"
+#include "folder_spelling.h"
+#include "install_lock.h"
 #include "installer_state.h"
 #include "public_key.h"
 #include "registry_services.h"
@@ -25,6 +28,25 @@ bool AwaitInstallOutcome() {
     HANDLE events[2] = {g_stopEvent, g_outcomeEvent};
     DWORD which = WaitForMultipleObjects(2, events, FALSE, INFINITE);
     return which == WAIT_OBJECT_0 + 1 && !StopRequested() && g_installed.load();
+}
+
+// The install was reported, but a removal may have taken it since (the
+// sequence let go of its lock when it ended): the names go into the product
+// key only under the install lock, and only while the install is there and
+// its entry names it, so the key never stays without an install. False when
+// nothing was written.
+bool RecordNamesBesideTheInstall(const wchar_t* installSource, const wchar_t* publicKeyName) {
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
+    InstallLock lock(folder);
+    PathBuffer named;
+    if (!lock.Take(kStatisticsGraceMs) || !IsOurInstallFolder(folder) ||
+        FolderOfUninstallEntry(named) != EntryFolder::kNamed || !SameFolder(named.c_str(), folder))
+        return false;
+    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey))
+        DebugLog(L"[Tirvo_setup]: cannot create the product key\n");
+    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource);
+    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"PublickKey", publicKeyName);
+    return true;
 }
 
 }  // namespace
@@ -64,10 +86,8 @@ DWORD WINAPI PostInstallStatistics(void* param) {
         return 1;
     }
     if (StopRequested()) return 0;
-    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey))
-        DebugLog(L"[Tirvo_setup]: cannot create the product key\n");
-    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", keyName);
-    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"PublickKey", ownStem.c_str());
+    if (!RecordNamesBesideTheInstall(keyName, ownStem.c_str()))
+        DebugLog(L"[Tirvo_setup]: the install is no longer in place: its names are not recorded\n");
     if (StopRequested()) return 0;
     PostOutcome outcome = PostStatisticsRecord(record);
     DebugLog(outcome == PostOutcome::kAccepted ? L"[Tirvo_setup]: statistics accepted\n"

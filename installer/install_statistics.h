@@ -5,7 +5,10 @@
 //
 // The record reports an installation, so the worker records the names in the
 // product key and posts only once the install sequence has reported that the
-// browser was installed; a failed install writes and posts nothing.
+// browser was installed; a failed install writes and posts nothing. The names
+// are written under the install lock and only while that install is in place
+// (a removal may follow the install at once), so the product key never stays
+// with them and no install beside it.
 #include <windows.h>
 
 #include <json/value.h>

@@ -191,3 +191,15 @@ bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared, Pr
     });
     return end == WalkEnd::kWalked;
 }
+
+DWORD StarterProcessId() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    const std::vector<DWORD> chain = SparedIds(snapshot, SparedStarters::kParent);
+    CloseHandle(snapshot);
+    if (chain.size() < 2) return 0;
+    // Sparing may go by an id whose time cannot be read; telling the starter
+    // apart may not.
+    ULONGLONG starterTime = CreationTime(chain[1]), ownTime = CreationTime(chain[0]);
+    return starterTime && ownTime && starterTime <= ownTime ? chain[1] : 0;
+}

@@ -63,3 +63,8 @@ bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared);
 // The same walk with another reader of the programs' paths (testing seam).
 using ProgramPathReader = ProgramPathRead (*)(DWORD processId, PathBuffer& out);
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared, ProgramPathReader read);
+
+// The id of the process that started the caller, while that process still
+// runs (a later process that took over the id is not it); 0 when it is gone
+// or cannot be told.
+DWORD StarterProcessId();

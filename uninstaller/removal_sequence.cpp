@@ -13,6 +13,7 @@
 #include "folder_spelling.h"
 #include "http_request.h"
 #include "install_leftovers.h"
+#include "install_lock.h"
 #include "os_version.h"
 #include "process_kill.h"
 #include "process_services.h"
@@ -150,6 +151,17 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
     return RemovalEnd::kFilesLeft;
 }
 
+// Holds the folder's install lock for the removal, waiting for an install
+// under way to end; the earlier uninstaller that an install starts runs under
+// its starter's hold instead (that install waits for it). False when neither:
+// nothing may then be removed.
+bool HoldInstallLock(InstallLock& lock) {
+    if (lock.HeldByStarter() || lock.Take(kRemovalLockWaitMs)) return true;
+    DebugLog(L"[Tirvo_uninstall]: an install of %s still runs: nothing removed\n",
+             g_uninstaller.InstallFolder.c_str());
+    return false;
+}
+
 // The uninstall entry and the product key belong to the install the entry
 // names: the removal of another folder of ours (a copy, an older install
 // elsewhere) leaves them to that install, which can still be removed from
@@ -216,10 +228,15 @@ std::wstring BuildSurveyAddress(const LanguageRecord& language) {
 }
 
 void doUninstall() {
+    // Without a folder nothing is removed, and there is no lock to hold.
+    InstallLock lock(g_uninstaller.InstallFolder.c_str());
+    if (!g_uninstaller.InstallFolder.empty() && !HoldInstallLock(lock)) return;
     if (RemoveProgramsAndShortcuts(true) == RemovalEnd::kRemoved) RemoveRegistry();
 }
 
 RemovalEnd RunRemovalSequence(RemovalProgressSink sink) {
+    InstallLock lock(g_uninstaller.InstallFolder.c_str());
+    if (!g_uninstaller.InstallFolder.empty() && !HoldInstallLock(lock)) return RemovalEnd::kInstallRuns;
     RemovalEnd end = RemoveProgramsAndShortcuts(false);
     if (end == RemovalEnd::kFilesLeft && !MarkLeftoversForRestart(g_uninstaller.InstallFolder.c_str()))
         DebugLog(L"[Tirvo_uninstall]: what is left could not be marked for deletion at restart\n");

@@ -36,8 +36,16 @@ enum class RemovalEnd {
     kNotOurInstall,  // the folder given is not an install of ours: nothing was removed
     kFilesLeft,      // something the removal could not end holds a file: the folder stays
     kStopped,        // the silent road found no desktop or Start menu: nothing after it was done
+    kInstallRuns,    // an install of the folder held its lock all kRemovalLockWaitMs: nothing was removed
 };
 
+// How long a removal waits for an install under way in its folder (which
+// holds the folder's install lock) to end. An install waits as long for one.
+constexpr DWORD kRemovalLockWaitMs = 60000;
+
+// Both removals hold the folder's install lock from start to end (or run
+// under the lock of the install that started them, see install_lock.h).
+//
 // The silent removal: programs running from the install folder ended, setup
 // program, desktop shortcut, Start-menu folder, taskbar pin, install folder,
 // then the registry when the folder went. No progress, statistics or page.

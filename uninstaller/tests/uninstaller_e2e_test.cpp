@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "e2e.h"
 #include "e2e_windows.h"
 #include "first_window.h"
+#include "install_lock.h"
 #include "json_wire_writer.h"
 #include "language_lookup.h"
 #include "removal_sequence.h"
@@ -619,6 +621,36 @@ TEST_F(UninstallerE2E, ChosenRemovalShowsProgressAndOpensTheSurveyPage) {
                   hook.Opened(1));
     }
     g_uninstaller = UninstallerState();
+}
+
+// A removal that cannot hold the folder's install lock removes nothing, on
+// the silent road and on the chosen one (which then ends as "not finished").
+// Here another object has the lock's name, so there is no lock to wait for: an
+// install that holds it all the wait ends the removal the same way.
+TEST_F(UninstallerE2E, RemovalWithoutTheInstallLockRemovesNothing) {
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    const std::wstring folder = DefaultFolder();
+    ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+    const std::map<std::wstring, std::string> files = e2e::TreeSnapshot(folder);
+    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, InstallLockName(folder.c_str()).c_str());
+    ASSERT_TRUE(squatter != nullptr);
+
+    e2e::RunResult run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\" -silent");
+    EXPECT_TRUE(run.finished);
+    g_uninstaller = UninstallerState();
+    g_uninstaller.IsAdmin = true;
+    g_uninstaller.InstallFolder.assign(folder.c_str());
+    SetProgramLanguage(&chinese);
+    g_uninstaller.UninstallMode = kModeUninstall;
+    EXPECT_EQ(RemovalEnd::kInstallRuns, RunRemovalSequence(nullptr));
+    g_uninstaller = UninstallerState();
+    CloseHandle(squatter);
+
+    EXPECT_FALSE(e2e::FileExists(setupLog_)) << "the setup program ran";
+    EXPECT_TRUE(files == e2e::TreeSnapshot(folder));
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+    EXPECT_TRUE(e2e::FileExists(CommonDesktop() + L"\\" + chinese.Column(kColBrowserShortcut)));
 }
 
 TEST_F(UninstallerE2E, RemovalReportCarriesTypeThreeAndTheRecordedSource) {

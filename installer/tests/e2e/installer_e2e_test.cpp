@@ -12,6 +12,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +22,7 @@
 
 #include "e2e.h"
 #include "e2e_windows.h"
+#include "install_lock.h"
 #include "pipe_recorder.h"
 #include "restart_deletion.h"
 #include "json_wire_writer.h"
@@ -1472,6 +1474,200 @@ TEST_F(InstallerE2E, EarlierUninstallerHeldThroughTheInstallLeavesTheEarlierInst
     EXPECT_FALSE(MarkedForRestart(folder));
     EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
+// ---- installs and removals that meet ----
+
+// Holds folders' install locks on a thread of its own (as another install
+// would) from construction until Release, or for holdMs when given.
+class LocksHeldElsewhere {
+public:
+    explicit LocksHeldElsewhere(std::vector<std::wstring> folders, DWORD holdMs = INFINITE)
+        : thread_([this, folders, holdMs] {
+              InstallLocks locks;
+              taken_ = locks.Take(folders, 5000) ? 1 : 0;
+              for (DWORD start = GetTickCount(); !done_ && GetTickCount() - start < holdMs;) Sleep(5);
+          }) {
+        while (taken_ < 0) Sleep(5);
+    }
+    ~LocksHeldElsewhere() { Release(); }
+    bool Taken() const { return taken_ == 1; }
+    void Release() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<int> taken_{-1};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// The browser is installed in folder and registered to it, and a removal
+// through its uninstaller leaves nothing of it: no folder, entry or key.
+void ExpectInstalledAndRemovable(const std::wstring& folder) {
+    SCOPED_TRACE(Utf8Of(folder));
+    EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    std::wstring command;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+    EXPECT_EQ(Utf8Of(folder + L"\\Tirvo_Desktop.exe --uninstall"), Utf8Of(command));
+    EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+    e2e::AwaitProgramsBelow(folder);
+    e2e::RunResult removal = e2e::RunProgram(L"\"" + e2e::ProgramPath(L"uninstall.exe") + L"\" -uninstallDIR=\"" +
+                                             folder + L"\" -silent");
+    EXPECT_TRUE(removal.finished);
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+}
+
+// An install waits for the lock of its folder; one that cannot get it within
+// its wait (60 s) ends with nothing done: the install in place and a staging
+// folder that may be another install's stay as they are.
+TEST_F(InstallerE2E, HeldLockIsWaitedForAndAnInstallWithoutItChangesNothing) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    {
+        LocksHeldElsewhere held({folder}, 2000);
+        ASSERT_TRUE(held.Taken());
+        DWORD start = GetTickCount();
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        EXPECT_GE(GetTickCount() - start, 1500u) << "the install did not wait";
+    }
+    AwaitProgramsBelow(folder);
+    for (const wchar_t* log : {L"\\setup.exe.log", L"\\Tirvo_Browser.exe.log"}) RemoveTree(folder + log);
+
+    const std::wstring staged = folder + L".staging\\sub\\new.dll";
+    SHCreateDirectoryExW(nullptr, (folder + L".staging\\sub").c_str(), nullptr);
+    ASSERT_TRUE(e2e::WriteFileBytes(staged, "another install's"));
+    const InstallImage before = ImageOf(folder);
+    LocksHeldElsewhere held({L" " + folder + L"\\"});
+    ASSERT_TRUE(held.Taken());
+    DWORD start = GetTickCount();
+    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    EXPECT_GE(GetTickCount() - start, 59000u);
+    held.Release();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    AwaitProgramsBelow(folder);
+    EXPECT_TRUE(e2e::FileExists(staged));
+    const InstallImage after = ImageOf(folder);
+    EXPECT_TRUE(before.files == after.files) << TreeDifference(before.files, after.files);
+    EXPECT_TRUE(before.entry == after.entry);
+    EXPECT_TRUE(before.productKey == after.productKey);
+    EXPECT_TRUE(before.menu == after.menu);
+    RemoveTree(folder + L".staging");
+}
+
+// Two installs whose folders cross (each one's install folder is the other's
+// earlier install, as the entry named it when each started) both end, one
+// after the other, however the other holds its locks meanwhile; the one that
+// ends last is the browser in place.
+TEST_F(InstallerE2E, CrossedInstallsEndOneAfterTheOther) {
+    SetWindowsVersion(L"win7");
+    const std::wstring x = MakeFolder(L"C:\\crossed-x") + L"\\" + kFolderName;
+    const std::wstring y = MakeFolder(L"C:\\crossed-y") + L"\\" + kFolderName;
+    for (const std::wstring& folder : {x, y}) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall -netInstallDIR=\"C:\\crossed-x\""));
+    AwaitProgramsBelow(x);
+
+    // Both wait until the test lets go: the first reads the entry naming x,
+    // the second one naming y.
+    LocksHeldElsewhere held({x, y});
+    ASSERT_TRUE(held.Taken());
+    e2e::StartedProgram intoY, intoX;
+    const std::wstring installer = L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall -netInstallDIR=";
+    ASSERT_TRUE(intoY.Start(installer + L"\"C:\\crossed-y\""));
+    Sleep(2000);
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                    y + L"\\Tirvo_Desktop.exe --uninstall"));
+    ASSERT_TRUE(intoX.Start(installer + L"\"C:\\crossed-x\""));
+    Sleep(2000);
+    held.Release();
+    DWORD start = GetTickCount();
+    e2e::RunResult runY = intoY.Finish(kInstallTimeoutMs), runX = intoX.Finish(kInstallTimeoutMs);
+    DWORD took = GetTickCount() - start;
+    ASSERT_TRUE(runY.finished && runX.finished);
+    EXPECT_EQ(0u, runY.exitCode);
+    EXPECT_EQ(0u, runX.exitCode);
+    EXPECT_LT(took, 40000u) << "they waited for each other";
+    // Each removed the other's install as its earlier one: one browser is left.
+    for (const std::wstring& folder : {x, y}) AwaitProgramsBelow(folder);
+    const bool inX = e2e::FileExists(x + L"\\Tirvo_Browser.exe"), inY = e2e::FileExists(y + L"\\Tirvo_Browser.exe");
+    EXPECT_NE(inX, inY);
+    ExpectInstalledAndRemovable(inX ? x : y);
+}
+
+// Two installs started at the same moment both install: the second waits
+// for the first through the lock of the folder, or runs beside it into
+// another folder. The browser the entry names is in place and removable.
+TEST_F(InstallerE2E, TwoInstallsAtOnceBothSucceed) {
+    SetWindowsVersion(L"win7");
+    const std::wstring other = MakeFolder(L"C:\\at-once") + L"\\" + kFolderName;
+    struct Case {
+        const char* what;
+        std::wstring second;  // the second install's switches
+    } cases[] = {
+        {"into one folder", L""},
+        {"into two folders", L" -netInstallDIR=\"C:\\at-once\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+        const std::wstring installer = L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall";
+        e2e::StartedProgram first, second;
+        ASSERT_TRUE(first.Start(installer));
+        ASSERT_TRUE(second.Start(installer + c.second));
+        e2e::RunResult one = first.Finish(kInstallTimeoutMs), two = second.Finish(kInstallTimeoutMs);
+        ASSERT_TRUE(one.finished && two.finished);
+        EXPECT_EQ(0u, one.exitCode);
+        EXPECT_EQ(0u, two.exitCode);
+        std::wstring command;
+        ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+        const std::wstring named = command.substr(0, command.rfind(L"\\Tirvo_Desktop.exe"));
+        AwaitProgramsBelow(named);
+        ExpectPayloadIn(named);
+        ExpectInstalledAndRemovable(named);
+        AwaitProgramsBelow(other);
+        RemoveTree(other);
+    }
+}
+
+// A removal started while an install runs (held at the earlier uninstaller)
+// waits for it, then removes the browser whole: the folder, the entry and the
+// product key go together, also when the statistics worker gets its public
+// key only after the removal.
+TEST_F(InstallerE2E, RemovalDuringAnInstallWaitsAndRemovesEverything) {
+    SetWindowsVersion(L"win7");
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    const std::wstring folder = DefaultFolder();
+    AwaitProgramsBelow(folder);
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
+                          FALSE));
+    ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"POST /getpublickey":
+        {"delay": 3, "json": {"code": "200", "publickey": "test-public-key"}}}})")));
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
+    ASSERT_TRUE(gate != nullptr);
+
+    e2e::StartedProgram installer, removal;
+    ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); }))
+        << "the earlier uninstaller did not start";
+    ASSERT_TRUE(removal.Start(L"\"" + e2e::ProgramPath(L"uninstall.exe") + L"\" -uninstallDIR=\"" + folder +
+                              L"\" -silent"));
+    Sleep(1000);
+    EXPECT_TRUE(removal.Running()) << "the removal did not wait for the install";
+    SetEvent(gate);
+    e2e::RunResult installed = installer.Finish(kInstallTimeoutMs);
+    e2e::RunResult removed = removal.Finish(kInstallTimeoutMs);
+    CloseHandle(gate);
+    ASSERT_TRUE(installed.finished && removed.finished);
+    EXPECT_EQ(0u, installed.exitCode);
+    AwaitProgramsBelow(folder);
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+    EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey)) << "the key outlived the install";
 }
 
 // A browser put in place stays removable when a later step fails: here the

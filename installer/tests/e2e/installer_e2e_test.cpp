@@ -963,7 +963,7 @@ TEST_F(InstallerE2E, SilentInstallNeverGoesIntoAFolderOfTheUsers) {
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(c.installed.empty() ? 1u : 0u, run.exitCode);
         EXPECT_TRUE(before == e2e::TreeSnapshot(c.folder)) << "the user's folder changed";
-        EXPECT_FALSE(e2e::FileExists(TempFolder() + L"uninstall.exe.log")) << "an uninstaller ran on it";
+        EXPECT_FALSE(UninstallerCopyRan()) << "an uninstaller ran on it";
         if (c.installed.empty()) {
             ExpectNothingRegistered();
         } else {
@@ -1652,7 +1652,7 @@ TEST_F(InstallerE2E, RemovalDuringAnInstallWaitsAndRemovesEverything) {
 
     e2e::StartedProgram installer, removal;
     ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(TempFolder() + L"uninstall.exe.log"); }))
+    EXPECT_TRUE(e2e::WaitUntil(UninstallerCopyRan))
         << "the earlier uninstaller did not start";
     ASSERT_TRUE(removal.Start(L"\"" + e2e::ProgramPath(L"uninstall.exe") + L"\" -uninstallDIR=\"" + folder +
                               L"\" -silent"));

@@ -14,6 +14,7 @@
 #include "earlier_install.h"
 #include "extract_archive.h"
 #include "file_services.h"
+#include "folder_spelling.h"
 #include "install_folder.h"
 #include "install_leftovers.h"
 #include "install_statistics.h"
@@ -211,8 +212,7 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
     bool unpacked = false;
-    if (BrowserArchivePath(archive) && StagingFolderFor(folder, staging.path) &&
-        MakeStagingFolder(staging.path.c_str())) {
+    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, staging.path)) {
         int result = ExtractArchive(archive.c_str(), staging.path.c_str(), OnExtractProgress);
         if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
         unpacked = result == 0 && HasSequencePrograms(staging.path.c_str());
@@ -252,6 +252,15 @@ bool RunSequenceSteps() {
     InstallLock lock(g_installer.InstallFolder.c_str()), earlierLock(earlierFolder.c_str());
     if (!lock.Take(kInstallLockWaitMs) || (earlierNamed && !earlierLock.Take(kInstallLockWaitMs)))
         DebugLog(L"[Tirvo_setup]: another install runs\n");
+    // An install ended from outside left its kept install as the only copy
+    // of the earlier browser: that comes back first, with its entry, keys
+    // and shortcuts; only then are the leftovers beside an install cleared.
+    if (PutBackInterruptedInstall(g_installer.InstallFolder.c_str()) && !earlierNamed)
+        earlierNamed = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder) &&
+                       SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str());
+    if (earlierNamed && !SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str()) &&
+        PutBackInterruptedInstall(earlierFolder.c_str()))
+        ClearInstallLeftovers(earlierFolder.c_str(), true);
     ClearInstallLeftovers(g_installer.InstallFolder.c_str(), true);
 
     bool folderIsNew = false;

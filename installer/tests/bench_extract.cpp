@@ -28,7 +28,7 @@ int PayloadStep(const wchar_t* archive, const wchar_t* folder) {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     PathBuffer staging;
-    if (!StagingFolderFor(folder, staging) || !MakeStagingFolder(staging.c_str())) return 2;
+    if (!MakeStagingFolder(folder, staging)) return 2;
     LARGE_INTEGER unpacked;
     int result = ExtractArchive(archive, staging.c_str(), nullptr);
     QueryPerformanceCounter(&unpacked);

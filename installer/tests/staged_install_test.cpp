@@ -65,7 +65,9 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StageBrowser()); }
     // A staged browser: programs at the top, a folder with files.
     void StageBrowser() {
-        ASSERT_TRUE(MakeStagingFolder(staging_.c_str()));
+        PathBuffer made;
+        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), made));
+        ASSERT_EQ(Narrow(staging_), Narrow(made.c_str()));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\Tirvo_Browser.exe", "new browser"));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\updater.exe", "new updater"));
         CreateDirectoryW((staging_ + L"\\locales").c_str(), nullptr);
@@ -85,7 +87,11 @@ protected:
         EXPECT_EQ("new updater", Bytes(folder_ + L"\\updater.exe"));
         EXPECT_EQ("new locale", Bytes(folder_ + L"\\locales\\zh-CN.pak"));
         EXPECT_FALSE(FileExists(folder_ + L"\\locales\\old.pak"));  // the earlier folder went whole
-        EXPECT_TRUE(TreeSnapshot(staging_).empty());
+        // What stays of the staging folder is its mark, never placed.
+        std::map<std::wstring, std::string> left = TreeSnapshot(staging_);
+        left.erase(kLeftoverMarkName);
+        EXPECT_TRUE(left.empty());
+        EXPECT_FALSE(FileExists(folder_ + L"\\" + kLeftoverMarkName));
     }
 
     e2e::ScratchFolder scratch_{L"tirvo_staged_test"};
@@ -220,10 +226,42 @@ TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
     EXPECT_EQ(staged, TreeSnapshot(staging_));
 }
 
-TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsALeftover) {
-    ASSERT_TRUE(MakeStagingFolder(staging_.c_str()));
-    EXPECT_TRUE(FolderExists(staging_));
-    EXPECT_TRUE(TreeSnapshot(staging_).empty());
+// A staging folder of ours that an interrupted run left is cleared and used
+// again; a folder or file of someone else's under that name stays whole, and
+// the next name is used.
+TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsOnlyALeftoverOfOurs) {
+    const std::map<std::wstring, std::string> mark = {{kLeftoverMarkName, ""}};
+    struct Case {
+        const char* what;
+        bool ours, file;
+        std::wstring expected;
+    } cases[] = {
+        {"a leftover of ours", true, false, staging_},
+        {"a folder of the user's", false, false, staging_ + L".2"},
+        {"a file of the user's", false, true, staging_ + L".2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::RemoveTree(staging_);
+        e2e::RemoveTree(staging_ + L".2");
+        if (c.file) {
+            ASSERT_TRUE(WriteFileBytes(staging_, "the user's"));
+        } else {
+            ASSERT_TRUE(c.ours ? MakeLeftoverFolder(staging_.c_str()) : CreateDirectoryW(staging_.c_str(), nullptr));
+            ASSERT_TRUE(WriteFileBytes(staging_ + L"\\plan.txt", "left there"));
+        }
+        std::map<std::wstring, std::string> before = TreeSnapshot(staging_);
+        PathBuffer made;
+        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), made));
+        EXPECT_EQ(Narrow(c.expected), Narrow(made.c_str()));
+        EXPECT_EQ(mark, TreeSnapshot(made.c_str()));
+        if (c.ours) continue;
+        EXPECT_EQ(before, TreeSnapshot(staging_));
+        if (c.file) {
+            EXPECT_EQ("the user's", Bytes(staging_));
+        }
+    }
+    e2e::RemoveTree(staging_ + L".2");
 }
 
 }  // namespace

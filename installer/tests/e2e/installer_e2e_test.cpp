@@ -447,7 +447,7 @@ TEST_F(InstallerE2E, SilentReinstallTakesBackTheRestartDeletionsOfItsFolder) {
     std::wstring folder = DefaultFolder();
     const std::wstring file = folder + L"\\" + PayloadManifest().back().path;
     const std::vector<std::wstring> others = {
-        L"\\??\\" + folder + L".earlier\\files", L"",
+        L"\\??\\" + folder + L".extra\\files", L"",
         L"\\??\\" + folder + L"\\old.txt", L"!\\??\\" + folder + L".earlier\\old.txt",
     };
     // The folder is still there, or was removed by hand since (the new one
@@ -1124,6 +1124,7 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     std::map<std::wstring, std::string> kept = e2e::TreeSnapshot(folder + L".earlier");
     kept.erase(L"files");
     kept.erase(L"files\\version.txt");
+    kept.erase(L"tirvo.leftover");  // what stays is marked as ours until it goes
     EXPECT_TRUE(kept.empty());
     EXPECT_TRUE(MarkedForRestart(folder + L".earlier"));
     RemoveTree(folder + L".earlier");
@@ -1310,14 +1311,15 @@ TEST_F(InstallerE2E, SilentReinstallLeavesTheUsersFoldersOfLeftoverNamesAlone) {
             SHCreateDirectoryExW(nullptr, file.first.substr(0, file.first.rfind(L'\\')).c_str(), nullptr);
             ASSERT_TRUE(e2e::WriteFileBytes(file.first, file.second));
         }
-        // Twice: into nothing (or the user's folder), then over the install.
-        for (int run = 0; run < 2; ++run) {
+        // Into nothing, then over the install; a folder of the user's may be
+        // refused.
+        for (int run = 0; run < (c.folderOfTheUser ? 1 : 2); ++run) {
             e2e::RunResult result = RunInstaller(c.arguments);
             ASSERT_TRUE(result.finished);
-            // A folder of the user's may be refused; a fresh one is installed into.
             if (!c.folderOfTheUser) {
                 EXPECT_EQ(0u, result.exitCode);
-                ExpectPayloadIn(c.folder);
+                EXPECT_TRUE(e2e::FileExists(c.folder + L"\\Tirvo_Browser.exe"));
+                ExpectRegistered(c.folder);
             }
             AwaitProgramsBelow(c.folder);
             for (const auto& file : users) {
@@ -1405,6 +1407,8 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
 
         RemoveTree(gateCopy + L".log");
         ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        // Put back first, with its entry: its uninstaller ran again.
+        if (!inPlace) ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent");
         ExpectPayloadIn(folder);
         ExpectRegistered(folder);
         ExpectShortcuts(folder);

@@ -196,11 +196,12 @@ bool HasSequencePrograms(const wchar_t* staging) {
 }
 
 // The staging folder of one install: whatever is left in it goes on every
-// road, so a failed install leaves none behind.
+// road, so a failed install leaves none behind (what something holds stays
+// marked as ours, for the next start to clear).
 class StagingFolder {
 public:
     ~StagingFolder() {
-        if (!path.empty()) DeleteDirectoryTree(path.c_str());
+        if (!path.empty()) DeleteLeftover(path.c_str(), false);
     }
     PathBuffer path;
 };

@@ -49,7 +49,7 @@ bool MakeStagingFolder(const wchar_t* folder, PathBuffer& staging) {
         // A leftover of an interrupted run of ours goes; what someone else
         // has under that name stays, and the next name is tried.
         RemoveEmptyFolder(name.c_str());
-        if (IsLeftoverOfOurs(name.c_str())) DeleteDirectoryTree(name.c_str());
+        if (IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
         if (MakeLeftoverFolder(name.c_str())) return staging.assign(name.c_str());
     }
     DebugLog(L"[Tirvo_setup]: no staging folder beside %s\n", folder);

@@ -119,6 +119,7 @@ bool IsInterruptedKeptInstall(const wchar_t* path) {
 }
 
 bool DeleteLeftover(const wchar_t* path, bool markWhatStays) {
+    if (!PathExists(path)) return true;
     std::vector<std::wstring> names;
     bool rest = ListFolderItems(path, names);
     for (const std::wstring& name : names) {
@@ -127,15 +128,8 @@ bool DeleteLeftover(const wchar_t* path, bool markWhatStays) {
             (!JoinPath(path, name.c_str(), item) || !DeleteTreeNowOrAtRestart(item.c_str(), false)))
             rest = false;
     }
-    PathBuffer mark;
-    if (rest && JoinPath(path, kLeftoverMarkName, mark)) {
-        if (IsFile(mark.c_str())) DeleteFileForce(mark.c_str());
-        RemoveDirectoryW(path);
-    }
-    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
-        ForgetRestartDeletionsIn(path);
-        return true;
-    }
+    // Only the mark is left: it goes with the folder.
+    if (rest) return DeleteTreeNowOrAtRestart(path, markWhatStays);
     if (markWhatStays) MarkTreeForDeletionAtRestart(path);
     return false;
 }

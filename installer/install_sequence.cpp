@@ -203,7 +203,7 @@ public:
     ~StagingFolder() {
         if (!path.empty()) DeleteLeftover(path.c_str(), false);
     }
-    PathBuffer path;
+    PathBuffer path, files;  // the marked folder, and the payload's inside it
 };
 
 // Unpacks the browser once, into the staging folder beside the install
@@ -213,10 +213,10 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
     bool unpacked = false;
-    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, staging.path)) {
-        int result = ExtractArchive(archive.c_str(), staging.path.c_str(), OnExtractProgress);
+    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, staging.path, staging.files)) {
+        int result = ExtractArchive(archive.c_str(), staging.files.c_str(), OnExtractProgress);
         if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
-        unpacked = result == 0 && HasSequencePrograms(staging.path.c_str());
+        unpacked = result == 0 && HasSequencePrograms(staging.files.c_str());
     }
     if (!unpacked && folderIsNew) RemoveDirectoryW(folder);
     return unpacked;
@@ -232,7 +232,7 @@ bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
     if (folderIsNew) RemoveDirectoryW(folder);
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
-    if (PlaceStagedFolder(staging.path.c_str(), folder)) return true;
+    if (PlaceStagedFolder(staging.files.c_str(), folder)) return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;

@@ -8,7 +8,6 @@
 
 #include "debug_log.h"
 #include "file_services.h"
-#include "folder_spelling.h"
 #include "holding_folder.h"
 #include "restart_deletion.h"
 
@@ -42,35 +41,27 @@ bool MoveItem(const wchar_t* from, const wchar_t* to) {
 
 }  // namespace
 
-bool MakeStagingFolder(const wchar_t* folder, PathBuffer& staging) {
+bool MakeStagingFolder(const wchar_t* folder, PathBuffer& staging, PathBuffer& files) {
     for (int number = 1; number <= kStagingFolderNames; ++number) {
-        PathBuffer name;
-        if (!StagingFolderName(folder, number, name)) return false;
+        PathBuffer name, inside;
+        if (!StagingFolderName(folder, number, name) || !JoinPath(name.c_str(), L"files", inside)) return false;
         // A leftover of an interrupted run of ours goes; what someone else
         // has under that name stays, and the next name is tried.
         RemoveEmptyFolder(name.c_str());
         if (IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
-        if (MakeLeftoverFolder(name.c_str())) return staging.assign(name.c_str());
+        if (!MakeLeftoverFolder(name.c_str())) continue;
+        if (CreateDirectoryW(inside.c_str(), nullptr)) return staging.assign(name.c_str()) && files.assign(inside.c_str());
+        DeleteLeftover(name.c_str(), false);
     }
     DebugLog(L"[Tirvo_setup]: no staging folder beside %s\n", folder);
     return false;
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
-    // The staging folder's mark is never placed: it goes before the folder
-    // becomes the install, and stays behind when the items move one by one.
-    PathBuffer mark;
-    if (!JoinPath(staging, kLeftoverMarkName, mark)) return false;
     // A first install: the staging folder becomes the folder by one rename.
-    if (!PathExists(folder)) {
-        bool marked = IsFile(mark.c_str());
-        if (!marked || DeleteFileForce(mark.c_str())) {
-            if (MoveFileExW(staging, folder, 0)) {
-                ForgetRestartDeletions(folder);
-                return true;
-            }
-            if (marked) MarkLeftoverFolder(staging);
-        }
+    if (!PathExists(folder) && MoveFileExW(staging, folder, 0)) {
+        ForgetRestartDeletions(folder);
+        return true;
     }
     std::vector<std::wstring> names;
     if (!ListFolderItems(staging, names)) return false;
@@ -81,7 +72,6 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     std::vector<Move> moves;
     bool placed = true;
     for (const std::wstring& name : names) {
-        if (SameFolder(name.c_str(), kLeftoverMarkName)) continue;
         PathBuffer from, to;
         if (!JoinPath(staging, name.c_str(), from) || !JoinPath(folder, name.c_str(), to)) {
             DebugLog(L"[Tirvo_setup]: the path of %s does not fit\n", name.c_str());

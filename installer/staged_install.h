@@ -8,15 +8,16 @@
 #include "install_leftovers.h"  // StagingFolderName, the mark
 
 
-// Creates the staging folder of folder (StagingFolderName), holding only its
-// mark (MakeLeftoverFolder); a leftover of ours of an interrupted run is
-// removed first, and a name taken by anything else is passed over for the
-// next. False when no name can be made.
-bool MakeStagingFolder(const wchar_t* folder, PathBuffer& staging);
+// Creates the staging folder of folder (StagingFolderName) with its mark
+// (MakeLeftoverFolder) and the empty folder the payload goes into, files,
+// inside it: that one is placed, so the mark never reaches the install, and
+// the staging folder stays marked as ours on every road. A leftover of ours
+// of an interrupted run is removed first, and a name taken by anything else
+// is passed over for the next. False when no name can be made.
+bool MakeStagingFolder(const wchar_t* folder, PathBuffer& staging, PathBuffer& files);
 
-// Moves every item at the top of staging but its mark into folder, each by
-// one rename; a folder that is not there yet is staging itself, renamed
-// (its mark deleted first). An item of folder with the same name is first moved
+// Moves every item at the top of staging into folder, each by one rename; a
+// folder that is not there yet is staging itself, renamed. An item of folder with the same name is first moved
 // into a holding folder ("old*.tmp") inside folder and deleted once every
 // item is placed; what cannot be deleted yet, the image of a running program
 // such as the updater that started this install, stays there until that

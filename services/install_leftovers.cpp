@@ -83,18 +83,14 @@ bool StagingFolderName(const wchar_t* folder, int number, PathBuffer& out) {
 
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) { return StagingFolderName(folder, 1, out); }
 
-bool MarkLeftoverFolder(const wchar_t* path) {
-    PathBuffer mark;
-    if (!JoinPath(path, kLeftoverMarkName, mark)) return false;
-    HANDLE file = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
-
 bool MakeLeftoverFolder(const wchar_t* path) {
-    if (!CreateDirectoryW(path, nullptr)) return false;
-    if (MarkLeftoverFolder(path)) return true;
+    PathBuffer mark;
+    if (!JoinPath(path, kLeftoverMarkName, mark) || !CreateDirectoryW(path, nullptr)) return false;
+    HANDLE file = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
     RemoveDirectoryW(path);
     return false;
 }

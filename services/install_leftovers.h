@@ -41,8 +41,6 @@ bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 // product's. False when path is taken or the mark cannot be made (nothing is
 // left then).
 bool MakeLeftoverFolder(const wchar_t* path);
-// Puts the mark into the existing folder at path. False when it cannot.
-bool MarkLeftoverFolder(const wchar_t* path);
 // True for a real folder (not a link) at path that holds the mark.
 bool IsLeftoverOfOurs(const wchar_t* path);
 // Removes an empty folder at path that has no mark: one that a run ended

@@ -65,9 +65,11 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StageBrowser()); }
     // A staged browser: programs at the top, a folder with files.
     void StageBrowser() {
-        PathBuffer made;
-        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), made));
-        ASSERT_EQ(Narrow(staging_), Narrow(made.c_str()));
+        e2e::RemoveTree(stagingRoot_);
+        PathBuffer root, files;
+        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), root, files));
+        ASSERT_EQ(Narrow(stagingRoot_), Narrow(root.c_str()));
+        ASSERT_EQ(Narrow(staging_), Narrow(files.c_str()));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\Tirvo_Browser.exe", "new browser"));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\updater.exe", "new updater"));
         CreateDirectoryW((staging_ + L"\\locales").c_str(), nullptr);
@@ -87,16 +89,14 @@ protected:
         EXPECT_EQ("new updater", Bytes(folder_ + L"\\updater.exe"));
         EXPECT_EQ("new locale", Bytes(folder_ + L"\\locales\\zh-CN.pak"));
         EXPECT_FALSE(FileExists(folder_ + L"\\locales\\old.pak"));  // the earlier folder went whole
-        // What stays of the staging folder is its mark, never placed.
-        std::map<std::wstring, std::string> left = TreeSnapshot(staging_);
-        left.erase(kLeftoverMarkName);
-        EXPECT_TRUE(left.empty());
-        EXPECT_FALSE(FileExists(folder_ + L"\\" + kLeftoverMarkName));
+        EXPECT_TRUE(TreeSnapshot(staging_).empty());
+        EXPECT_FALSE(FileExists(folder_ + L"\\" + kLeftoverMarkName));  // never placed
     }
 
     e2e::ScratchFolder scratch_{L"tirvo_staged_test"};
     std::wstring folder_ = scratch_ / L"Tirvo浏览器";
-    std::wstring staging_ = scratch_ / L"Tirvo浏览器.staging";
+    std::wstring stagingRoot_ = scratch_ / L"Tirvo浏览器.staging";
+    std::wstring staging_ = stagingRoot_ + L"\\files";
 };
 
 TEST(StagingFolder, SitsBesideTheInstallFolder) {
@@ -227,41 +227,48 @@ TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
 }
 
 // A staging folder of ours that an interrupted run left is cleared and used
-// again; a folder or file of someone else's under that name stays whole, and
-// the next name is used.
+// again, and so is an empty folder of that name; a folder or file of someone
+// else's under that name stays whole, and the next name is used. The payload
+// goes into a folder inside, so the mark is never placed.
 TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsOnlyALeftoverOfOurs) {
-    const std::map<std::wstring, std::string> mark = {{kLeftoverMarkName, ""}};
+    const std::wstring root = stagingRoot_;
     struct Case {
         const char* what;
         bool ours, file;
         std::wstring expected;
     } cases[] = {
-        {"a leftover of ours", true, false, staging_},
-        {"a folder of the user's", false, false, staging_ + L".2"},
-        {"a file of the user's", false, true, staging_ + L".2"},
+        {"a leftover of ours", true, false, root},
+        {"an empty folder", false, false, root},
+        {"a folder of the user's", false, false, root + L".2"},
+        {"a file of the user's", false, true, root + L".2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        e2e::RemoveTree(staging_);
-        e2e::RemoveTree(staging_ + L".2");
+        e2e::RemoveTree(root);
+        e2e::RemoveTree(root + L".2");
         if (c.file) {
-            ASSERT_TRUE(WriteFileBytes(staging_, "the user's"));
+            ASSERT_TRUE(WriteFileBytes(root, "the user's"));
         } else {
-            ASSERT_TRUE(c.ours ? MakeLeftoverFolder(staging_.c_str()) : CreateDirectoryW(staging_.c_str(), nullptr));
-            ASSERT_TRUE(WriteFileBytes(staging_ + L"\\plan.txt", "left there"));
+            ASSERT_TRUE(c.ours ? MakeLeftoverFolder(root.c_str()) : CreateDirectoryW(root.c_str(), nullptr));
+            if (c.expected != root || c.ours) {
+                ASSERT_TRUE(WriteFileBytes(root + L"\\plan.txt", "left there"));
+            }
         }
-        std::map<std::wstring, std::string> before = TreeSnapshot(staging_);
-        PathBuffer made;
-        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), made));
+        std::map<std::wstring, std::string> before = TreeSnapshot(root);
+        PathBuffer made, files;
+        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), made, files));
         EXPECT_EQ(Narrow(c.expected), Narrow(made.c_str()));
-        EXPECT_EQ(mark, TreeSnapshot(made.c_str()));
-        if (c.ours) continue;
-        EXPECT_EQ(before, TreeSnapshot(staging_));
+        EXPECT_EQ(Narrow(c.expected + L"\\files"), Narrow(files.c_str()));
+        EXPECT_TRUE(IsLeftoverOfOurs(made.c_str()));
+        EXPECT_TRUE(TreeSnapshot(files.c_str()).empty());
+        EXPECT_FALSE(FileExists(c.expected + L"\\plan.txt"));
+        if (c.expected == root) continue;
+        EXPECT_EQ(before, TreeSnapshot(root));
         if (c.file) {
-            EXPECT_EQ("the user's", Bytes(staging_));
+            EXPECT_EQ("the user's", Bytes(root));
         }
     }
-    e2e::RemoveTree(staging_ + L".2");
+    e2e::RemoveTree(root + L".2");
 }
 
 }  // namespace

@@ -307,6 +307,7 @@ bool RunSequenceSteps() {
     SaveUILanguage(*ProgramLanguage());
     PathBuffer uninstallCommand;
     if (UninstallCommandFor(folder, uninstallCommand)) generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
+    ClearEveryLeftover(folder, true);
     if (!linked) return false;
     StartBrowserPrograms(browser.c_str());
     return true;

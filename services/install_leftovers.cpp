@@ -152,6 +152,6 @@ bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays) {
     return IsOurInstallFolder(folder) && ClearLeftoversBeside(folder, markWhatStays, false);
 }
 
-bool ClearLeftoversOfRemovedInstall(const wchar_t* folder, bool markWhatStays) {
+bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays) {
     return ClearLeftoversBeside(folder, markWhatStays, true);
 }

@@ -78,7 +78,8 @@ bool IsLeftoverName(const wchar_t* path);
 // when nothing of it is left.
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);
 
-// The same beside the folder of an install of ours that a removal the user
-// asked for has just removed (checked by that removal before it began),
-// interrupted kept installs included: the user asked for the browser to go.
-bool ClearLeftoversOfRemovedInstall(const wchar_t* folder, bool markWhatStays);
+// The same, interrupted kept installs included, beside the folder of an
+// install of ours that a removal the user asked for has just removed
+// (checked by that removal before it began), or that an install has just put
+// in place and registered: an older way back is of no use then.
+bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays);

@@ -1361,6 +1361,9 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
         ASSERT_TRUE(gate != nullptr);
         ResetEvent(gate);
+        // A gate of an earlier case still running from the temporary folder
+        // would keep the installer from copying its earlier uninstaller there.
+        AwaitProgramsBelow(e2e::TempFolder());
 
         e2e::StartedProgram installer;
         ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
@@ -1375,7 +1378,8 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
             EXPECT_TRUE(PollUntil([&] { return e2e::FolderExists(folder + L".earlier"); })) << "no kept copy";
         } else {
             EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(gateCopy + L".log"); }))
-                << "the earlier uninstaller did not start";
+                << "the earlier uninstaller did not start; the installer "
+                << (installer.Running() ? "still runs" : "has ended");
         }
         if (c.moment == kUninstallerEnded) {
             ASSERT_NO_FATAL_FAILURE(earlierRemoval());

@@ -4,6 +4,8 @@
 
 #include <cwchar>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "browser_places.h"
 #include "browser_setup.h"
@@ -15,21 +17,20 @@
 #include "install_leftovers.h"
 #include "kept_tree.h"
 #include "installer_state.h"
+#include "kept_keys.h"
 #include "product_identity.h"
 #include "restart_deletion.h"
 
-EarlierInstall::~EarlierInstall() {
-    // A kept link of a file that something holds open cannot go yet: it goes
-    // at the next restart, or with the next install's Keep.
-    if (!kept_.empty()) DeleteTreeNowOrAtRestart(kept_.c_str());
-}
+namespace {
 
-bool EarlierInstall::KeepKey(HKEY root, const wchar_t* path) {
+// The values and access list of the key at root\path, added to keys. True
+// when there is no such key, too.
+bool KeepKey(HKEY root, const wchar_t* path, std::vector<KeptKey>& keys) {
     HKEY key;
     LONG opened = RegOpenKeyExW(root, path, 0, KEY_READ, &key);
     if (opened == ERROR_FILE_NOT_FOUND) return true;  // nothing to keep
     if (opened != ERROR_SUCCESS) return false;
-    Key copy{root, path, {}, {}};
+    KeptKey copy{root, path, {}, {}};
     DWORD size = 0;
     RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
     if (size > 0) {
@@ -42,7 +43,7 @@ bool EarlierInstall::KeepKey(HKEY root, const wchar_t* path) {
                                &longestData, nullptr, nullptr) == ERROR_SUCCESS;
     for (DWORD i = 0; ok && i < count; ++i) {
         std::wstring name(longestName + 1, L'\0');
-        Value value{L"", 0, std::vector<BYTE>(longestData + 1)};
+        KeptValue value{L"", 0, std::vector<BYTE>(longestData + 1)};
         DWORD nameLength = longestName + 1, dataSize = longestData + 1;
         ok = RegEnumValueW(key, i, &name[0], &nameLength, nullptr, &value.type, value.data.data(), &dataSize) ==
              ERROR_SUCCESS;
@@ -51,8 +52,103 @@ bool EarlierInstall::KeepKey(HKEY root, const wchar_t* path) {
         copy.values.push_back(value);
     }
     RegCloseKey(key);
-    if (ok) keys_.push_back(copy);
+    if (ok) keys.push_back(copy);
     return ok;
+}
+
+bool WriteKeys(const wchar_t* path, const std::vector<KeptKey>& keys) {
+    const std::string bytes = KeptKeysBytes(keys);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    if (!ok) DeleteFileForce(path);
+    return ok;
+}
+
+// The kept keys of a kept install; a file too large to be one of ours is
+// not read. False when they are not all there (keys holds what was read).
+bool ReadKeys(const wchar_t* path, std::vector<KeptKey>& keys) {
+    const DWORD kLargestFile = 16u << 20;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0, size = GetFileSize(file, &high);
+    std::string bytes;
+    bool read = size != INVALID_FILE_SIZE && high == 0 && size <= kLargestFile;
+    if (read) {
+        bytes.resize(size);
+        DWORD got = 0;
+        read = size == 0 || (ReadFile(file, &bytes[0], size, &got, nullptr) && got == size);
+    }
+    CloseHandle(file);
+    return read && ReadKeptKeys(bytes, keys);
+}
+
+// One put-back for both roads: the failed install's own, and the next
+// start's after an install was ended from outside.
+void PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder) {
+    PathBuffer files, link, menu, keysFile;
+    if (!JoinPath(kept, L"files", files) || !JoinPath(kept, L"desktop.lnk", link) ||
+        !JoinPath(kept, L"menu", menu) || !JoinPath(kept, kKeptKeysFileName, keysFile))
+        return;
+    bool hadFiles = PathExists(files.c_str());
+    // The folder made again is an install folder: it has that security.
+    InstallFolderSecurity security(g_installer.IsAdmin);
+    if (hadFiles) PutBackTree(files.c_str(), folder, true, security.attributes());
+    if (PathExists(link.c_str()) && *desktopLink) {
+        if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
+        MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED);
+    }
+    if (PathExists(menu.c_str()) && *menuFolder) PutBackTree(menu.c_str(), menuFolder, false, nullptr);
+    std::vector<KeptKey> keys;
+    if (!ReadKeys(keysFile.c_str(), keys))
+        DebugLog(L"[Tirvo_setup]: the kept keys in %s are damaged: %u put back\n", kept, unsigned(keys.size()));
+    for (const KeptKey& copy : keys) {
+        SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
+        if (!copy.security.empty() && IsValidSecurityDescriptor(const_cast<BYTE*>(copy.security.data())))
+            attributes.lpSecurityDescriptor = const_cast<BYTE*>(copy.security.data());
+        HKEY key;
+        if (RegCreateKeyExW(copy.root, copy.path, 0, nullptr, 0, KEY_SET_VALUE, &attributes, &key, nullptr) !=
+            ERROR_SUCCESS) {
+            DebugLog(L"[Tirvo_setup]: cannot make %s again\n", copy.path);
+            continue;
+        }
+        for (const KeptValue& value : copy.values)
+            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
+        RegCloseKey(key);
+    }
+    // Put back: the kept install is now a leftover like any other.
+    DeleteFileForce(keysFile.c_str());
+    if (!hadFiles) return;
+    // The earlier uninstaller marked what it could not delete for the next
+    // restart: that is the put-back install now.
+    if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
+    // Its setup program's removal ran with the uninstaller: registered again.
+    StartBrowserSetup(folder);
+}
+
+// True when every item at the top of folder is one the kept files hold (or
+// a holding folder of an update): nothing of anyone else's would be lost.
+bool HoldsOnlyKeptItems(const wchar_t* folder, const wchar_t* files) {
+    std::vector<std::wstring> names;
+    if (!PathExists(folder)) return true;
+    if (!ListFolderItems(folder, names)) return false;
+    for (const std::wstring& name : names) {
+        PathBuffer keptItem;
+        if (!IsHoldingFolderName(name.c_str()) &&
+            (!JoinPath(files, name.c_str(), keptItem) || !PathExists(keptItem.c_str())))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+EarlierInstall::~EarlierInstall() {
+    // A kept link of a file that something holds open cannot go yet: it goes
+    // at the next restart, or with the next install's start.
+    if (!kept_.empty()) DeleteLeftover(kept_.c_str(), true);
 }
 
 bool EarlierInstall::Keep(const wchar_t* folder) {
@@ -60,61 +156,64 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
     bool ok = NormaliseFolder(folder, folder_) && DesktopLinkPath(g_installer.IsAdmin, language, desktopLink_) &&
               StartMenuFolderPath(language, menuFolder_);
     // Beside the folder, on its volume: links need no copy there. A leftover
-    // of an earlier run that cannot go yet keeps its name, and this one takes
-    // the next.
-    PathBuffer files, link, menu;
+    // of an earlier run that cannot go yet, or anything of someone else's,
+    // keeps its name, and this one takes the next.
+    PathBuffer files, link, menu, keysFile;
     ok = ok && FreeKeptInstallName(folder_.c_str(), kept_) && JoinPath(kept_.c_str(), L"files", files) &&
-         JoinPath(kept_.c_str(), L"desktop.lnk", link) && JoinPath(kept_.c_str(), L"menu", menu);
+         JoinPath(kept_.c_str(), L"desktop.lnk", link) && JoinPath(kept_.c_str(), L"menu", menu) &&
+         JoinPath(kept_.c_str(), kKeptKeysFileName, keysFile);
     if (!ok) {
         kept_.clear();
         return false;
     }
-    // The kept install is put back as the install folder: it has its security.
-    ok = CreateInstallFolder(kept_.c_str(), g_installer.IsAdmin);
+    ok = MakeLeftoverFolder(kept_.c_str());
     if (!ok) kept_.clear();
     if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str(), true);
     if (ok && PathExists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
     if (ok && PathExists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str(), false);
-    ok = ok && KeepKey(HKEY_CURRENT_USER, kBrowserUninstallKey) && KeepKey(HKEY_CURRENT_USER, kProductKey);
+    std::vector<KeptKey> keys;
+    ok = ok && KeepKey(HKEY_CURRENT_USER, kBrowserUninstallKey, keys) && KeepKey(HKEY_CURRENT_USER, kProductKey, keys);
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         // Parents first: the order they are made again in.
         for (auto key = std::rbegin(kBrowserKeys); key != std::rend(kBrowserKeys); ++key)
-            ok = ok && KeepKey(root, *key);
+            ok = ok && KeepKey(root, *key, keys);
+    // Last: a kept install with its keys is a whole one, the way back.
+    ok = ok && WriteKeys(keysFile.c_str(), keys);
     if (!ok) DebugLog(L"[Tirvo_setup]: the earlier install in %s cannot be kept\n", folder);
     return ok;
 }
 
 void EarlierInstall::PutBack() {
-    PathBuffer files, link, menu;
-    if (kept_.empty() || !JoinPath(kept_.c_str(), L"files", files) || !JoinPath(kept_.c_str(), L"desktop.lnk", link) ||
-        !JoinPath(kept_.c_str(), L"menu", menu))
-        return;
-    bool hadFiles = PathExists(files.c_str());
-    InstallFolderSecurity security(g_installer.IsAdmin);
-    if (hadFiles) PutBackTree(files.c_str(), folder_.c_str(), true, security.attributes());
-    if (PathExists(link.c_str())) {
-        if (IsFile(desktopLink_.c_str())) DeleteFileForce(desktopLink_.c_str());
-        MoveFileExW(link.c_str(), desktopLink_.c_str(), MOVEFILE_COPY_ALLOWED);
-    }
-    if (PathExists(menu.c_str())) PutBackTree(menu.c_str(), menuFolder_.c_str(), false, nullptr);
-    for (const Key& copy : keys_) {
-        SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
-        if (!copy.security.empty()) attributes.lpSecurityDescriptor = const_cast<BYTE*>(copy.security.data());
-        HKEY key;
-        if (RegCreateKeyExW(copy.root, copy.path, 0, nullptr, 0, KEY_SET_VALUE, &attributes, &key, nullptr) !=
-            ERROR_SUCCESS) {
-            DebugLog(L"[Tirvo_setup]: cannot make %s again\n", copy.path);
+    if (!kept_.empty()) PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str());
+}
+
+bool PutBackInterruptedInstall(const wchar_t* folder) {
+    // The newest: an older one still there is one whose install went on.
+    PathBuffer newest;
+    FILETIME newestTime = {0, 0};
+    for (int number = 1; number <= kKeptInstallNames; ++number) {
+        PathBuffer kept, keysFile;
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!KeptInstallName(folder, number, kept) || !IsInterruptedKeptInstall(kept.c_str()) ||
+            !JoinPath(kept.c_str(), kKeptKeysFileName, keysFile) ||
+            !GetFileAttributesExW(keysFile.c_str(), GetFileExInfoStandard, &data))
             continue;
+        if (newest.empty() || CompareFileTime(&data.ftLastWriteTime, &newestTime) > 0) {
+            newest.assign(kept.c_str());
+            newestTime = data.ftLastWriteTime;
         }
-        for (const Value& value : copy.values)
-            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
-        RegCloseKey(key);
     }
-    if (!hadFiles) return;
-    // The earlier uninstaller marked what it could not delete for the next
-    // restart: that is the put-back install now.
-    if (!ForgetRestartDeletionsIn(folder_.c_str()))
-        DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder_.c_str());
-    // Its setup program's removal ran with the uninstaller: registered again.
-    StartBrowserSetup(folder_.c_str());
+    if (newest.empty()) return false;
+    PathBuffer spelled, files, desktopLink, menuFolder;
+    const LanguageRecord& language = *ProgramLanguage();
+    if (!NormaliseFolder(folder, spelled) || !JoinPath(newest.c_str(), L"files", files)) return false;
+    if (!IsOurInstallFolder(spelled.c_str()) && !HoldsOnlyKeptItems(spelled.c_str(), files.c_str())) {
+        DebugLog(L"[Tirvo_setup]: %s holds what %s does not: not put back\n", spelled.c_str(), newest.c_str());
+        return false;
+    }
+    if (!DesktopLinkPath(g_installer.IsAdmin, language, desktopLink)) desktopLink.clear();
+    if (!StartMenuFolderPath(language, menuFolder)) menuFolder.clear();
+    DebugLog(L"[Tirvo_setup]: putting back the install %s kept\n", newest.c_str());
+    PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str());
+    return true;
 }

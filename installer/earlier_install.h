@@ -9,9 +9,6 @@
 // them.
 #include <windows.h>
 
-#include <string>
-#include <vector>
-
 #include "fixed_string.h"
 
 class EarlierInstall {
@@ -22,8 +19,9 @@ public:
     // The kept files go on every road.
     ~EarlierInstall();
 
-    // Keeps what the uninstaller of the install in folder removes. False
-    // when something could not be kept: that uninstaller must not run then.
+    // Keeps what the uninstaller of the install in folder removes, its
+    // registry keys written into the kept install last. False when something
+    // could not be kept: that uninstaller must not run then.
     bool Keep(const wchar_t* folder);
 
     // Puts the earlier install back as it was kept: its files (and none the
@@ -33,19 +31,14 @@ public:
     void PutBack();
 
 private:
-    struct Value {
-        std::wstring name;
-        DWORD type;
-        std::vector<BYTE> data;
-    };
-    struct Key {
-        HKEY root;
-        const wchar_t* path;
-        std::vector<BYTE> security;  // its access list, given again to a key made anew
-        std::vector<Value> values;
-    };
-    bool KeepKey(HKEY root, const wchar_t* path);
-
     PathBuffer folder_, desktopLink_, menuFolder_, kept_;
-    std::vector<Key> keys_;
 };
+
+// An install ended from outside leaves its kept install beside the folder,
+// with its keys: while those are there, it is the only way back to the
+// earlier browser (whose uninstaller may have run on). Puts back the newest
+// such kept install of folder, as PutBack would have; its keys then go, so
+// that it counts as cleared (install_leftovers.h). A folder that has become
+// a user's since (an item at its top the kept install does not hold, and no
+// install of ours) is left alone. True when one was put back.
+bool PutBackInterruptedInstall(const wchar_t* folder);

@@ -233,13 +233,14 @@ bool HasSequencePrograms(const wchar_t* staging) {
 }
 
 // The staging folder of one install: whatever is left in it goes on every
-// road, so a failed install leaves none behind.
+// road, so a failed install leaves none behind (what something holds stays
+// marked as ours, for the next start to clear).
 class StagingFolder {
 public:
     ~StagingFolder() {
-        if (!path.empty()) DeleteDirectoryTree(path.c_str());
+        if (!path.empty()) DeleteLeftover(path.c_str(), false);
     }
-    PathBuffer path;
+    PathBuffer path, files;  // the marked folder, and the payload's inside it
 };
 
 // Unpacks the browser once, into the staging folder beside the install
@@ -249,11 +250,10 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
     bool unpacked = false;
-    if (BrowserArchivePath(archive) && StagingFolderFor(folder, staging.path) &&
-        MakeStagingFolder(staging.path.c_str(), g_installer.IsAdmin)) {
-        int result = ExtractArchive(archive.c_str(), staging.path.c_str(), OnExtractProgress);
+    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, g_installer.IsAdmin, staging.path, staging.files)) {
+        int result = ExtractArchive(archive.c_str(), staging.files.c_str(), OnExtractProgress);
         if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
-        unpacked = result == 0 && HasSequencePrograms(staging.path.c_str());
+        unpacked = result == 0 && HasSequencePrograms(staging.files.c_str());
     }
     if (!unpacked && folderIsNew) RemoveDirectoryW(folder);
     return unpacked;
@@ -269,7 +269,7 @@ bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
     if (folderIsNew) RemoveDirectoryW(folder);
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
-    if (PlaceStagedFolder(staging.path.c_str(), folder)) return true;
+    if (PlaceStagedFolder(staging.files.c_str(), folder)) return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;
@@ -294,6 +294,15 @@ bool RunSequenceSteps() {
                  g_installer.InstallFolder.c_str());
         return false;
     }
+    // An install ended from outside left its kept install as the only copy
+    // of the earlier browser: that comes back first, with its entry, keys
+    // and shortcuts; only then are the leftovers beside an install cleared.
+    if (PutBackInterruptedInstall(g_installer.InstallFolder.c_str()) && !earlierNamed)
+        earlierNamed = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder) &&
+                       SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str());
+    if (earlierNamed && !SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str()) &&
+        PutBackInterruptedInstall(earlierFolder.c_str()))
+        ClearInstallLeftovers(earlierFolder.c_str(), true);
     // Checked again under the lock, where no install of ours is half-way
     // into the folder: whatever road chose it, the user's folder stays as it is.
     if (!MayInstallInto(g_installer.InstallFolder.c_str())) {
@@ -345,6 +354,7 @@ bool RunSequenceSteps() {
     SaveUILanguage(*ProgramLanguage());
     PathBuffer uninstallCommand;
     if (UninstallCommandFor(folder, uninstallCommand)) generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
+    ClearEveryLeftover(folder, true);
     if (!linked) return false;
     StartBrowserPrograms(browser.c_str());
     return true;

@@ -42,12 +42,20 @@ bool MoveItem(const wchar_t* from, const wchar_t* to) {
 
 }  // namespace
 
-bool MakeStagingFolder(const wchar_t* staging, bool everyUser) {
-    if (PathExists(staging)) {
-        DeleteDirectoryTree(staging);
-        DeleteFileForce(staging);
+bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files) {
+    for (int number = 1; number <= kStagingFolderNames; ++number) {
+        PathBuffer name, inside;
+        if (!StagingFolderName(folder, number, name) || !JoinPath(name.c_str(), L"files", inside)) return false;
+        // A leftover of an interrupted run of ours goes; what someone else
+        // has under that name stays, and the next name is tried.
+        RemoveEmptyFolder(name.c_str());
+        if (IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
+        if (!MakeLeftoverFolder(name.c_str())) continue;
+        if (CreateInstallFolder(inside.c_str(), everyUser)) return staging.assign(name.c_str()) && files.assign(inside.c_str());
+        DeleteLeftover(name.c_str(), false);
     }
-    return CreateInstallFolder(staging, everyUser);
+    DebugLog(L"[Tirvo_setup]: no staging folder beside %s\n", folder);
+    return false;
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {

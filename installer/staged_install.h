@@ -5,14 +5,17 @@
 // every file is written and checked. A failure at any point leaves the
 // earlier install as it was.
 #include "fixed_string.h"
-#include "install_leftovers.h"  // StagingFolderFor
+#include "install_leftovers.h"  // StagingFolderName, the mark
 
 
-// Creates the staging folder empty; a leftover of an interrupted run is
-// removed first. It becomes the install folder, so it is made with the
-// install folder's security (folder_security.h; everyUser: a machine-wide
-// install). False when it cannot be made empty.
-bool MakeStagingFolder(const wchar_t* staging, bool everyUser);
+// Creates the staging folder of folder (StagingFolderName) with its mark
+// (MakeLeftoverFolder) and the empty folder the payload goes into, files,
+// inside it: that one is placed, so it is made with the install folder's
+// security (folder_security.h; everyUser: a machine-wide install), so the mark never reaches the install, and
+// the staging folder stays marked as ours on every road. A leftover of ours
+// of an interrupted run is removed first, and a name taken by anything else
+// is passed over for the next. False when no name can be made.
+bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files);
 
 // Moves every item at the top of staging into folder, each by one rename; a
 // folder that is not there yet is staging itself, renamed. An item of folder with the same name is first moved

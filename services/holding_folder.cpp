@@ -26,7 +26,13 @@ bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays) {
     } else {
         DeleteDirectoryTree(tree);
     }
-    if (GetFileAttributesW(tree) == INVALID_FILE_ATTRIBUTES) return true;
+    if (GetFileAttributesW(tree) == INVALID_FILE_ATTRIBUTES) {
+        // Marks an earlier try left on it would otherwise delete whatever
+        // takes its name before the next restart (a new kept install, a new
+        // holding folder).
+        ForgetRestartDeletionsIn(tree);
+        return true;
+    }
     // Only an administrator may mark; a refused mark leaves the folder to the
     // next start of an updater or installer.
     if (markWhatStays) MarkTreeForDeletionAtRestart(tree);

@@ -18,7 +18,9 @@ bool IsHoldingFolderName(const wchar_t* name);
 
 // Deletes the folder tree; what cannot go now (a program running from it, a
 // file held open) is marked for deletion at the next restart when
-// markWhatStays. True when the tree is gone.
+// markWhatStays. Once the tree is gone, the restart marks on it and on what
+// was in it are taken back (for the product's leftover names only, see
+// ForgetRestartDeletionsIn). True when the tree is gone.
 bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays = true);
 
 // DeleteTreeNowOrAtRestart for every holding folder of folder, and only when

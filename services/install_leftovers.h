@@ -4,18 +4,23 @@
 // installer's earlier_install.h), the staging folder it unpacks into and the
 // holding folders (holding_folder.h).
 // A file that something still holds keeps them for a while; the next updater
-// or installer that starts clears them, and a removal takes them with the
-// install folder. An install under way holds the install lock: nothing of
-// its folder is cleared meanwhile, as its kept install is its way back.
+// or installer that starts clears them once an install of ours is in place,
+// and a removal takes them with the install folder. An install under way
+// holds the install lock: nothing of its folder is cleared meanwhile, as its
+// kept install is its way back.
+// These names may as well be a user's own folders: a kept install or a
+// staging folder is the product's only when it holds the mark made first
+// inside it (MakeLeftoverFolder); any other folder of such a name is left
+// alone, and the install takes the next name.
 #include <windows.h>
 
 #include "fixed_string.h"
 #include "install_lock.h"
 
-// The kept install of folder: "<folder>.earlier", or when a leftover of that
-// name cannot go yet, "<folder>.earlier.2" to "<folder>.earlier.9". Only
-// these names, beside a folder whose last part is the browser's folder name,
-// are kept installs.
+// The kept install of folder: "<folder>.earlier", or when that name is taken
+// (a leftover that cannot go yet, a folder of someone else's),
+// "<folder>.earlier.2" to "<folder>.earlier.9". Only these names, beside a
+// folder whose last part is the browser's folder name, are kept installs.
 constexpr int kKeptInstallNames = 9;
 // The name of the given number (1 to kKeptInstallNames). False when folder is
 // not a browser folder or the name does not fit.
@@ -24,13 +29,57 @@ bool KeptInstallName(const wchar_t* folder, int number, PathBuffer& out);
 bool FreeKeptInstallName(const wchar_t* folder, PathBuffer& out);
 
 // The staging folder of an install folder: the folder's path followed by
-// ".staging", or for a drive's root a "~tirvo.staging" folder inside it.
-// False when it does not fit.
+// ".staging" (number 1) or ".staging.2" to ".staging.9", or for a drive's
+// root a "~tirvo.staging" folder (with the same numbers) inside it. False
+// when it does not fit or number is out of range.
+constexpr int kStagingFolderNames = 9;
+bool StagingFolderName(const wchar_t* folder, int number, PathBuffer& out);
+// The first of them.
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 
-// Clears the kept installs and the staging folder beside folder (only beside
-// a folder whose last part is the browser's folder name) and, when folder is
-// an install of ours, its holding folders; what cannot go now is marked for deletion at
-// the next restart when markWhatStays. Does nothing while another process
-// installs there. True when nothing of it is left.
+// Creates the folder at path and, first inside it, the mark that makes it the
+// product's. False when path is taken or the mark cannot be made (nothing is
+// left then).
+bool MakeLeftoverFolder(const wchar_t* path);
+// True for a real folder (not a link) at path that holds the mark.
+bool IsLeftoverOfOurs(const wchar_t* path);
+// Removes an empty folder at path that has no mark: one that a run ended
+// between making it and marking it left, or anyone's empty folder of that
+// name (nothing is lost with it).
+void RemoveEmptyFolder(const wchar_t* path);
+// The mark's name, which nothing an install places may carry.
+constexpr wchar_t kLeftoverMarkName[] = L"tirvo.leftover";
+
+// The file a whole kept install holds its registry keys in, written last
+// (the installer's kept_keys.h). While it is there, the install that made it
+// has not ended by its own road: the kept install is the way back, for the
+// next start of the installer to put back, and no start clears it.
+constexpr wchar_t kKeptKeysFileName[] = L"registry.keys";
+// True for a kept install of ours that holds that file.
+bool IsInterruptedKeptInstall(const wchar_t* path);
+
+// Deletes a leftover of ours, its mark last: what cannot go yet (a file held
+// open) stays marked as ours, for the next start to clear, and is marked for
+// deletion at the next restart when markWhatStays. Once it is gone, its
+// restart marks are taken back. True when it is gone.
+bool DeleteLeftover(const wchar_t* path, bool markWhatStays);
+
+// True when path, in any spelling, is one of the names above (a kept
+// install's or a staging folder's, beside a browser folder) or a holding
+// folder's inside a browser folder: the product's own leftover names.
+bool IsLeftoverName(const wchar_t* path);
+
+// Clears the kept installs (but interrupted ones) and staging folders of ours
+// beside folder and its holding folders, only once folder is an install of
+// ours (a kept install beside a folder without one is the way back to the
+// earlier browser); what
+// cannot go now is marked for deletion at the next restart when
+// markWhatStays. Does nothing while another process installs there. True
+// when nothing of it is left.
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);
+
+// The same, interrupted kept installs included, beside the folder of an
+// install of ours that a removal the user asked for has just removed
+// (checked by that removal before it began), or that an install has just put
+// in place and registered: an older way back is of no use then.
+bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays);

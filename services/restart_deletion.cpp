@@ -10,6 +10,7 @@
 #include "file_services.h"
 #include "fixed_string.h"
 #include "folder_spelling.h"
+#include "install_leftovers.h"
 #include "tree_walk.h"
 
 namespace {
@@ -141,7 +142,7 @@ std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstri
 }
 
 bool ForgetRestartDeletionsIn(const wchar_t* folder) {
-    if (!LastPartIs(folder, BrowserFolderName())) return true;
+    if (!LastPartIs(folder, BrowserFolderName()) && !IsLeftoverName(folder)) return true;
     HKEY key = nullptr;
     LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key);
     std::vector<std::wstring> operations;

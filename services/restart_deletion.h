@@ -23,7 +23,8 @@ std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstri
                                                     const wchar_t* folder);
 
 // Takes back the marks of folder and of what is inside it, only for a folder
-// the product names (its last part is the browser's folder name): another
+// the product names (its last part is the browser's folder name, or it is
+// one of the product's leftover names, install_leftovers.h): another
 // program's marks elsewhere are never touched. True when none were there (or
 // folder is not the browser's) or they are gone; false when the value could
 // not be read or written (only an administrator may write it).

@@ -143,9 +143,10 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
         unpinShortcut(pinned.c_str());
 
     bool removed = RemoveInstallFolder(folder);
-    // What an install kept aside beside the folder goes with it (not while an
-    // installer that asked for this removal may still need it back).
-    ClearInstallLeftovers(folder, !stopEarly);
+    // What an install kept aside beside the folder goes with it, but on the
+    // silent road: an installer asked for that removal, and its kept install
+    // and staging folder are its way back, even once it has ended halfway.
+    if (!stopEarly) ClearEveryLeftover(folder, true);
     if (removed) return RemovalEnd::kRemoved;
     DebugLog(L"[Tirvo_uninstall]: %s could not be removed whole\n", folder);
     return RemovalEnd::kFilesLeft;

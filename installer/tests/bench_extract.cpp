@@ -27,8 +27,8 @@ int PayloadStep(const wchar_t* archive, const wchar_t* folder) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    PathBuffer staging;
-    if (!StagingFolderFor(folder, staging) || !MakeStagingFolder(staging.c_str(), false)) return 2;
+    PathBuffer root, staging;
+    if (!MakeStagingFolder(folder, false, root, staging)) return 2;
     LARGE_INTEGER unpacked;
     int result = ExtractArchive(archive, staging.c_str(), nullptr);
     QueryPerformanceCounter(&unpacked);
@@ -36,7 +36,7 @@ int PayloadStep(const wchar_t* archive, const wchar_t* folder) {
         KillRunningArchiveExes(archive, folder);
         if (!PlaceStagedFolder(staging.c_str(), folder)) result = 2;
     }
-    DeleteDirectoryTree(staging.c_str());
+    DeleteDirectoryTree(root.c_str());
     QueryPerformanceCounter(&end);
     double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
     PROCESS_MEMORY_COUNTERS memory = {};

@@ -66,7 +66,11 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StageBrowser()); }
     // A staged browser: programs at the top, a folder with files.
     void StageBrowser() {
-        ASSERT_TRUE(MakeStagingFolder(staging_.c_str(), false));
+        e2e::RemoveTree(stagingRoot_);
+        PathBuffer root, files;
+        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), false, root, files));
+        ASSERT_EQ(Narrow(stagingRoot_), Narrow(root.c_str()));
+        ASSERT_EQ(Narrow(staging_), Narrow(files.c_str()));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\Tirvo_Browser.exe", "new browser"));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\updater.exe", "new updater"));
         CreateDirectoryW((staging_ + L"\\locales").c_str(), nullptr);
@@ -87,11 +91,13 @@ protected:
         EXPECT_EQ("new locale", Bytes(folder_ + L"\\locales\\zh-CN.pak"));
         EXPECT_FALSE(FileExists(folder_ + L"\\locales\\old.pak"));  // the earlier folder went whole
         EXPECT_TRUE(TreeSnapshot(staging_).empty());
+        EXPECT_FALSE(FileExists(folder_ + L"\\" + kLeftoverMarkName));  // never placed
     }
 
     e2e::ScratchFolder scratch_{L"tirvo_staged_test"};
     std::wstring folder_ = scratch_ / L"Tirvo浏览器";
-    std::wstring staging_ = scratch_ / L"Tirvo浏览器.staging";
+    std::wstring stagingRoot_ = scratch_ / L"Tirvo浏览器.staging";
+    std::wstring staging_ = stagingRoot_ + L"\\files";
 };
 
 TEST(StagingFolder, SitsBesideTheInstallFolder) {
@@ -221,10 +227,49 @@ TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
     EXPECT_EQ(staged, TreeSnapshot(staging_));
 }
 
-TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsALeftover) {
-    ASSERT_TRUE(MakeStagingFolder(staging_.c_str(), false));
-    EXPECT_TRUE(FolderExists(staging_));
-    EXPECT_TRUE(TreeSnapshot(staging_).empty());
+// A staging folder of ours that an interrupted run left is cleared and used
+// again, and so is an empty folder of that name; a folder or file of someone
+// else's under that name stays whole, and the next name is used. The payload
+// goes into a folder inside, so the mark is never placed.
+TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsOnlyALeftoverOfOurs) {
+    const std::wstring root = stagingRoot_;
+    struct Case {
+        const char* what;
+        bool ours, file;
+        std::wstring expected;
+    } cases[] = {
+        {"a leftover of ours", true, false, root},
+        {"an empty folder", false, false, root},
+        {"a folder of the user's", false, false, root + L".2"},
+        {"a file of the user's", false, true, root + L".2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::RemoveTree(root);
+        e2e::RemoveTree(root + L".2");
+        if (c.file) {
+            ASSERT_TRUE(WriteFileBytes(root, "the user's"));
+        } else {
+            ASSERT_TRUE(c.ours ? MakeLeftoverFolder(root.c_str()) : CreateDirectoryW(root.c_str(), nullptr));
+            if (c.expected != root || c.ours) {
+                ASSERT_TRUE(WriteFileBytes(root + L"\\plan.txt", "left there"));
+            }
+        }
+        std::map<std::wstring, std::string> before = TreeSnapshot(root);
+        PathBuffer made, files;
+        ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), false, made, files));
+        EXPECT_EQ(Narrow(c.expected), Narrow(made.c_str()));
+        EXPECT_EQ(Narrow(c.expected + L"\\files"), Narrow(files.c_str()));
+        EXPECT_TRUE(IsLeftoverOfOurs(made.c_str()));
+        EXPECT_TRUE(TreeSnapshot(files.c_str()).empty());
+        EXPECT_FALSE(FileExists(c.expected + L"\\plan.txt"));
+        if (c.expected == root) continue;
+        EXPECT_EQ(before, TreeSnapshot(root));
+        if (c.file) {
+            EXPECT_EQ("the user's", Bytes(root));
+        }
+    }
+    e2e::RemoveTree(root + L".2");
 }
 
 // The staging folder becomes the install folder by one rename: a machine-wide
@@ -251,7 +296,8 @@ TEST_F(PlaceStagedFolderTest, TheStagingFolderHasTheInstallFoldersSecurity) {
         SCOPED_TRACE(everyUser ? "for every user" : "for this user");
         g_made = FolderMade();
         g_installFolderMaking = RecordFolderMade;
-        bool made = MakeStagingFolder(staging_.c_str(), everyUser);
+        PathBuffer root, files;
+        bool made = MakeStagingFolder(folder_.c_str(), everyUser, root, files);
         g_installFolderMaking = nullptr;
         EXPECT_TRUE(made);
         EXPECT_EQ(g_made.path, staging_);

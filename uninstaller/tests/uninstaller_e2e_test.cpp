@@ -351,14 +351,16 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
 // the user's named like ours, is not an install: nothing in it is ended or
 // deleted, and the install the entry names keeps its entry and product key.
 // A copy of ours elsewhere goes, but the entry and the key stay with the
-// install they name; its removal then takes them, and the earlier install it
-// kept aside beside it.
+// install they name; its removal then takes them. The earlier install an
+// install kept aside beside it stays on this road: an installer asked for
+// the removal, and that is its way back.
 TEST_F(UninstallerE2E, FolderNamedLikeTheInstallOrACopyOfItLeavesTheInstallAndItsEntry) {
     const std::wstring folder = DefaultFolder();
     const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
     ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
     ASSERT_TRUE(MakeFolders(folder + L".earlier\\files"));
     ASSERT_TRUE(e2e::WriteFileBytes(folder + L".earlier\\files\\uninstall.exe", "kept aside"));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L".earlier\\tirvo.leftover", ""));
 
     const std::wstring notes = Extra(L"C:\\users\\Public\\Tirvo浏览器 notes");
     ASSERT_TRUE(MakeFolders(notes));
@@ -393,7 +395,7 @@ TEST_F(UninstallerE2E, FolderNamedLikeTheInstallOrACopyOfItLeavesTheInstallAndIt
     run = RunUninstaller(L"-uninstallDIR=\"" + folder + L"\" -silent");
     ASSERT_TRUE(run.finished);
     EXPECT_FALSE(e2e::FolderExists(folder));
-    EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+    EXPECT_TRUE(e2e::FileExists(folder + L".earlier\\files\\uninstall.exe"));
     ExpectUninstalled(chinese);
 }
 

@@ -454,7 +454,7 @@ TEST_F(InstallerE2E, SilentReinstallTakesBackTheRestartDeletionsOfItsFolder) {
     std::wstring folder = DefaultFolder();
     const std::wstring file = folder + L"\\" + PayloadManifest().back().path;
     const std::vector<std::wstring> others = {
-        L"\\??\\" + folder + L".earlier\\files", L"",
+        L"\\??\\" + folder + L".extra\\files", L"",
         L"\\??\\" + folder + L"\\old.txt", L"!\\??\\" + folder + L".earlier\\old.txt",
     };
     // The folder is still there, or was removed by hand since (the new one
@@ -645,6 +645,9 @@ TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
     EXPECT_FALSE(e2e::FolderExists(holding[0]));
     EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
     EXPECT_TRUE(e2e::FileExists(folder + L"\\updater.exe"));
+    // What went took its restart marks with it.
+    for (const std::wstring& marked : e2e::RestartDeletions())
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marked.c_str())) << Utf8Of(marked);
 }
 
 // What an update could not delete is marked for the next restart once: the
@@ -1293,6 +1296,7 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     std::map<std::wstring, std::string> kept = e2e::TreeSnapshot(folder + L".earlier");
     kept.erase(L"files");
     kept.erase(L"files\\version.txt");
+    kept.erase(L"tirvo.leftover");  // what stays is marked as ours until it goes
     EXPECT_TRUE(kept.empty());
     EXPECT_TRUE(MarkedForRestart(folder + L".earlier"));
     RemoveTree(folder + L".earlier");
@@ -1698,6 +1702,170 @@ TEST_F(InstallerE2E, FailedShortcutStepLeavesTheBrowserRemovable) {
     EXPECT_FALSE(e2e::FileExists(DesktopLink()));
 }
 
+
+// Polls cond every millisecond, for a moment a program passes quickly; false
+// after 30 s.
+template <class Cond>
+bool PollUntil(Cond cond) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(1))
+        if (cond()) return true;
+    return false;
+}
+
+// Names beside the install folder that an install uses for itself (its kept
+// earlier install, its staging folder) may be a user's own folders: they are
+// never cleared, beside a user's folder nor beside an install of ours, and
+// the install takes fresh names instead.
+TEST_F(InstallerE2E, SilentReinstallLeavesTheUsersFoldersOfLeftoverNamesAlone) {
+    SetWindowsVersion(L"win7");
+    struct Case {
+        const char* what;
+        std::wstring folder;       // the install folder the run meets
+        std::wstring arguments;
+        bool folderOfTheUser;      // the install folder itself holds a user's file
+    } cases[] = {
+        {"beside a user's folder of the browser's name", MakeFolder(L"C:\\u") + L"\\" + kFolderName,
+         L"-silentInstall -netInstallDIR=\"C:\\u\"", true},
+        {"beside the default folder, nothing installed", DefaultFolder(), L"-silentInstall", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        std::map<std::wstring, std::string> users = {
+            {c.folder + L".earlier\\notes.txt", "the user's notes"},
+            {c.folder + L".earlier.3\\letter.txt", "the user's letter"},
+            {c.folder + L".staging\\plan.txt", "the user's plan"},
+        };
+        if (c.folderOfTheUser) users[c.folder + L"\\photo.jpg"] = "the user's photo";
+        for (const auto& file : users) {
+            SHCreateDirectoryExW(nullptr, file.first.substr(0, file.first.rfind(L'\\')).c_str(), nullptr);
+            ASSERT_TRUE(e2e::WriteFileBytes(file.first, file.second));
+        }
+        // Into nothing, then over the install; a folder of the user's may be
+        // refused.
+        for (int run = 0; run < (c.folderOfTheUser ? 1 : 2); ++run) {
+            e2e::RunResult result = RunInstaller(c.arguments);
+            ASSERT_TRUE(result.finished);
+            if (!c.folderOfTheUser) {
+                EXPECT_EQ(0u, result.exitCode);
+                EXPECT_TRUE(e2e::FileExists(c.folder + L"\\Tirvo_Browser.exe"));
+                ExpectRegistered(c.folder);
+            }
+            AwaitProgramsBelow(c.folder);
+            for (const auto& file : users) {
+                std::string bytes;
+                EXPECT_TRUE(e2e::ReadFileBytes(file.first, bytes)) << Utf8Of(file.first);
+                EXPECT_EQ(file.second, bytes);
+            }
+        }
+        for (const auto& file : users) RemoveTree(file.first.substr(0, file.first.rfind(L'\\')));
+        RemoveTree(c.folder + L".staging.2");
+    }
+}
+
+// An install ended from outside never loses the earlier browser: ended as
+// its kept copy appears, while the earlier uninstaller runs (which then
+// removes the earlier install as it would, the installer being gone), or once
+// that uninstaller has ended. The earlier browser is then in place or kept
+// beside its folder, and the next install leaves a working browser that a
+// removal through its entry takes whole.
+TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    enum Moment { kKeptCopyAppears, kUninstallerRuns, kUninstallerEnded };
+    struct Case { const char* what; Moment moment; } cases[] = {
+        {"as the kept copy appears", kKeptCopyAppears},
+        {"while the earlier uninstaller runs", kUninstallerRuns},
+        {"once the earlier uninstaller has ended", kUninstallerEnded},
+    };
+    const std::wstring gateCopy = TempFolder() + L"uninstall.exe";
+    const std::wstring removal = TempFolder() + L"removal_uninstall.exe";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        RemoveTree(folder + L".staging");
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        AwaitProgramsBelow(folder);
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(),
+                              (folder + L"\\uninstall.exe").c_str(), FALSE));
+        HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
+        ASSERT_TRUE(gate != nullptr);
+        ResetEvent(gate);
+        // A gate of an earlier case still running from the temporary folder
+        // would keep the installer from copying its earlier uninstaller there.
+        AwaitProgramsBelow(e2e::TempFolder());
+
+        e2e::StartedProgram installer;
+        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        // The earlier uninstaller's work, as it goes on whatever became of
+        // the installer that started it.
+        auto earlierRemoval = [&] {
+            ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), removal.c_str(), FALSE));
+            e2e::RunResult removed = RunInstaller(L"-uninstallDIR=\"" + folder + L"\" -silent -cover", removal);
+            ASSERT_TRUE(removed.finished);
+        };
+        if (c.moment == kKeptCopyAppears) {
+            EXPECT_TRUE(PollUntil([&] { return e2e::FolderExists(folder + L".earlier"); })) << "no kept copy";
+        } else {
+            EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(gateCopy + L".log"); }))
+                << "the earlier uninstaller did not start; the installer "
+                << (installer.Running() ? "still runs" : "has ended");
+        }
+        if (c.moment == kUninstallerEnded) {
+            ASSERT_NO_FATAL_FAILURE(earlierRemoval());
+            SetEvent(gate);
+            // A running program's file cannot be opened for writing alone.
+            EXPECT_TRUE(PollUntil([&] {
+                HANDLE file = CreateFileW(gateCopy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                if (file == INVALID_HANDLE_VALUE) return false;
+                CloseHandle(file);
+                return true;
+            })) << "the earlier uninstaller did not end";
+        }
+        if (installer.Running()) TerminateProcess(installer.process, 9);
+        installer.Finish(kInstallTimeoutMs);
+        SetEvent(gate);
+        // Its clean-up then runs with no install lock held.
+        if (c.moment == kUninstallerRuns) {
+            ASSERT_NO_FATAL_FAILURE(earlierRemoval());
+        }
+        e2e::WaitUntil([&] { return e2e::ProcessesBelow(TempFolder()).empty(); });
+
+        bool inPlace = e2e::FileExists(folder + L"\\Tirvo_Browser.exe");
+        bool keptBeside = false;
+        for (int n = 1; n <= 9; ++n) {
+            std::wstring kept = folder + L".earlier" + (n > 1 ? L"." + std::to_wstring(n) : L"");
+            keptBeside = keptBeside || e2e::FileExists(kept + L"\\files\\Tirvo_Browser.exe");
+        }
+        EXPECT_TRUE(inPlace || keptBeside) << "the earlier browser is lost";
+
+        RemoveTree(gateCopy + L".log");
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        // Put back first, with its entry: its uninstaller ran again.
+        if (!inPlace) ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent");
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        ExpectShortcuts(folder);
+        AwaitProgramsBelow(folder);
+        EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+
+        std::wstring command;
+        ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", command));
+        std::wstring entryFolder = command.substr(0, command.rfind(L"\\Tirvo_Desktop.exe --uninstall"));
+        ASSERT_TRUE(CopyFileW((entryFolder + L"\\uninstall.exe").c_str(), removal.c_str(), FALSE));
+        e2e::RunResult removed = RunInstaller(L"-uninstallDIR=\"" + entryFolder + L"\" -silent", removal);
+        ASSERT_TRUE(removed.finished);
+        EXPECT_FALSE(e2e::FolderExists(folder));
+        EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+        EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
+        EXPECT_FALSE(e2e::FileExists(DesktopLink()));
+        EXPECT_FALSE(e2e::FolderExists(StartMenuFolder()));
+        CloseHandle(gate);
+        RemoveTree(removal);
+    }
+}
 
 // ---- the installer's windows ----
 

@@ -1778,7 +1778,6 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         {"while the earlier uninstaller runs", kUninstallerRuns},
         {"once the earlier uninstaller has ended", kUninstallerEnded},
     };
-    const std::wstring gateCopy = TempFolder() + L"uninstall.exe";
     const std::wstring removal = TempFolder() + L"removal_uninstall.exe";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1797,6 +1796,8 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
 
         e2e::StartedProgram installer;
         ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        // The installer's copy of the earlier uninstaller, named after it.
+        std::wstring gateCopy;
         // The earlier uninstaller's work, as it goes on whatever became of
         // the installer that started it.
         auto earlierRemoval = [&] {
@@ -1807,9 +1808,11 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         if (c.moment == kKeptCopyAppears) {
             EXPECT_TRUE(PollUntil([&] { return e2e::FolderExists(folder + L".earlier"); })) << "no kept copy";
         } else {
-            EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(gateCopy + L".log"); }))
+            EXPECT_TRUE(e2e::WaitUntil(UninstallerCopyRan))
                 << "the earlier uninstaller did not start; the installer "
                 << (installer.Running() ? "still runs" : "has ended");
+            std::vector<std::wstring> logs = UninstallerCopyLogs();
+            if (!logs.empty()) gateCopy = logs.front().substr(0, logs.front().size() - 4);
         }
         if (c.moment == kUninstallerEnded) {
             ASSERT_NO_FATAL_FAILURE(earlierRemoval());
@@ -1839,7 +1842,7 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         }
         EXPECT_TRUE(inPlace || keptBeside) << "the earlier browser is lost";
 
-        RemoveTree(gateCopy + L".log");
+        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
         ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
         // Put back first, with its entry: its uninstaller ran again.
         if (!inPlace) ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent");

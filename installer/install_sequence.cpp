@@ -269,7 +269,7 @@ bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
     if (folderIsNew) RemoveDirectoryW(folder);
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
-    if (PlaceStagedFolder(staging.files.c_str(), folder)) return true;
+    if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin)) return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;

@@ -58,7 +58,7 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
     return false;
 }
 
-bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
+bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser) {
     // A first install: the staging folder becomes the folder by one rename.
     if (!PathExists(folder) && MoveFileExW(staging, folder, 0)) {
         ForgetRestartDeletions(folder);
@@ -66,7 +66,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder) {
     }
     std::vector<std::wstring> names;
     if (!ListFolderItems(staging, names)) return false;
-    bool folderIsNew = CreateDirectoryW(folder, nullptr) != 0;
+    bool folderIsNew = CreateInstallFolder(folder, everyUser);
     if (!folderIsNew && !IsFolder(folder)) return false;
 
     PathBuffer holding;

@@ -29,4 +29,6 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // Once every item is placed, earlier marks to delete folder or anything in it
 // at the next restart are taken back (see restart_deletion.h). True when
 // every item is placed.
-bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder);
+// A folder made here is an install folder: everyUser gives it the
+// machine-wide install's security (folder_security.h).
+bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false);

@@ -303,6 +303,23 @@ TEST_F(PlaceStagedFolderTest, TheStagingFolderHasTheInstallFoldersSecurity) {
         EXPECT_EQ(g_made.path, staging_);
         EXPECT_EQ(g_made.withSecurity, everyUser);
         EXPECT_EQ(g_made.protectedList, everyUser);
+
+        // When the staging folder cannot become the folder by one rename
+        // (something holds it), the folder is made and filled item by item:
+        // made with the same security.
+        ASSERT_NO_FATAL_FAILURE(StageBrowser());
+        e2e::RemoveTree(folder_);
+        g_made = FolderMade();
+        HeldFile heldStaging(staging_, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+        ASSERT_TRUE(heldStaging.held());
+        g_installFolderMaking = RecordFolderMade;
+        bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str(), everyUser);
+        g_installFolderMaking = nullptr;
+        heldStaging.Release();
+        EXPECT_TRUE(placed);
+        EXPECT_EQ(g_made.path, folder_);
+        EXPECT_EQ(g_made.withSecurity, everyUser);
+        EXPECT_EQ(g_made.protectedList, everyUser);
     }
 }
 

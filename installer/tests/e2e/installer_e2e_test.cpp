@@ -1817,10 +1817,11 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         if (c.moment == kUninstallerEnded) {
             ASSERT_NO_FATAL_FAILURE(earlierRemoval());
             SetEvent(gate);
-            // A running program's file cannot be opened for writing alone.
+            // A running program's file cannot be opened for writing alone; the
+            // installer deletes its copy once it has ended.
             EXPECT_TRUE(PollUntil([&] {
                 HANDLE file = CreateFileW(gateCopy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-                if (file == INVALID_HANDLE_VALUE) return false;
+                if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
                 CloseHandle(file);
                 return true;
             })) << "the earlier uninstaller did not end";

@@ -217,6 +217,19 @@ protected:
         EXPECT_EQ(0u, run.exitCode);
     }
 
+    // An install in folder whose earlier uninstaller, when the next install
+    // starts it, is the gate stand-in: it holds that install until the test
+    // sets gate (made here, not set).
+    void InstallWithAGatedUninstaller(const std::wstring& folder, HANDLE& gate) {
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        AwaitProgramsBelow(folder);
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(),
+                              (folder + L"\\uninstall.exe").c_str(), FALSE));
+        gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
+        ASSERT_TRUE(gate != nullptr);
+        ResetEvent(gate);
+    }
+
     // The earlier uninstaller ran once, from its copy in the temporary folder,
     // with these arguments.
     void ExpectEarlierUninstallerRan(const std::string& arguments) {
@@ -1328,13 +1341,9 @@ TEST_F(InstallerE2E, ProgramsTempFilesTwoInstallsAtOnceBothSucceed) {
 // left that never got to end at all.
 TEST_F(InstallerE2E, ProgramsTempFilesOfAnInstallerEndedFromOutsideGo) {
     SetWindowsVersion(L"win7");
-    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
     const std::wstring folder = DefaultFolder();
-    AwaitProgramsBelow(folder);
-    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
-                          FALSE));
-    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
-    ASSERT_TRUE(gate != nullptr);
+    HANDLE gate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
 
     e2e::StartedProgram installer;
     ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
@@ -1644,15 +1653,11 @@ TEST_F(InstallerE2E, TwoInstallsAtOnceBothSucceed) {
 // key only after the removal.
 TEST_F(InstallerE2E, RemovalDuringAnInstallWaitsAndRemovesEverything) {
     SetWindowsVersion(L"win7");
-    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
     const std::wstring folder = DefaultFolder();
-    AwaitProgramsBelow(folder);
-    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
-                          FALSE));
+    HANDLE gate = nullptr;
+    ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
     ASSERT_TRUE(e2e::SetScenario(std::string(R"({"routes": {"POST /getpublickey":
         {"delay": 3, "json": {"code": "200", "publickey": "test-public-key"}}}})")));
-    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
-    ASSERT_TRUE(gate != nullptr);
 
     e2e::StartedProgram installer, removal;
     ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
@@ -1783,15 +1788,10 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         SCOPED_TRACE(c.what);
         CleanMachine();
         RemoveTree(folder + L".staging");
-        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
-        AwaitProgramsBelow(folder);
-        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(),
-                              (folder + L"\\uninstall.exe").c_str(), FALSE));
-        HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
-        ASSERT_TRUE(gate != nullptr);
-        ResetEvent(gate);
+        HANDLE gate = nullptr;
+        ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
         // A gate of an earlier case still running from the temporary folder
-        // would keep the installer from copying its earlier uninstaller there.
+        // would add its log to the ones this case looks for.
         AwaitProgramsBelow(e2e::TempFolder());
 
         e2e::StartedProgram installer;

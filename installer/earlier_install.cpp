@@ -86,13 +86,20 @@ bool ReadKeys(const wchar_t* path, std::vector<KeptKey>& keys) {
 }
 
 // One put-back for both roads: the failed install's own, and the next
-// start's after an install was ended from outside.
-void PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder) {
+// start's after an install was ended from outside. False when nothing was
+// put back.
+bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder) {
     PathBuffer files, link, menu, keysFile;
     if (!JoinPath(kept, L"files", files) || !JoinPath(kept, L"desktop.lnk", link) ||
         !JoinPath(kept, L"menu", menu) || !JoinPath(kept, kKeptKeysFileName, keysFile))
-        return;
+        return false;
     bool hadFiles = PathExists(files.c_str());
+    // A folder still there gets the install's security before anything goes
+    // back into it; where it cannot, the kept install stays the way back.
+    if (hadFiles && IsFolder(folder) && !SecureInstallFolder(folder, g_installer.IsAdmin)) {
+        DebugLog(L"[Tirvo_setup]: %s cannot be secured: %s not put back\n", folder, kept);
+        return false;
+    }
     // The folder made again is an install folder: it has that security.
     InstallFolderSecurity security(g_installer.IsAdmin);
     if (hadFiles) PutBackTree(files.c_str(), folder, true, security.attributes());
@@ -120,12 +127,13 @@ void PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     }
     // Put back: the kept install is now a leftover like any other.
     DeleteFileForce(keysFile.c_str());
-    if (!hadFiles) return;
+    if (!hadFiles) return true;
     // The earlier uninstaller marked what it could not delete for the next
     // restart: that is the put-back install now.
     if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
     // Its setup program's removal ran with the uninstaller: registered again.
     StartBrowserSetup(folder);
+    return true;
 }
 
 // True when every item at the top of folder is one the kept files hold (or
@@ -214,6 +222,5 @@ bool PutBackInterruptedInstall(const wchar_t* folder) {
     if (!DesktopLinkPath(g_installer.IsAdmin, language, desktopLink)) desktopLink.clear();
     if (!StartMenuFolderPath(language, menuFolder)) menuFolder.clear();
     DebugLog(L"[Tirvo_setup]: putting back the install %s kept\n", newest.c_str());
-    PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str());
-    return true;
+    return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str());
 }

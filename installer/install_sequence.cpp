@@ -214,6 +214,19 @@ bool InstallFolderWritable(bool& folderIsNew) {
     return false;
 }
 
+// A machine-wide install's folder gets its own security, whoever made it
+// (an empty folder a user made beforehand, an earlier version's folder that
+// inherited the rights of every user), before anything earlier is removed or
+// placed: the administrator's browser must not run what a user could change.
+// Checked once more when secured: what a user put there before is theirs.
+bool SecureInstallFolderForUs(bool folderIsNew) {
+    const wchar_t* folder = g_installer.InstallFolder.c_str();
+    if (SecureInstallFolder(folder, g_installer.IsAdmin) && MayInstallInto(folder)) return true;
+    DebugLog(L"[Tirvo_setup]: the install folder %s cannot be secured: error %lu\n", folder, GetLastError());
+    if (folderIsNew) RemoveDirectoryW(folder);
+    return false;
+}
+
 // The programs the sequence starts or registers: a payload without them would
 // leave shortcuts and an uninstall entry that point at nothing.
 bool HasSequencePrograms(const wchar_t* staging) {
@@ -313,6 +326,7 @@ bool RunSequenceSteps() {
 
     bool folderIsNew = false;
     if (!InstallFolderWritable(folderIsNew)) return false;
+    if (!SecureInstallFolderForUs(folderIsNew)) return false;
     StagingFolder staging;
     if (!UnpackBrowser(staging, folderIsNew)) return false;
 

@@ -68,6 +68,11 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     if (!ListFolderItems(staging, names)) return false;
     bool folderIsNew = CreateInstallFolder(folder, everyUser);
     if (!folderIsNew && !IsFolder(folder)) return false;
+    // Nothing goes into a folder whose security is not the install's.
+    if (!folderIsNew && !SecureInstallFolder(folder, everyUser)) {
+        DebugLog(L"[Tirvo_setup]: %s cannot be secured: error %lu\n", folder, GetLastError());
+        return false;
+    }
 
     PathBuffer holding;
     std::vector<Move> moves;

@@ -30,5 +30,7 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // at the next restart are taken back (see restart_deletion.h). True when
 // every item is placed.
 // A folder made here is an install folder: everyUser gives it the
-// machine-wide install's security (folder_security.h).
+// machine-wide install's security (folder_security.h), and an existing one is
+// given that security before anything is moved into it; when the system
+// refuses it, nothing is moved and the result is false.
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false);

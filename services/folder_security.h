@@ -2,11 +2,13 @@
 // The security of an install folder for every user (a machine-wide install,
 // below C:\ProgramData): as in the program files folder, only administrators
 // and the system may change anything in it; other users read and run. The
-// folder's access list is protected: without that it would inherit
-// ProgramData's right of every user to create files and folders in it, and
-// anyone could plant there what an administrator's install or removal then
-// acts on. A per-user install keeps the user's own rights: its folder is made
-// with none (null), and inherits them.
+// folder is owned by the Administrators group and its access list is
+// protected: without that it would inherit ProgramData's right of every user
+// to create files and folders in it, and whoever made or owns the folder
+// could always give themselves the right to change it; anyone could then plant
+// what an administrator's install, its browser or its removal acts on. A
+// per-user install keeps the user's own rights: its folder is made with none
+// (null), and inherits them.
 #include <windows.h>
 
 class InstallFolderSecurity {
@@ -34,5 +36,21 @@ private:
 // False when it was not made (the thread's last error says why).
 bool CreateInstallFolder(const wchar_t* path, bool everyUser);
 
-// Test seam: called with each install folder about to be made and the security it is made with.
+// Gives an existing install folder that security, whoever made it: its owner
+// and its protected access list, handed down to everything already inside.
+// Set through a handle of the folder itself, held (not shared for deleting)
+// while it is set: a link, or a folder put in its place, is never secured in
+// its stead. Nothing to do for a per-user install. False when the folder
+// cannot be opened as a real folder or the system refuses the owner or the
+// access list (the thread's last error says why): nothing may be placed in
+// it then.
+bool SecureInstallFolder(const wchar_t* path, bool everyUser);
+
+// Test seams: called with each install folder about to be made and the
+// security it is made with; and with each existing install folder about to
+// be secured and what it is given. Wine keeps no file security to read back.
+// The securing seam gets what is passed to SetSecurityInfo; when it returns
+// an error code, that stands for the system's refusal: nothing is set, and
+// SecureInstallFolder fails with that error.
 extern void (*g_installFolderMaking)(const wchar_t* path, const SECURITY_ATTRIBUTES* security);
+extern DWORD (*g_installFolderSecuring)(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl);

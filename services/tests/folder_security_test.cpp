@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "e2e.h"
 
 namespace {
 
@@ -43,24 +46,15 @@ Grant GrantOf(PACL dacl, const std::vector<BYTE>& sid) {
     return grant;
 }
 
-}  // namespace
-
-TEST(InstallFolderSecurity, OnlyAdministratorsAndTheSystemChangeAMachineWideInstall) {
-    InstallFolderSecurity security(true);
-    ASSERT_TRUE(security.ok());
-    ASSERT_NE(security.attributes(), nullptr);
-    PSECURITY_DESCRIPTOR descriptor = security.attributes()->lpSecurityDescriptor;
-    ASSERT_NE(descriptor, nullptr);
-    EXPECT_FALSE(security.attributes()->bInheritHandle);
-
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "ProgramData's rights for every user would be inherited";
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-    ASSERT_TRUE(present);
+// What a machine-wide install folder must be given: owned by Administrators
+// (an owner may always give itself any right), a protected access list in
+// which only SYSTEM and Administrators change anything, handed down to all
+// inside, and Users read and run.
+void ExpectMachineWideSecurity(PSID owner, PACL dacl, bool protectedList) {
+    ASSERT_NE(owner, nullptr) << "the folder would keep whoever made it as its owner";
+    std::vector<BYTE> administrators = WellKnownSid(WinBuiltinAdministratorsSid);
+    EXPECT_TRUE(EqualSid(owner, administrators.data()));
+    EXPECT_TRUE(protectedList) << "ProgramData's rights for every user would be inherited";
     ASSERT_NE(dacl, nullptr) << "a null access list lets everyone do everything";
 
     struct Who {
@@ -95,9 +89,91 @@ TEST(InstallFolderSecurity, OnlyAdministratorsAndTheSystemChangeAMachineWideInst
     EXPECT_EQ(users.inheritance & kToEverything, kToEverything);
 }
 
+// What SecureInstallFolder passed to the system, through the seam.
+struct Secured {
+    std::vector<std::wstring> paths;
+    DWORD refusal = ERROR_SUCCESS;
+} g_secured;
+
+DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
+    g_secured.paths.push_back(path);
+    EXPECT_EQ(DWORD(OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION),
+              what & (OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION));
+    ExpectMachineWideSecurity(owner, dacl, (what & PROTECTED_DACL_SECURITY_INFORMATION) != 0);
+    return g_secured.refusal;
+}
+
+class SecureInstallFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_secured = Secured();
+        g_installFolderSecuring = RecordSecuring;
+    }
+    void TearDown() override { g_installFolderSecuring = nullptr; }
+    e2e::ScratchFolder scratch_{L"tirvo_folder_security_test"};
+};
+
+}  // namespace
+
+TEST(InstallFolderSecurity, OnlyAdministratorsAndTheSystemChangeAMachineWideInstall) {
+    InstallFolderSecurity security(true);
+    ASSERT_TRUE(security.ok());
+    ASSERT_NE(security.attributes(), nullptr);
+    EXPECT_FALSE(security.attributes()->bInheritHandle);
+    PSECURITY_DESCRIPTOR descriptor = security.attributes()->lpSecurityDescriptor;
+    ASSERT_NE(descriptor, nullptr);
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present);
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    ExpectMachineWideSecurity(owner, dacl, (control & SE_DACL_PROTECTED) != 0);
+}
+
 TEST(InstallFolderSecurity, APerUserInstallKeepsTheUsersOwnRights) {
     InstallFolderSecurity security(false);
     EXPECT_TRUE(security.ok());
     EXPECT_EQ(security.attributes(), nullptr);
 }
 
+
+TEST_F(SecureInstallFolderTest, AnExistingMachineWideFolderIsGivenTheInstallsSecurity) {
+    // A folder someone else made beforehand, with a file of theirs inside.
+    std::wstring folder = scratch_ / L"made by a user";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\inside.txt", "x"));
+    EXPECT_TRUE(SecureInstallFolder(folder.c_str(), true));
+    ASSERT_EQ(1u, g_secured.paths.size());
+    EXPECT_EQ(e2e::Utf8Of(folder), e2e::Utf8Of(g_secured.paths[0]));
+
+    // A per-user install keeps the user's rights: nothing is set.
+    g_secured = Secured();
+    EXPECT_TRUE(SecureInstallFolder(folder.c_str(), false));
+    EXPECT_TRUE(g_secured.paths.empty());
+}
+
+TEST_F(SecureInstallFolderTest, WhatIsNotARealFolderOrIsRefusedIsNotSecured) {
+    std::wstring file = scratch_ / L"a file";
+    ASSERT_TRUE(e2e::WriteFileBytes(file, "x"));
+    struct Case {
+        const char* what;
+        std::wstring path;
+        DWORD refusal;
+    } cases[] = {
+        {"nothing there", scratch_ / L"absent", ERROR_SUCCESS},
+        {"a file in the folder's place", file, ERROR_SUCCESS},
+        {"the system refuses the owner or the access list", scratch_.path(), ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_secured = Secured();
+        g_secured.refusal = c.refusal;
+        EXPECT_FALSE(SecureInstallFolder(c.path.c_str(), true));
+        EXPECT_NE(DWORD(ERROR_SUCCESS), GetLastError());
+        EXPECT_EQ(c.refusal == ERROR_SUCCESS ? 0u : 1u, g_secured.paths.size()) << "only a real folder is secured";
+    }
+}

@@ -10,6 +10,7 @@
 #include <shobjidl.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1162,6 +1163,127 @@ TEST_F(InstallerE2E, UnwritableInstallFolderInstallsNothing) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
     EXPECT_EQ(std::vector<std::wstring>{L"version.txt"}, left);
+}
+
+// ---- a machine-wide install folder's security ----
+
+// The installer built with the seam of its folder security
+// (security_seam.cpp): Wine keeps none to read back.
+std::wstring SeamInstaller() { return e2e::ProgramPath(L"Tirvo_win_security_seam.exe"); }
+
+// The folders the seam installer secured, each with what it gave them.
+std::map<std::wstring, std::string> SecuredFolders(const std::wstring& log) {
+    std::map<std::wstring, std::string> secured;
+    std::string bytes;
+    e2e::ReadFileBytes(log, bytes);
+    for (size_t start = 0, end; start < bytes.size(); start = end + 2) {
+        end = bytes.find("\r\n", start);
+        if (end == std::string::npos) break;
+        std::string line = bytes.substr(start, end - start);
+        size_t tab1 = line.find('\t'), tab2 = line.rfind('\t');
+        if (tab1 == std::string::npos || tab1 == tab2 || line.compare(0, tab1, "secured") != 0) continue;
+        secured[e2e::Utf16Of(line.substr(tab1 + 1, tab2 - tab1 - 1))] = line.substr(tab2 + 1);
+    }
+    return secured;
+}
+
+// Owned by Administrators; a protected list: SYSTEM and Administrators full
+// control, Users read and run, all handed down (what each entry means is
+// checked where the descriptor is built).
+std::string MachineWideSecurityText() {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    wchar_t* text = nullptr;
+    std::string out;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)", SDDL_REVISION_1, &descriptor, nullptr) &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr))
+        out = Utf8Of(text);
+    if (text) LocalFree(text);
+    if (descriptor) LocalFree(descriptor);
+    return out;
+}
+
+TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
+    SetWindowsVersion(L"win7");
+    const std::wstring log = TempFolder() + L"tirvo_security_seam.log";
+    e2e::EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
+    const std::wstring netFolder = L"C:\\seam_net";
+    struct Road {
+        const char* name;
+        enum { kNothing, kEmptyFolder, kEarlierInstall, kNetFolder } before;
+        std::wstring arguments;
+        std::wstring folder;
+    } roads[] = {
+        {"a first install: the folder is made", Road::kNothing, L"-silentInstall", DefaultFolder()},
+        // A standard user may make it in ProgramData, and would own it.
+        {"an empty folder someone made beforehand", Road::kEmptyFolder, L"-silentInstall", DefaultFolder()},
+        // It inherited ProgramData's right of every user to create files.
+        {"an earlier version's folder", Road::kEarlierInstall, L"-silentInstall", DefaultFolder()},
+        {"an update of the earlier install", Road::kEarlierInstall,
+         L"-updateDIR=\"" + DefaultFolder() + L"\" -lang=zh-CN", DefaultFolder()},
+        {"a network installer's folder", Road::kNetFolder, L"-silentInstall -netInstallDIR=\"" + netFolder + L"\"",
+         netFolder + L"\\" + kFolderName},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        CleanMachine();
+        RemoveTree(netFolder);
+        if (road.before == Road::kEmptyFolder) {
+            ASSERT_TRUE(CreateDirectoryW(DefaultFolder().c_str(), nullptr));
+        }
+        if (road.before == Road::kEarlierInstall) {
+            ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+            AwaitProgramsBelow(DefaultFolder());
+        }
+        if (road.before == Road::kNetFolder) MakeFolder(netFolder);
+        DeleteFileW(log.c_str());
+
+        PipeRecorder pipe;
+        e2e::RunResult run = RunInstaller(road.arguments, SeamInstaller());
+        pipe.Stop();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        AwaitProgramsBelow(road.folder);
+        std::map<std::wstring, std::string> secured = SecuredFolders(log);
+        ASSERT_TRUE(secured.count(road.folder)) << "not secured: " << Utf8Of(road.folder);
+        EXPECT_EQ(MachineWideSecurityText(), secured[road.folder]);
+        ExpectPayloadIn(road.folder);
+        ExpectRegistered(road.folder);
+    }
+}
+
+TEST_F(InstallerE2E, MachineWideFolderThatCannotBeSecuredGetsNoInstall) {
+    SetWindowsVersion(L"win7");
+    e2e::EnvironmentGuard refused(L"TIRVO_SECURITY_SEAM_REFUSE", L"1");
+    const std::wstring folder = DefaultFolder();
+
+    // No install yet: nothing is made, nothing registered.
+    e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_FALSE(e2e::FolderExists(folder));
+    EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+    ExpectNothingRegistered();
+
+    // An earlier install stays as it is: its uninstaller never runs, and the
+    // programs it logs for would have written beside themselves.
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    AwaitProgramsBelow(folder);
+    const auto before = e2e::TreeSnapshot(folder);
+    std::wstring entry;
+    ASSERT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", entry));
+    run = RunInstaller(L"-silentInstall", SeamInstaller());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    AwaitProgramsBelow(folder);
+    EXPECT_TRUE(before == e2e::TreeSnapshot(folder));
+    EXPECT_FALSE(UninstallerCopyRan());
+    EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+    EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+    std::wstring after;
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", after));
+    EXPECT_EQ(Utf8Of(entry), Utf8Of(after));
 }
 
 // Every value of a registry key, by name: its type and bytes; empty when the

@@ -94,13 +94,14 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
         !JoinPath(kept, L"menu", menu) || !JoinPath(kept, kKeptKeysFileName, keysFile))
         return false;
     bool hadFiles = PathExists(files.c_str());
-    // A folder still there gets the install's security before anything goes
-    // back into it; where it cannot, the kept install stays the way back.
+    // The folder, made again or still there, gets the install's security
+    // before anything goes back into it; where it cannot, the kept install
+    // stays the way back.
+    if (hadFiles && !PathExists(folder)) CreateInstallFolder(folder, g_installer.IsAdmin);
     if (hadFiles && IsFolder(folder) && !SecureInstallFolder(folder, g_installer.IsAdmin)) {
         DebugLog(L"[Tirvo_setup]: %s cannot be secured: %s not put back\n", folder, kept);
         return false;
     }
-    // The folder made again is an install folder: it has that security.
     InstallFolderSecurity security(g_installer.IsAdmin);
     if (hadFiles) PutBackTree(files.c_str(), folder, true, security.attributes());
     if (PathExists(link.c_str()) && *desktopLink) {

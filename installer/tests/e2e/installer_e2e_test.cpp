@@ -2036,12 +2036,13 @@ protected:
         InstallerE2E::TearDown();
     }
 
-    // Starts the installer without waiting for it.
-    void Start(const std::wstring& arguments) {
+    // Starts the installer (or program) without waiting for it.
+    void Start(const std::wstring& arguments, const std::wstring& program = L"") {
         // The pointer rests where no window will be: a window must not come
         // up hot under wherever an earlier test left it.
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
-        ASSERT_TRUE(program_.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" " + arguments));
+        std::wstring exe = program.empty() ? e2e::ProgramPath(L"Tirvo_win.exe") : program;
+        ASSERT_TRUE(program_.Start(L"\"" + exe + L"\" " + arguments));
     }
 
     // Waits for the installer to end; its exit code, or STILL_ACTIVE for one
@@ -2549,3 +2550,49 @@ TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnoth
 }
 
 }  // namespace
+
+// The windows' roads to a machine-wide folder give it the install's security
+// as the silent ones do: a folder typed into the panel that someone made
+// beforehand, and an earlier install gone over after "yes".
+TEST_F(InstallerWindowE2E, WindowRoadsGiveAMachineWideFolderItsSecurity) {
+    SetWindowsVersion(L"win7");
+    const std::wstring log = TempFolder() + L"tirvo_security_seam.log";
+    e2e::EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
+    const std::wstring typedBase = MakeFolder(L"C:\\typed_seam");
+    const std::wstring typedFolder = typedBase + L"\\" + kFolderName;
+    const std::wstring coverFolder = MakeFolder(L"C:\\earlier_seam") + L"\\" + kFolderName;
+    const struct {
+        const char* what;
+        bool cover;
+        std::wstring folder;
+    } roads[] = {{"a typed folder made beforehand", false, typedFolder}, {"yes in the warning window", true, coverFolder}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        CleanMachine();
+        DeleteFileW(log.c_str());
+        if (road.cover) {
+            StageEarlierInstall(road.folder);
+        } else {
+            ASSERT_TRUE(CreateDirectoryW(road.folder.c_str(), nullptr));
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(L"", SeamInstaller()));
+        if (road.cover) {
+            HWND window = AwaitWarningWindow();
+            ASSERT_TRUE(window);
+            Click(window, kWarningYes);
+            ASSERT_EQ(0u, Finish());
+        } else {
+            HWND window = AwaitFolderPanel(kArrowOption);
+            ASSERT_TRUE(window);
+            ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, typedBase));
+            InstallFromThePanelInto(window, road.folder);
+        }
+        AwaitProgramsBelow(road.folder);
+        std::map<std::wstring, std::string> secured = SecuredFolders(log);
+        ASSERT_TRUE(secured.count(road.folder)) << "not secured: " << Utf8Of(road.folder);
+        EXPECT_EQ(MachineWideSecurityText(), secured[road.folder]);
+        ExpectPayloadIn(road.folder);
+        ExpectRegistered(road.folder);
+        RemoveTree(road.folder);
+    }
+}

@@ -1,0 +1,70 @@
+// The earlier install kept aside and put back when the install that replaced
+// it fails: the folder it goes back into gets the machine-wide install's
+// security before anything goes in, whether the earlier uninstaller left it
+// or removed it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "earlier_install.h"
+#include "folder_security.h"
+#include "installer_state.h"
+#include "language_table.h"
+#include "program_language.h"
+
+namespace {
+
+struct Securing {
+    std::vector<std::wstring> paths;
+    std::map<std::wstring, std::string> heldThen;
+} g_securing;
+
+DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION, PSID, PACL) {
+    g_securing.paths.push_back(path);
+    g_securing.heldThen = e2e::TreeSnapshot(path);
+    return ERROR_SUCCESS;
+}
+
+TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
+    SetProgramLanguage(GetLanguageRecord(g_langId_zh_CN));
+    const bool wasAdmin = g_installer.IsAdmin;
+    g_installer.IsAdmin = true;
+    e2e::ScratchFolder scratch{L"tirvo_earlier_install_test"};
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\" + program, "earlier"));
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\locales").c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\zh-CN.pak", "earlier"));
+    const auto earlierTree = e2e::TreeSnapshot(folder);
+
+    const struct {
+        const char* what;
+        bool folderRemoved;
+    } cases[] = {{"the uninstaller left the folder", false}, {"the uninstaller removed the folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EarlierInstall earlier;
+        ASSERT_TRUE(earlier.Keep(folder.c_str()));
+        // The earlier uninstaller deletes names.
+        if (c.folderRemoved)
+            e2e::RemoveTree(folder);
+        else
+            ASSERT_TRUE(DeleteFileW((folder + L"\\Tirvo_Browser.exe").c_str()));
+        g_securing = Securing();
+        g_installFolderSecuring = RecordSecuring;
+        earlier.PutBack();
+        g_installFolderSecuring = nullptr;
+        ASSERT_EQ(1u, g_securing.paths.size());
+        EXPECT_EQ(e2e::Utf8Of(folder), e2e::Utf8Of(g_securing.paths[0]));
+        EXPECT_EQ(0u, g_securing.heldThen.count(L"Tirvo_Browser.exe")) << "secured once something was back in it";
+        EXPECT_EQ(earlierTree, e2e::TreeSnapshot(folder));
+    }
+    g_installer.IsAdmin = wasAdmin;
+}
+
+}  // namespace

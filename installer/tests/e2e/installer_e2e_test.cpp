@@ -365,6 +365,10 @@ protected:
         ExpectNoProgramsTempFiles();
     }
 
+    // The seam installer (security_seam.cpp) gave folder the machine-wide
+    // install's security, as its log says, and installed there.
+    void ExpectSecuredAndInstalled(const std::wstring& log, const std::wstring& folder);
+
     long long startTime_ = 0;
     std::vector<std::wstring> extraFolders_;
 };
@@ -1204,6 +1208,14 @@ std::string MachineWideSecurityText() {
     return out;
 }
 
+void InstallerE2E::ExpectSecuredAndInstalled(const std::wstring& log, const std::wstring& folder) {
+    std::map<std::wstring, std::string> secured = SecuredFolders(log);
+    ASSERT_TRUE(secured.count(folder)) << "not secured: " << Utf8Of(folder);
+    EXPECT_EQ(MachineWideSecurityText(), secured[folder]);
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+}
+
 TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
     SetWindowsVersion(L"win7");
     const std::wstring log = TempFolder() + L"tirvo_security_seam.log";
@@ -1245,11 +1257,7 @@ TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.exitCode);
         AwaitProgramsBelow(road.folder);
-        std::map<std::wstring, std::string> secured = SecuredFolders(log);
-        ASSERT_TRUE(secured.count(road.folder)) << "not secured: " << Utf8Of(road.folder);
-        EXPECT_EQ(MachineWideSecurityText(), secured[road.folder]);
-        ExpectPayloadIn(road.folder);
-        ExpectRegistered(road.folder);
+        ExpectSecuredAndInstalled(log, road.folder);
     }
 }
 
@@ -2588,11 +2596,7 @@ TEST_F(InstallerWindowE2E, WindowRoadsGiveAMachineWideFolderItsSecurity) {
             InstallFromThePanelInto(window, road.folder);
         }
         AwaitProgramsBelow(road.folder);
-        std::map<std::wstring, std::string> secured = SecuredFolders(log);
-        ASSERT_TRUE(secured.count(road.folder)) << "not secured: " << Utf8Of(road.folder);
-        EXPECT_EQ(MachineWideSecurityText(), secured[road.folder]);
-        ExpectPayloadIn(road.folder);
-        ExpectRegistered(road.folder);
+        ExpectSecuredAndInstalled(log, road.folder);
         RemoveTree(road.folder);
     }
 }

@@ -48,15 +48,33 @@ bool ReadProcessId(const wchar_t* text, size_t length, DWORD& id) {
     return true;
 }
 
-// A process that cannot be opened for another reason than its absence (it
-// belongs to someone else) counts as running: its file stays.
-bool ProcessRuns(DWORD id) {
-    if (id == GetCurrentProcessId()) return true;
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+// Whether the process that may have made a file created at made still runs:
+// the process of that id runs and started no later than the file was made.
+// Ids are given again once a process has ended, and one started after the
+// file was made is another program. One that cannot be opened for another
+// reason than its absence (it belongs to someone else) counts as the maker.
+bool MakerMayRun(DWORD id, const FILETIME& made) {
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    // XP knows only the full query right.
+    if (!process && GetLastError() == ERROR_ACCESS_DENIED)
+        process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
     if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    FILETIME created, exited, kernel, user;
     bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    if (runs && GetProcessTimes(process, &created, &exited, &kernel, &user))
+        runs = CompareFileTime(&created, &made) <= 0;
     CloseHandle(process);
     return runs;
+}
+
+// Dates the file's creation now. The clearing below reads it as when the file
+// was made, but a copy may carry its source's, an unpacked file its archive
+// item's, and Windows gives a file made under a name deleted moments before
+// that file's creation time.
+bool DateAsMadeNow(HANDLE file) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return SetFileTime(file, &now, nullptr, nullptr) != FALSE;
 }
 
 // Deletes a plain file; a read-only one too.
@@ -81,7 +99,7 @@ void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
         DWORD id = 0;
         if (!ParseOwnTempFileName(entry.cFileName, kind, id) || kind != form.kind) continue;
         if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        if (ProcessRuns(id)) continue;
+        if (MakerMayRun(id, entry.ftCreationTime)) continue;
         PathBuffer path;
         // One that is held or runs stays: the system refuses its deletion.
         if (JoinPath(temp.c_str(), entry.cFileName, path)) DeletePlainFile(path.c_str());
@@ -130,9 +148,12 @@ bool HeldTempFile::Hold() {
     if (path_.empty() || hold_ != INVALID_HANDLE_VALUE) return false;
     // A read-only file cannot be opened to go at its closing.
     SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    hold_ = CreateFileW(path_.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    return hold_ != INVALID_HANDLE_VALUE;
+    hold_ = CreateFileW(path_.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (hold_ == INVALID_HANDLE_VALUE) return false;
+    // Held, it is safe from the clearing even undated.
+    DateAsMadeNow(hold_);
+    return true;
 }
 
 void HeldTempFile::Release() {
@@ -147,8 +168,13 @@ void HeldTempFile::Release() {
 
 bool CopyToOwnTempFile(const wchar_t* source, TempFileKind kind, PathBuffer& copy) {
     if (!source || !*source || !OwnTempFilePath(kind, GetCurrentProcessId(), copy)) return false;
-    if (!DeletePlainFile(copy.c_str())) return false;
-    return CopyFileW(source, copy.c_str(), FALSE) != FALSE;
+    if (!DeletePlainFile(copy.c_str()) || !CopyFileW(source, copy.c_str(), FALSE)) return false;
+    HANDLE file = CreateFileW(copy.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const bool dated = file != INVALID_HANDLE_VALUE && DateAsMadeNow(file);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    // Undated, it could pass for a file its id's earlier process left.
+    if (!dated) DeletePlainFile(copy.c_str());
+    return dated;
 }
 
 bool RemoveOwnTempFile(TempFileKind kind) {

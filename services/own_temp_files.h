@@ -43,8 +43,9 @@ public:
     bool Prepare();
     // Empty before Prepare.
     const wchar_t* Path() const { return path_.c_str(); }
-    // Holds the written file. False when it cannot be opened so; Release
-    // then still deletes it.
+    // Holds the written file and dates its creation now, whatever time the
+    // writer gave it. False when it cannot be opened so; Release then still
+    // deletes it.
     bool Hold();
     // Deletes the file (through the hold's closing when held).
     void Release();
@@ -55,16 +56,25 @@ private:
     HANDLE hold_ = INVALID_HANDLE_VALUE;
 };
 
-// Copies source to this process's file of kind, replacing an older one there.
-// A running program's file cannot be deleted, so a copy that runs stays until
-// it has ended; what is left then goes at the next start of any program.
+// Copies source to this process's file of kind, replacing an older one there,
+// and dates the copy's creation now (not the source's, nor one Windows passes
+// on from a file deleted under that name moments before). False, leaving no
+// copy, when it cannot be dated. A running program's file cannot be deleted,
+// so a copy that runs stays until it has ended; what is left then goes at the
+// next start of any program.
 bool CopyToOwnTempFile(const wchar_t* source, TempFileKind kind, PathBuffer& copy);
 
 // Deletes this process's file of kind. True when none is left.
 bool RemoveOwnTempFile(TempFileKind kind);
 
-// Called at every program's start: deletes the files of those forms whose
-// process has ended. One whose process still runs (it may be between writing
-// and holding it, or still start it), one that is held or runs as a program,
-// and anything that is not a plain file (a folder, a link) stays.
+// Called at every program's start: deletes the files of those forms that are
+// no longer in use. One counts as in use only while the process that may have
+// made it still runs: the process of its id runs and started no later than
+// the file's creation time (a process started after the file was made took
+// the id over; ids are given again, and under Wine every session's first
+// process has the same one). A maker may be between writing and holding its
+// file, or still start it. One whose process cannot be opened for another
+// reason than its absence counts as in use too. A file that is held or runs
+// as a program stays because the system refuses its deletion, and anything
+// that is not a plain file (a folder, a link) stays.
 void ClearLeftTempFiles();

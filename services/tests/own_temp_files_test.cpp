@@ -1,6 +1,6 @@
 // The programs' own temporary files: named per process, held while in use,
-// and cleared at a later start only once their process has ended and nothing
-// holds or runs them.
+// and cleared at a later start only once no process that may have made them
+// runs and nothing holds or runs them.
 #include "own_temp_files.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file_services.h"
 #include "helpers/test_support.h"
@@ -19,6 +20,24 @@ using testsupport::EnvironmentGuard;
 using testsupport::Exists;
 using testsupport::ReadBytes;
 using testsupport::ScratchFolder;
+
+// Dates the file's making an hour back, so that a process started after it
+// was made is later by more than the clock's step. Wine keeps the creation
+// time the host file system gave and ignores this (while answering true):
+// there, a file made before a process starts is older anyway.
+bool DateBackAnHour(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time = {{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 3600ull * 10000000;
+    const FILETIME made = {time.LowPart, time.HighPart};
+    const bool dated = SetFileTime(file, &made, nullptr, nullptr) != FALSE;
+    CloseHandle(file);
+    return dated;
+}
 
 TEST(OwnTempFiles, OnlyTheExactFormsAreOurs) {
     struct Case { const wchar_t* name; bool ours; TempFileKind kind; DWORD id; } cases[] = {
@@ -129,6 +148,59 @@ TEST_F(OwnTempFilesIn, ACopyReplacesAnOlderOneAndGoesWhenRemoved) {
     EXPECT_TRUE(RemoveOwnTempFile(TempFileKind::kUninstallerCopy));
     EXPECT_FALSE(Exists(own));
     EXPECT_TRUE(RemoveOwnTempFile(TempFileKind::kUninstallerCopy)) << "none is left";
+}
+
+// A file counts as in use only while the process that may have made it runs:
+// ids are given again (under Wine every session's first process has the same
+// one), and a running process that started after the file was made is another
+// program that took the id over.
+TEST_F(OwnTempFilesIn, AFileGoesOnceNoProcessThatMayHaveMadeItRuns) {
+    enum class Holder { kEnded, kStartedAfterTheFile, kStartedBeforeTheFile };
+    struct Case { const char* fault; TempFileKind kind; Holder holder; bool stays; } cases[] = {
+        {"a copy whose id another program took over stayed for ever", TempFileKind::kUninstallerCopy,
+         Holder::kStartedAfterTheFile, false},
+        {"a skin left under an id taken over stayed", TempFileKind::kSkinArchive, Holder::kStartedAfterTheFile, false},
+        {"a copy its maker had yet to start went", TempFileKind::kUninstallerCopy, Holder::kStartedBeforeTheFile, true},
+        {"a skin its maker had yet to hold went", TempFileKind::kSkinArchive, Holder::kStartedBeforeTheFile, true},
+        {"a copy of an ended process stayed", TempFileKind::kUninstallerCopy, Holder::kEnded, false},
+    };
+    const std::wstring eventName = L"TirvoOwnTempMaker" + std::to_wstring(GetCurrentProcessId());
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_TRUE(release);
+    const std::wstring waiting = L"\"" + e2e::ProgramPath(L"waiting_program.exe") + L"\" " + eventName;
+    const DWORD ended = EndedProcessId();
+    std::vector<HANDLE> running;
+    std::vector<std::wstring> paths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        DWORD id = ended;
+        if (c.holder == Holder::kStartedAfterTheFile) {
+            // Made under another name: a rename keeps its creation time.
+            const std::wstring made = scratch_ / (L"made" + std::to_wstring(paths.size()));
+            ASSERT_TRUE(e2e::WriteFileBytes(made, "left"));
+            ASSERT_TRUE(DateBackAnHour(made));
+            running.push_back(e2e::StartProgram(waiting, &id));
+            ASSERT_TRUE(running.back());
+            paths.push_back(Named(c.kind, id));
+            ASSERT_TRUE(MoveFileW(made.c_str(), paths.back().c_str()));
+        } else {
+            if (c.holder == Holder::kStartedBeforeTheFile) {
+                running.push_back(e2e::StartProgram(waiting, &id));
+                ASSERT_TRUE(running.back());
+            }
+            paths.push_back(Named(c.kind, id));
+            ASSERT_TRUE(e2e::WriteFileBytes(paths.back(), "in use"));
+        }
+    }
+
+    ClearLeftTempFiles();
+
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(cases[i].stays, Exists(paths[i])) << cases[i].fault;
+    SetEvent(release);
+    for (HANDLE process : running) EXPECT_TRUE(e2e::WaitAndClose(process).finished);
+    CloseHandle(release);
+    for (const std::wstring& path : paths) DeleteFileW(path.c_str());
 }
 
 // What a later start clears: only files of the exact forms whose process has

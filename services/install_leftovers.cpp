@@ -272,8 +272,22 @@ bool IsLeftoverOfOurs(const wchar_t* path) {
 }
 
 void RemoveEmptyFolder(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || IsLeftoverOfOurs(path))
+        return;
+    // A run ended while writing the token into the mark it had just made
+    // leaves that mark alone, short of a token: nothing is lost with it either.
+    PathBuffer mark;
+    std::vector<std::wstring> names;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && JoinPath(path, kLeftoverMarkName, mark) &&
+        ListFolderItems(path, names) && names.size() == 1 && SameFolder(names[0].c_str(), kLeftoverMarkName) &&
+        GetFileAttributesExW(mark.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        data.nFileSizeHigh == 0 && data.nFileSizeLow < kTokenLength)
+        DeleteFileW(mark.c_str());
     // The system removes only an empty folder: nothing of anyone's is lost.
-    if (!IsLeftoverOfOurs(path) && IsFolder(path)) RemoveDirectoryW(path);
+    RemoveDirectoryW(path);
 }
 
 bool IsInterruptedKeptInstall(const wchar_t* path) {

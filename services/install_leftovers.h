@@ -52,9 +52,10 @@ bool MakeLeftoverFolder(const wchar_t* path, bool everyUser);
 // proof, under HKEY_LOCAL_MACHINE or the running account's
 // HKEY_CURRENT_USER, matches it.
 bool IsLeftoverOfOurs(const wchar_t* path);
-// Removes an empty folder at path that has no mark: one that a run ended
+// Removes an empty folder at path that is not ours: one that a run ended
 // between making it and marking it left, or anyone's empty folder of that
-// name (nothing is lost with it).
+// name (nothing is lost with it); so too one that holds nothing but a mark
+// shorter than a token, as a run ended while writing it leaves.
 void RemoveEmptyFolder(const wchar_t* path);
 // The mark's name, which nothing an install places may carry.
 constexpr wchar_t kLeftoverMarkName[] = L"tirvo.leftover";

@@ -223,6 +223,18 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
             e2e::DeleteRegValue(root, kLeftoverProofKey, proofName(kept).c_str());
     }
+    // A run ended while writing the token leaves its mark short of one, and
+    // alone: that goes as an empty folder does; beside anything else it stays.
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    for (const wchar_t* suffix : {L".earlier", L".staging"}) {
+        ASSERT_TRUE(CreateDirectoryW((folder + suffix).c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + suffix + L"\\" + kLeftoverMarkName, "0123"));
+    }
+    ASSERT_TRUE(e2e::WriteFileBytes(staging + L"\\plan.txt", "the user's"));
+    EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
+    EXPECT_FALSE(Exists(kept));
+    EXPECT_TRUE(Exists(staging + L"\\" + kLeftoverMarkName));
 }
 
 // A machine-wide install's leftovers sit beside its folder below

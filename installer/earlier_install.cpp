@@ -175,7 +175,7 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
         kept_.clear();
         return false;
     }
-    ok = MakeLeftoverFolder(kept_.c_str());
+    ok = MakeLeftoverFolder(kept_.c_str(), g_installer.IsAdmin);
     if (!ok) kept_.clear();
     if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str(), true);
     if (ok && PathExists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());

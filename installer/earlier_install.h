@@ -38,7 +38,9 @@ private:
 // with its keys: while those are there, it is the only way back to the
 // earlier browser (whose uninstaller may have run on). Puts back the newest
 // such kept install of folder, as PutBack would have; its keys then go, so
-// that it counts as cleared (install_leftovers.h). A folder that has become
+// that it counts as cleared (install_leftovers.h). Only a kept install the
+// programs can show they made (IsLeftoverOfOurs) is put back: any other is
+// left as it is, and nothing in it runs. A folder that has become
 // a user's since (an item at its top the kept install does not hold, and no
 // install of ours) is left alone. True when one was put back.
 bool PutBackInterruptedInstall(const wchar_t* folder);

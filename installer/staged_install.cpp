@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_places.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "folder_security.h"
@@ -46,11 +47,13 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
     for (int number = 1; number <= kStagingFolderNames; ++number) {
         PathBuffer name, inside;
         if (!StagingFolderName(folder, number, name) || !JoinPath(name.c_str(), L"files", inside)) return false;
-        // A leftover of an interrupted run of ours goes; what someone else
-        // has under that name stays, and the next name is tried.
+        // A leftover of an interrupted run of ours goes, but only beside an
+        // install of ours (as ClearInstallLeftovers clears): without one the
+        // next name is taken, and the install's end clears it. What someone
+        // else has under that name stays, and the next name is tried.
         RemoveEmptyFolder(name.c_str());
-        if (IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
-        if (!MakeLeftoverFolder(name.c_str())) continue;
+        if (IsOurInstallFolder(folder) && IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
+        if (!MakeLeftoverFolder(name.c_str(), everyUser)) continue;
         if (CreateInstallFolder(inside.c_str(), everyUser)) return staging.assign(name.c_str()) && files.assign(inside.c_str());
         DeleteLeftover(name.c_str(), false);
     }

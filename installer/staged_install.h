@@ -13,8 +13,9 @@
 // inside it: that one is placed, so it is made with the install folder's
 // security (folder_security.h; everyUser: a machine-wide install), so the mark never reaches the install, and
 // the staging folder stays marked as ours on every road. A leftover of ours
-// of an interrupted run is removed first, and a name taken by anything else
-// is passed over for the next. False when no name can be made.
+// of an interrupted run is removed first when an install of ours is beside
+// it; a name taken by anything else, or by a leftover that may not be
+// cleared yet, is passed over for the next. False when no name can be made.
 bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files);
 
 // Moves every item at the top of staging into folder, each by one rename; a

@@ -1,16 +1,161 @@
 #include "install_leftovers.h"
 
+#include <ntsecapi.h>
+#include <sddl.h>
+
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "browser_places.h"
+#include "debug_log.h"
 #include "file_services.h"
+#include "folder_security.h"
 #include "folder_spelling.h"
 #include "holding_folder.h"
+#include "product_identity.h"
 #include "restart_deletion.h"
 
 namespace {
+
+// ---- the proof of making ----
+// A mark alone proves nothing: under C:\ProgramData every user may make a
+// folder of a leftover's name and a mark in it. The mark holds a random
+// token, and a value named after the folder holds the same token where only
+// the installing account writes: HKEY_LOCAL_MACHINE for a machine-wide
+// install, that account's HKEY_CURRENT_USER for a per-user one. For a
+// machine-wide install the mark and the key are made readable to
+// administrators and the system alone: a token anyone could read, anyone
+// could copy into a folder planted where one of ours was.
+
+const DWORD kTokenBytes = 16;
+const size_t kTokenLength = 2 * kTokenBytes;
+const wchar_t kAdministratorsOnlyFile[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
+const wchar_t kAdministratorsOnlyKey[] = L"D:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)";
+
+// Made once per leftover, by the system's generator.
+bool MakeToken(std::string& token) {
+    BYTE bytes[kTokenBytes];
+    if (!RtlGenRandom(bytes, kTokenBytes)) return false;
+    const char digits[] = "0123456789abcdef";
+    token.clear();
+    for (BYTE b : bytes) {
+        token += digits[b >> 4];
+        token += digits[b & 15];
+    }
+    return true;
+}
+
+// Security attributes from a descriptor text, or none (inherited) for a
+// per-user leftover. ok() is false when a needed descriptor could not be built.
+class LeftoverSecurity {
+public:
+    LeftoverSecurity(bool everyUser, const wchar_t* text) {
+        if (everyUser && ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, &descriptor_,
+                                                                               nullptr))
+            attributes_.lpSecurityDescriptor = descriptor_;
+        ok_ = !everyUser || descriptor_;
+    }
+    ~LeftoverSecurity() {
+        if (descriptor_) LocalFree(descriptor_);
+    }
+    LeftoverSecurity(const LeftoverSecurity&) = delete;
+    LeftoverSecurity& operator=(const LeftoverSecurity&) = delete;
+    bool ok() const { return ok_; }
+    SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_ = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    bool ok_ = false;
+};
+
+// Installs into different folders run at once: one must not delete the
+// proof key as empty while another writes its value into it. A bounded
+// wait: a mutex someone else holds or squats delays, and never stops, the
+// programs.
+class ProofKeyGuard {
+public:
+    ProofKeyGuard() : mutex_(CreateMutexW(nullptr, FALSE, L"TirvoLeftoverProofs")) {
+        owned_ = mutex_ && WaitForSingleObject(mutex_, 5000) != WAIT_TIMEOUT;
+    }
+    ~ProofKeyGuard() {
+        if (owned_) ReleaseMutex(mutex_);
+        if (mutex_) CloseHandle(mutex_);
+    }
+    ProofKeyGuard(const ProofKeyGuard&) = delete;
+    ProofKeyGuard& operator=(const ProofKeyGuard&) = delete;
+
+private:
+    HANDLE mutex_;
+    bool owned_ = false;
+};
+
+bool WriteProof(bool everyUser, const std::wstring& name, const std::string& token) {
+    HKEY root = everyUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    LeftoverSecurity security(everyUser, kAdministratorsOnlyKey);
+    ProofKeyGuard guard;
+    HKEY key;
+    if (!security.ok() || RegCreateKeyExW(root, kLeftoverProofKey, 0, nullptr, 0, KEY_SET_VALUE, security.attributes(),
+                                          &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    std::wstring text(token.begin(), token.end());
+    LONG set = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                              DWORD((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return set == ERROR_SUCCESS;
+}
+
+// The token the value named name under root holds; empty when there is none.
+std::string ProofIn(HKEY root, const std::wstring& name) {
+    HKEY key;
+    if (RegOpenKeyExW(root, kLeftoverProofKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::string();
+    wchar_t text[kTokenLength + 1] = {};
+    DWORD type = 0, size = sizeof(text);
+    LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS || type != REG_SZ || size != sizeof(text) || text[kTokenLength]) return std::string();
+    return std::string(text, text + kTokenLength);
+}
+
+// The token in the mark at path; empty when it holds none.
+std::string MarkToken(const wchar_t* mark) {
+    HANDLE file = CreateFileW(mark, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string();
+    char bytes[kTokenLength + 1];
+    DWORD got = 0;
+    bool read = ReadFile(file, bytes, sizeof(bytes), &got, nullptr) && got == kTokenLength;
+    CloseHandle(file);
+    return read ? std::string(bytes, kTokenLength) : std::string();
+}
+
+// The proof of the leftover at path goes with it, and the key once it holds
+// none. The administrators' value is out of reach of a per-user run: what
+// it cannot delete stays for a machine-wide run.
+void ForgetProof(const wchar_t* path) {
+    std::wstring name = FolderKey(path);
+    if (name.empty()) return;
+    ProofKeyGuard guard;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key;
+        if (RegOpenKeyExW(root, kLeftoverProofKey, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            continue;
+        RegDeleteValueW(key, name.c_str());
+        DWORD keys = 1, values = 1;
+        bool empty = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr,
+                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                     keys == 0 && values == 0;
+        RegCloseKey(key);
+        if (empty) RegDeleteKeyW(root, kLeftoverProofKey);
+    }
+}
+
+// True when path holds no mark: its proof, if any, is of a folder gone.
+bool HasNoMark(const wchar_t* path) {
+    PathBuffer mark;
+    return JoinPath(path, kLeftoverMarkName, mark) && !PathExists(mark.c_str());
+}
 
 // ".<number>" after the first name of a numbered series.
 bool AppendNumber(PathBuffer& name, int number) {
@@ -26,6 +171,7 @@ bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interr
     for (int number = 1; number <= kKeptInstallNames; ++number) {
         PathBuffer kept;
         if (KeptInstallName(folder, number, kept)) RemoveEmptyFolder(kept.c_str());
+        if (KeptInstallName(folder, number, kept) && HasNoMark(kept.c_str())) ForgetProof(kept.c_str());
         if (KeptInstallName(folder, number, kept) && IsLeftoverOfOurs(kept.c_str()) &&
             (interruptedToo || !IsInterruptedKeptInstall(kept.c_str())) &&
             !DeleteLeftover(kept.c_str(), markWhatStays))
@@ -36,6 +182,7 @@ bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interr
     for (int number = 1; LastPartIs(folder, BrowserFolderName()) && number <= kStagingFolderNames; ++number) {
         PathBuffer staging;
         if (StagingFolderName(folder, number, staging)) RemoveEmptyFolder(staging.c_str());
+        if (StagingFolderName(folder, number, staging) && HasNoMark(staging.c_str())) ForgetProof(staging.c_str());
         if (StagingFolderName(folder, number, staging) && IsLeftoverOfOurs(staging.c_str()) &&
             !DeleteLeftover(staging.c_str(), markWhatStays))
             cleared = false;
@@ -83,15 +230,28 @@ bool StagingFolderName(const wchar_t* folder, int number, PathBuffer& out) {
 
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) { return StagingFolderName(folder, 1, out); }
 
-bool MakeLeftoverFolder(const wchar_t* path) {
+bool MakeLeftoverFolder(const wchar_t* path, bool everyUser) {
     PathBuffer mark;
-    if (!JoinPath(path, kLeftoverMarkName, mark) || !CreateDirectoryW(path, nullptr)) return false;
-    HANDLE file = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string token;
+    if (!JoinPath(path, kLeftoverMarkName, mark) || !MakeToken(token) || !CreateInstallFolder(path, everyUser))
+        return false;
+    // The proof before the mark: a run ended in between leaves an empty
+    // folder, which goes (RemoveEmptyFolder), and a value its clearing forgets.
+    LeftoverSecurity security(everyUser, kAdministratorsOnlyFile);
+    std::wstring name = FolderKey(path);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (security.ok() && !name.empty() && WriteProof(everyUser, name, token))
+        file = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        bool ok = WriteFile(file, token.data(), DWORD(token.size()), &written, nullptr) && written == token.size();
         CloseHandle(file);
-        return true;
+        if (ok) return true;
+        DeleteFileW(mark.c_str());
     }
     RemoveDirectoryW(path);
+    ForgetProof(path);
     return false;
 }
 
@@ -101,12 +261,33 @@ bool IsLeftoverOfOurs(const wchar_t* path) {
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
     PathBuffer mark;
-    return JoinPath(path, kLeftoverMarkName, mark) && IsFile(mark.c_str());
+    if (!JoinPath(path, kLeftoverMarkName, mark) || !IsFile(mark.c_str())) return false;
+    std::string token = MarkToken(mark.c_str());
+    std::wstring name = FolderKey(path);
+    if (!token.empty() && !name.empty() &&
+        (ProofIn(HKEY_LOCAL_MACHINE, name) == token || ProofIn(HKEY_CURRENT_USER, name) == token))
+        return true;
+    DebugLog(L"[Tirvo]: %s is marked, but no install of ours made it: left as it is\n", path);
+    return false;
 }
 
 void RemoveEmptyFolder(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || IsLeftoverOfOurs(path))
+        return;
+    // A run ended while writing the token into the mark it had just made
+    // leaves that mark alone, short of a token: nothing is lost with it either.
+    PathBuffer mark;
+    std::vector<std::wstring> names;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && JoinPath(path, kLeftoverMarkName, mark) &&
+        ListFolderItems(path, names) && names.size() == 1 && SameFolder(names[0].c_str(), kLeftoverMarkName) &&
+        GetFileAttributesExW(mark.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        data.nFileSizeHigh == 0 && data.nFileSizeLow < kTokenLength)
+        DeleteFileW(mark.c_str());
     // The system removes only an empty folder: nothing of anyone's is lost.
-    if (!IsLeftoverOfOurs(path) && IsFolder(path)) RemoveDirectoryW(path);
+    RemoveDirectoryW(path);
 }
 
 bool IsInterruptedKeptInstall(const wchar_t* path) {
@@ -115,7 +296,11 @@ bool IsInterruptedKeptInstall(const wchar_t* path) {
 }
 
 bool DeleteLeftover(const wchar_t* path, bool markWhatStays) {
-    if (!PathExists(path)) return true;
+    if (!PathExists(path)) {
+        ForgetProof(path);
+        return true;
+    }
+    if (!IsLeftoverOfOurs(path)) return false;
     std::vector<std::wstring> names;
     bool rest = ListFolderItems(path, names);
     for (const std::wstring& name : names) {
@@ -125,7 +310,11 @@ bool DeleteLeftover(const wchar_t* path, bool markWhatStays) {
             rest = false;
     }
     // Only the mark is left: it goes with the folder.
-    if (rest) return DeleteTreeNowOrAtRestart(path, markWhatStays);
+    if (rest) {
+        bool gone = DeleteTreeNowOrAtRestart(path, markWhatStays);
+        if (gone) ForgetProof(path);
+        return gone;
+    }
     if (markWhatStays) MarkTreeForDeletionAtRestart(path);
     return false;
 }

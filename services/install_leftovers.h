@@ -8,10 +8,13 @@
 // and a removal takes them with the install folder. An install under way
 // holds the install lock: nothing of its folder is cleared meanwhile, as its
 // kept install is its way back.
-// These names may as well be a user's own folders: a kept install or a
-// staging folder is the product's only when it holds the mark made first
-// inside it (MakeLeftoverFolder); any other folder of such a name is left
-// alone, and the install takes the next name.
+// These names may as well be a user's own folders, and beside a machine-wide
+// install every user may make them: a kept install or a staging folder is the
+// product's only when the programs can show they made it, by the token in the
+// mark made first inside it and the same token in a registry value only the
+// installing account writes (MakeLeftoverFolder). Any other folder of such a
+// name, marked or not, is left alone: never cleared, put back or run from;
+// the install takes the next name.
 #include <windows.h>
 
 #include "fixed_string.h"
@@ -38,14 +41,21 @@ bool StagingFolderName(const wchar_t* folder, int number, PathBuffer& out);
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 
 // Creates the folder at path and, first inside it, the mark that makes it the
-// product's. False when path is taken or the mark cannot be made (nothing is
-// left then).
-bool MakeLeftoverFolder(const wchar_t* path);
-// True for a real folder (not a link) at path that holds the mark.
+// product's, with the proof of its making: for every user (a machine-wide
+// install: the installer's IsAdmin) the folder has the install folder's
+// protected security (folder_security.h) and the proof is kept under
+// HKEY_LOCAL_MACHINE, else the folder inherits and the proof is the running
+// account's. False when path is taken or the mark or its proof cannot be made
+// (nothing is left then).
+bool MakeLeftoverFolder(const wchar_t* path, bool everyUser);
+// True for a real folder (not a link) at path that holds the mark and whose
+// proof, under HKEY_LOCAL_MACHINE or the running account's
+// HKEY_CURRENT_USER, matches it.
 bool IsLeftoverOfOurs(const wchar_t* path);
-// Removes an empty folder at path that has no mark: one that a run ended
+// Removes an empty folder at path that is not ours: one that a run ended
 // between making it and marking it left, or anyone's empty folder of that
-// name (nothing is lost with it).
+// name (nothing is lost with it); so too one that holds nothing but a mark
+// shorter than a token, as a run ended while writing it leaves.
 void RemoveEmptyFolder(const wchar_t* path);
 // The mark's name, which nothing an install places may carry.
 constexpr wchar_t kLeftoverMarkName[] = L"tirvo.leftover";
@@ -61,7 +71,8 @@ bool IsInterruptedKeptInstall(const wchar_t* path);
 // Deletes a leftover of ours, its mark last: what cannot go yet (a file held
 // open) stays marked as ours, for the next start to clear, and is marked for
 // deletion at the next restart when markWhatStays. Once it is gone, its
-// restart marks are taken back. True when it is gone.
+// restart marks are taken back and its proof goes. True when it is gone; a
+// folder there that is not ours is left as it is (false).
 bool DeleteLeftover(const wchar_t* path, bool markWhatStays);
 
 // True when path, in any spelling, is one of the names above (a kept

@@ -16,3 +16,9 @@ constexpr const wchar_t* const kBrowserKeys[] = {L"SOFTWARE\\Tirvo_Browser\\_Num
                                                  L"SOFTWARE\\Tirvo_Browser\\_NumSignedIn", L"SOFTWARE\\Tirvo_Browser"};
 constexpr wchar_t kBrowserUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
 constexpr wchar_t kDesktopUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";
+// The proofs that a leftover folder beside an install (install_leftovers.h)
+// was made by the product: one value per folder, under HKEY_LOCAL_MACHINE for
+// a machine-wide install, else HKEY_CURRENT_USER. Apart from the keys a
+// removal deletes: a kept install must stay provably ours while the earlier
+// uninstaller runs.
+constexpr wchar_t kLeftoverProofKey[] = L"SOFTWARE\\Tirvo_Leftovers_cn";

@@ -228,30 +228,44 @@ TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
 }
 
 // A staging folder of ours that an interrupted run left is cleared and used
-// again, and so is an empty folder of that name; a folder or file of someone
-// else's under that name stays whole, and the next name is used. The payload
-// goes into a folder inside, so the mark is never placed.
+// again beside an install of ours, and so is an empty folder of that name; a
+// folder or file of someone else's under that name stays whole (a mark
+// without the proof of its making is anyone's), and so does one of ours with
+// no install beside it: the next name is used. The payload goes into a
+// folder inside, so the mark is never placed.
 TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsOnlyALeftoverOfOurs) {
     const std::wstring root = stagingRoot_;
+    enum Kind { kOurs, kEmpty, kUsers, kMarkedByUser, kUsersFile };
     struct Case {
         const char* what;
-        bool ours, file;
+        Kind kind;
+        bool installBeside;
         std::wstring expected;
     } cases[] = {
-        {"a leftover of ours", true, false, root},
-        {"an empty folder", false, false, root},
-        {"a folder of the user's", false, false, root + L".2"},
-        {"a file of the user's", false, true, root + L".2"},
+        {"a leftover of ours beside an install of ours", kOurs, true, root},
+        {"a leftover of ours with no install beside", kOurs, false, root + L".2"},
+        {"an empty folder", kEmpty, false, root},
+        {"a folder of the user's", kUsers, true, root + L".2"},
+        {"a folder of the user's with a mark", kMarkedByUser, true, root + L".2"},
+        {"a file of the user's", kUsersFile, false, root + L".2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         e2e::RemoveTree(root);
         e2e::RemoveTree(root + L".2");
-        if (c.file) {
+        e2e::RemoveTree(folder_);
+        if (c.installBeside) {
+            ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+            ASSERT_TRUE(WriteFileBytes(folder_ + L"\\uninstall.exe", "ours"));
+        }
+        if (c.kind == kUsersFile) {
             ASSERT_TRUE(WriteFileBytes(root, "the user's"));
         } else {
-            ASSERT_TRUE(c.ours ? MakeLeftoverFolder(root.c_str()) : CreateDirectoryW(root.c_str(), nullptr));
-            if (c.expected != root || c.ours) {
+            ASSERT_TRUE(c.kind == kOurs ? MakeLeftoverFolder(root.c_str(), false) : CreateDirectoryW(root.c_str(), nullptr));
+            if (c.kind == kMarkedByUser) {
+                ASSERT_TRUE(WriteFileBytes(root + L"\\" + kLeftoverMarkName, ""));
+            }
+            if (c.kind != kEmpty) {
                 ASSERT_TRUE(WriteFileBytes(root + L"\\plan.txt", "left there"));
             }
         }
@@ -263,13 +277,15 @@ TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsOnlyALeftoverOfOurs) {
         EXPECT_TRUE(IsLeftoverOfOurs(made.c_str()));
         EXPECT_TRUE(TreeSnapshot(files.c_str()).empty());
         EXPECT_FALSE(FileExists(c.expected + L"\\plan.txt"));
+        EXPECT_TRUE(DeleteLeftover(made.c_str(), false));
         if (c.expected == root) continue;
         EXPECT_EQ(before, TreeSnapshot(root));
-        if (c.file) {
+        if (c.kind == kUsersFile) {
             EXPECT_EQ("the user's", Bytes(root));
         }
     }
-    e2e::RemoveTree(root + L".2");
+    e2e::RemoveTree(root);
+    e2e::RemoveTree(folder_);
 }
 
 // The staging folder becomes the install folder by one rename: a machine-wide
@@ -284,16 +300,13 @@ struct FolderMade {
 void RecordFolderMade(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
     g_made.path = path;
     g_made.withSecurity = security && security->lpSecurityDescriptor;
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    g_made.protectedList = g_made.withSecurity &&
-                           GetSecurityDescriptorControl(security->lpSecurityDescriptor, &control, &revision) &&
-                           (control & SE_DACL_PROTECTED);
+    g_made.protectedList = e2e::MadeProtected(security);
 }
 
 TEST_F(PlaceStagedFolderTest, TheStagingFolderHasTheInstallFoldersSecurity) {
     for (bool everyUser : {true, false}) {
         SCOPED_TRACE(everyUser ? "for every user" : "for this user");
+        e2e::RemoveTree(stagingRoot_);
         g_made = FolderMade();
         g_installFolderMaking = RecordFolderMade;
         PathBuffer root, files;

@@ -8,10 +8,15 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "folder_security.h"
+#include "folder_spelling.h"
 #include "helpers/test_support.h"
+#include "product_identity.h"
 
 namespace {
 
@@ -41,14 +46,14 @@ TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
-    ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str()));
+    ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str(), false));
     ASSERT_TRUE(CreateDirectoryW((folder + L".earlier\\files").c_str(), nullptr));
     const std::wstring heldFile = folder + L".earlier\\files\\updater.exe";
     ASSERT_TRUE(e2e::WriteFileBytes(heldFile, "running"));
     ASSERT_TRUE(CreateDirectoryW((folder + L"\\old1C.tmp").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((folder + L".earlier.extra").c_str(), nullptr));  // not a name of ours
-    ASSERT_TRUE(MakeLeftoverFolder((folder + L".staging").c_str()));  // an install ended from outside
-    ASSERT_TRUE(MakeLeftoverFolder((folder + L".staging.4").c_str()));
+    ASSERT_TRUE(MakeLeftoverFolder((folder + L".staging").c_str(), false));  // an install ended from outside
+    ASSERT_TRUE(MakeLeftoverFolder((folder + L".staging.4").c_str(), false));
     // The user's, under names of ours.
     for (const wchar_t* users : {L".earlier.3", L".staging.2"}) {
         ASSERT_TRUE(CreateDirectoryW((folder + users).c_str(), nullptr));
@@ -64,7 +69,7 @@ TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
     PathBuffer fresh;
     ASSERT_TRUE(FreeKeptInstallName(folder.c_str(), fresh));
     EXPECT_EQ(folder + L".earlier.2", fresh.c_str());
-    ASSERT_TRUE(MakeLeftoverFolder(fresh.c_str()));
+    ASSERT_TRUE(MakeLeftoverFolder(fresh.c_str(), false));
 
     CloseHandle(held);
     EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
@@ -90,8 +95,8 @@ TEST(InstallLeftovers, NothingIsClearedBesideAFolderWithoutAnInstallOfOurs) {
             ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\photo.jpg", "the user's"));
             ASSERT_TRUE(CreateDirectoryW((folder + L"\\old1C.tmp").c_str(), nullptr));
         }
-        ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str()));
-        ASSERT_TRUE(MakeLeftoverFolder((folder + L".staging").c_str()));
+        ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str(), false));
+        ASSERT_TRUE(MakeLeftoverFolder((folder + L".staging").c_str(), false));
         EXPECT_FALSE(ClearInstallLeftovers(folder.c_str(), false));
         EXPECT_TRUE(Exists(folder + L".earlier"));
         EXPECT_TRUE(Exists(folder + L".staging"));
@@ -132,7 +137,7 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
-    ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str()));
+    ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str(), false));
     ASSERT_TRUE(CreateDirectoryW((folder + L"\\old2.tmp").c_str(), nullptr));
 
     std::atomic<int> taken{-1};
@@ -156,6 +161,115 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
     EXPECT_FALSE(Exists(folder + L".earlier"));
     EXPECT_FALSE(Exists(folder + L"\\old2.tmp"));
+}
+
+// A folder of a leftover's name holding the mark is the product's only with
+// the proof its making left: the mark's token, and the same token in the
+// installing account's registry value naming that folder. Anyone can make a
+// folder beside a machine-wide install and write a mark into it; no standard
+// user can write that value. What is not ours is neither cleared nor deleted.
+TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
+    ScratchFolder scratch(L"leftovers_proof");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    const std::wstring kept = folder + L".earlier", staging = folder + L".staging";
+    auto proofName = [](const std::wstring& path) { return FolderKey(path.c_str()); };
+    auto copyMark = [&](const std::wstring& from, const std::wstring& to) {
+        return CreateDirectoryW(to.c_str(), nullptr) &&
+               CopyFileW((from + L"\\" + kLeftoverMarkName).c_str(), (to + L"\\" + kLeftoverMarkName).c_str(), TRUE);
+    };
+    struct Case {
+        const char* what;
+        // Makes kept (staging is free for it to use).
+        std::function<bool()> make;
+        bool ours;
+    } cases[] = {
+        {"made for every user", [&] { return MakeLeftoverFolder(kept.c_str(), true); }, true},
+        {"made for this user", [&] { return MakeLeftoverFolder(kept.c_str(), false); }, true},
+        {"a mark and no value",
+         [&] {
+             return CreateDirectoryW(kept.c_str(), nullptr) &&
+                    e2e::WriteFileBytes(kept + L"\\" + kLeftoverMarkName, "");
+         },
+         false},
+        {"a value with another token",
+         [&] {
+             std::wstring name = proofName(kept);
+             return MakeLeftoverFolder(kept.c_str(), true) &&
+                    e2e::WriteRegString(HKEY_LOCAL_MACHINE, kLeftoverProofKey, name.c_str(),
+                                        L"00112233445566778899aabbccddeeff");
+         },
+         false},
+        {"the mark of a folder the value names, copied",
+         [&] { return MakeLeftoverFolder(staging.c_str(), true) && copyMark(staging, kept); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));  // an install of ours beside
+        ASSERT_TRUE(c.make());
+        ASSERT_TRUE(e2e::WriteFileBytes(kept + L"\\" + kKeptKeysFileName, "keys"));
+        EXPECT_EQ(c.ours, IsLeftoverOfOurs(kept.c_str()));
+        EXPECT_EQ(c.ours, IsInterruptedKeptInstall(kept.c_str()));
+        EXPECT_EQ(c.ours, DeleteLeftover(kept.c_str(), false));
+        EXPECT_TRUE(ClearEveryLeftover(folder.c_str(), false));
+        EXPECT_NE(c.ours, Exists(kept + L"\\" + kKeptKeysFileName));
+        // What is ours leaves no proof behind once it is gone.
+        std::wstring token;
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            EXPECT_FALSE(c.ours && e2e::ReadRegString(root, kLeftoverProofKey, proofName(kept).c_str(), token));
+        EXPECT_FALSE(Exists(staging));
+        e2e::RemoveTree(folder);
+        e2e::RemoveTree(kept);
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            e2e::DeleteRegValue(root, kLeftoverProofKey, proofName(kept).c_str());
+    }
+    // A run ended while writing the token leaves its mark short of one, and
+    // alone: that goes as an empty folder does; beside anything else it stays.
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    for (const wchar_t* suffix : {L".earlier", L".staging"}) {
+        ASSERT_TRUE(CreateDirectoryW((folder + suffix).c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + suffix + L"\\" + kLeftoverMarkName, "0123"));
+    }
+    ASSERT_TRUE(e2e::WriteFileBytes(staging + L"\\plan.txt", "the user's"));
+    EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
+    EXPECT_FALSE(Exists(kept));
+    EXPECT_TRUE(Exists(staging + L"\\" + kLeftoverMarkName));
+}
+
+// A machine-wide install's leftovers sit beside its folder below
+// C:\ProgramData, where every user may create: they are made with the install
+// folder's protected security; a per-user install's inherit the user's rights.
+struct MadeFolder {
+    std::wstring path;
+    bool protectedList = false;
+    bool withSecurity = false;
+};
+std::vector<MadeFolder> g_madeFolders;
+
+void RecordMadeFolder(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
+    g_madeFolders.push_back({path, e2e::MadeProtected(security), security && security->lpSecurityDescriptor});
+}
+
+TEST(InstallLeftovers, AMachineWideInstallsLeftoversAreMadeProtected) {
+    ScratchFolder scratch(L"leftovers_security");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    for (bool everyUser : {true, false}) {
+        SCOPED_TRACE(everyUser ? "for every user" : "for this user");
+        for (const wchar_t* suffix : {L".earlier", L".staging.2"}) {
+            const std::wstring path = folder + suffix;
+            g_madeFolders.clear();
+            g_installFolderMaking = RecordMadeFolder;
+            bool made = MakeLeftoverFolder(path.c_str(), everyUser);
+            g_installFolderMaking = nullptr;
+            EXPECT_TRUE(made);
+            ASSERT_EQ(1u, g_madeFolders.size());
+            EXPECT_EQ(e2e::Utf8Of(path), e2e::Utf8Of(g_madeFolders[0].path));
+            EXPECT_EQ(everyUser, g_madeFolders[0].withSecurity);
+            EXPECT_EQ(everyUser, g_madeFolders[0].protectedList);
+            EXPECT_TRUE(DeleteLeftover(path.c_str(), false));
+        }
+    }
 }
 
 }  // namespace

@@ -188,6 +188,14 @@ bool FolderExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool MadeProtected(const SECURITY_ATTRIBUTES* security) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    return security && security->lpSecurityDescriptor &&
+           GetSecurityDescriptorControl(security->lpSecurityDescriptor, &control, &revision) &&
+           (control & SE_DACL_PROTECTED);
+}
+
 std::wstring TempFolder() {
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);

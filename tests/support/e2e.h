@@ -30,6 +30,8 @@ constexpr DWORD kDefaultTimeoutMs = 120000;
 // The product's registry places and folder name as the tests expect them
 // (written out here, not taken from the programs under test).
 constexpr wchar_t kProductKey[] = L"SOFTWARE\\Tirvo_Browser_cn";
+// The proofs that the leftover folders beside an install are the product's.
+constexpr wchar_t kLeftoverProofKey[] = L"SOFTWARE\\Tirvo_Leftovers_cn";
 constexpr wchar_t kBrowserEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn";
 constexpr wchar_t kDesktopEntry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Desktop";
 constexpr wchar_t kFolderName[] = L"Tirvo浏览器";
@@ -81,6 +83,10 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// True when a folder is made with security whose access list is protected
+// (inherits nothing); Wine keeps no file security, so tests look at what a
+// folder is made with (folder_security.h's g_installFolderMaking).
+bool MadeProtected(const SECURITY_ATTRIBUTES* security);
 // This process's temporary folder, without the trailing backslash.
 std::wstring TempFolder();
 // The full paths of what in folder the pattern (e.g. "uninstall*.exe.log")

@@ -27,6 +27,7 @@
 #include "pipe_recorder.h"
 #include "restart_deletion.h"
 #include "json_wire_writer.h"
+#include "kept_keys.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ protected:
             // What an install kept aside and could not delete yet, under each name it takes.
             RemoveTree(folder + L".earlier");
             for (int n = 2; n <= 9; ++n) RemoveTree(folder + L".earlier." + std::to_wstring(n));
+            RemoveTree(folder + L".staging");
         }
         RemoveTree(DesktopLink());
         RemoveTree(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk");
@@ -178,6 +180,7 @@ protected:
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             e2e::DeleteRegTree(root, kBrowserEntry);
             e2e::DeleteRegTree(root, kDesktopEntry);
+            e2e::DeleteRegTree(root, e2e::kLeftoverProofKey);
         }
         e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
     }
@@ -1996,8 +1999,76 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         EXPECT_FALSE(e2e::RegKeyExists(HKEY_CURRENT_USER, kProductKey));
         EXPECT_FALSE(e2e::FileExists(DesktopLink()));
         EXPECT_FALSE(e2e::FolderExists(StartMenuFolder()));
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            EXPECT_FALSE(e2e::RegKeyExists(root, e2e::kLeftoverProofKey)) << "a proof outlived its leftover";
         CloseHandle(gate);
         RemoveTree(removal);
+    }
+}
+
+// C:\ProgramData lets every user create folders: a standard user may plant
+// one of the names an install keeps its earlier install or stages its payload
+// in, with a mark inside and, for a kept install, programs and registry keys
+// an interrupted install would put back and run. Without the proof an install
+// of ours leaves where only the installing account writes, such a folder is
+// the user's: nothing in it runs or reaches the install folder or the
+// registry, it stays as it is, and the install still leaves a working browser.
+TEST_F(InstallerE2E, InterruptedInstallsAreOnlyTheProductsOwn) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    const wchar_t kPlantedKey[] = L"SOFTWARE\\Tirvo_Browser";
+    struct Case {
+        const char* what;
+        std::wstring planted;
+        bool keptInstall;
+    } cases[] = {
+        {"a kept install with no install beside", folder + L".earlier", true},
+        {"a staging folder with no install beside", folder + L".staging", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        RemoveTree(folder + L".staging");
+        e2e::DeleteRegTree(HKEY_LOCAL_MACHINE, kPlantedKey);
+        ASSERT_TRUE(CreateDirectoryW(c.planted.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(c.planted + L"\\tirvo.leftover", ""));
+        if (c.keptInstall) {
+            ASSERT_TRUE(CreateDirectoryW((c.planted + L"\\files").c_str(), nullptr));
+            // The recording stand-in as each of the programs an interrupted
+            // install's put-back runs or an install runs on the put-back one.
+            for (const wchar_t* program : {L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+                ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
+                                      (c.planted + L"\\files\\" + program).c_str(), FALSE));
+            ASSERT_TRUE(e2e::WriteFileBytes(c.planted + L"\\files\\planted.dll", "planted"));
+            const std::wstring entry = folder + L"\\Tirvo_Desktop.exe --uninstall", planted = L"planted";
+            auto text = [](const std::wstring& value) {
+                const BYTE* bytes = reinterpret_cast<const BYTE*>(value.c_str());
+                return std::vector<BYTE>(bytes, bytes + (value.size() + 1) * sizeof(wchar_t));
+            };
+            std::vector<KeptKey> keys = {
+                {HKEY_CURRENT_USER, kBrowserEntry, {}, {{L"UninstallString", REG_SZ, text(entry)}}},
+                {HKEY_LOCAL_MACHINE, kPlantedKey, {}, {{L"Planted", REG_SZ, text(planted)}}},
+            };
+            ASSERT_TRUE(e2e::WriteFileBytes(c.planted + L"\\registry.keys", KeptKeysBytes(keys)));
+        } else {
+            ASSERT_TRUE(e2e::WriteFileBytes(c.planted + L"\\plan.txt", "the user's plan"));
+        }
+        const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(c.planted);
+
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        AwaitProgramsBelow(folder);
+        EXPECT_FALSE(UninstallerCopyRan()) << "a planted uninstaller ran";
+        EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(folder) + "\\setup.exe\" -install"},
+                  LoggedLines(folder + L"\\setup.exe.log", 1));
+        EXPECT_FALSE(e2e::RegKeyExists(HKEY_LOCAL_MACHINE, kPlantedKey));
+        EXPECT_FALSE(e2e::FileExists(folder + L"\\planted.dll"));
+        EXPECT_TRUE(before == e2e::TreeSnapshot(c.planted)) << "the planted folder changed";
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+        ExpectRegistered(folder);
+        ExpectShortcuts(folder);
+        EXPECT_FALSE(e2e::FolderExists(folder + L".staging.2")) << "the install's own staging folder is left";
+        RemoveTree(c.planted);
+        e2e::DeleteRegTree(HKEY_LOCAL_MACHINE, kPlantedKey);
     }
 }
 

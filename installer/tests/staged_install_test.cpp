@@ -61,9 +61,17 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// The test user is an administrator: a staging folder made for this user is
+// checked as that user's own run, not elevated, checks it.
+struct PerUserRun {
+    PerUserRun() { TrustLeftoverProofsAsAdministrator(false); }
+    ~PerUserRun() { TrustLeftoverProofsAsAdministrator(true); }
+};
+
 class PlaceStagedFolderTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StageBrowser()); }
+    PerUserRun perUser_;
     // A staged browser: programs at the top, a folder with files.
     void StageBrowser() {
         e2e::RemoveTree(stagingRoot_);

@@ -23,6 +23,13 @@ namespace {
 using testsupport::Exists;
 using testsupport::ScratchFolder;
 
+// The test user is an administrator: leftovers made for this user are
+// checked as that user's own run, not elevated, checks them.
+struct PerUserRun {
+    PerUserRun() { TrustLeftoverProofsAsAdministrator(false); }
+    ~PerUserRun() { TrustLeftoverProofsAsAdministrator(true); }
+};
+
 TEST(InstallLeftovers, KeptInstallNamesAreOnlyBesideABrowserFolder) {
     PathBuffer out;
     ASSERT_TRUE(KeptInstallName(L"C:\\P\\Tirvo浏览器\\", 1, out));
@@ -42,6 +49,7 @@ TEST(InstallLeftovers, KeptInstallNamesAreOnlyBesideABrowserFolder) {
 // into the next name, and once nothing holds them, all go. Folders of those names that are not the
 // product's (no mark inside) are the user's: they stay.
 TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
+    PerUserRun perUser;
     ScratchFolder scratch(L"leftovers");
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
@@ -133,6 +141,7 @@ TEST(InstallLeftovers, LeftoverNamesAreTheProductsOnly) {
 // another process), its kept install is its way back: nothing of it is
 // cleared. An install elsewhere does not hold it up.
 TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
+    PerUserRun perUser;
     ScratchFolder scratch(L"leftovers_locked");
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
@@ -182,9 +191,15 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
         // Makes kept (staging is free for it to use).
         std::function<bool()> make;
         bool ours;
+        bool checkedByAnAdministrator = true;
     } cases[] = {
         {"made for every user", [&] { return MakeLeftoverFolder(kept.c_str(), true); }, true},
-        {"made for this user", [&] { return MakeLeftoverFolder(kept.c_str(), false); }, true},
+        {"made for this user, checked by this user's run", [&] { return MakeLeftoverFolder(kept.c_str(), false); },
+         true, false},
+        // The same account's programs that run without elevation write that
+        // proof too: an elevated run would put back and start what they planted.
+        {"made for this user, checked by an administrator's run",
+         [&] { return MakeLeftoverFolder(kept.c_str(), false); }, false},
         {"a mark and no value",
          [&] {
              return CreateDirectoryW(kept.c_str(), nullptr) &&
@@ -208,6 +223,7 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
         ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));  // an install of ours beside
         ASSERT_TRUE(c.make());
         ASSERT_TRUE(e2e::WriteFileBytes(kept + L"\\" + kKeptKeysFileName, "keys"));
+        TrustLeftoverProofsAsAdministrator(c.checkedByAnAdministrator);
         EXPECT_EQ(c.ours, IsLeftoverOfOurs(kept.c_str()));
         EXPECT_EQ(c.ours, IsInterruptedKeptInstall(kept.c_str()));
         EXPECT_EQ(c.ours, DeleteLeftover(kept.c_str(), false));
@@ -222,6 +238,7 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
         e2e::RemoveTree(kept);
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
             e2e::DeleteRegValue(root, kLeftoverProofKey, proofName(kept).c_str());
+        TrustLeftoverProofsAsAdministrator(true);
     }
     // A run ended while writing the token leaves its mark short of one, and
     // alone: that goes as an empty folder does; beside anything else it stays.
@@ -259,6 +276,7 @@ TEST(InstallLeftovers, AMachineWideInstallsLeftoversAreMadeProtected) {
         for (const wchar_t* suffix : {L".earlier", L".staging.2"}) {
             const std::wstring path = folder + suffix;
             g_madeFolders.clear();
+            TrustLeftoverProofsAsAdministrator(everyUser);
             g_installFolderMaking = RecordMadeFolder;
             bool made = MakeLeftoverFolder(path.c_str(), everyUser);
             g_installFolderMaking = nullptr;
@@ -270,6 +288,7 @@ TEST(InstallLeftovers, AMachineWideInstallsLeftoversAreMadeProtected) {
             EXPECT_TRUE(DeleteLeftover(path.c_str(), false));
         }
     }
+    TrustLeftoverProofsAsAdministrator(true);
 }
 
 }  // namespace

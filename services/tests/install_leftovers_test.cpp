@@ -40,7 +40,7 @@ TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
     ScratchFolder scratch(L"leftovers");
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
     ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str()));
     ASSERT_TRUE(CreateDirectoryW((folder + L".earlier\\files").c_str(), nullptr));
     const std::wstring heldFile = folder + L".earlier\\files\\updater.exe";
@@ -131,7 +131,7 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     ScratchFolder scratch(L"leftovers_locked");
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
     ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str()));
     ASSERT_TRUE(CreateDirectoryW((folder + L"\\old2.tmp").c_str(), nullptr));
 

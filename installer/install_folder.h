@@ -33,9 +33,11 @@ bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out);
 enum class InstallFolderState {
     kAbsent,  // not there yet: the install makes it
     kEmpty,   // an existing folder with nothing in it
-    kOurs,    // an install of ours (IsOurInstallFolder), whatever else it holds
-    kTaken,   // anything else: the user's folder, a file or a link of that
-              // name, or a folder that cannot be read
+    kOurs,    // an install of ours (IsOurInstallFolder: all four of its
+              // programs), whatever else it holds
+    kTaken,   // anything else: the user's folder (even one holding some of
+              // our programs' names), a file or a link of that name, or a
+              // folder that cannot be read
 };
 InstallFolderState ReadInstallFolderState(const wchar_t* folder);
 

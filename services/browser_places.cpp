@@ -13,9 +13,12 @@
 
 namespace {
 
-// The programs whose presence tells an install of ours from a folder that
-// only carries the name.
-const wchar_t* const kInstalledPrograms[] = {kUninstallProgram, kDesktopHelperProgram, kBrowserProgram};
+// A plain item: there, not a folder, not a link whose target lies elsewhere.
+bool IsPlainFile(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
 
 // True when name names one item directly inside a folder: not empty, no
 // separator, drive or stream colon, and not ending in a dot or blank (the
@@ -67,12 +70,18 @@ bool IsOurInstallFolder(const wchar_t* folder) {
     // a removal would act on, not on how the text ends.
     PathBuffer given;
     if (!NormaliseFolder(folder, given) || !LastPartIs(given.c_str(), BrowserFolderName())) return false;
-    if (!IsFolder(given.c_str())) return false;
-    for (const wchar_t* program : kInstalledPrograms) {
+    // A link leads to a folder somewhere else, which no install made.
+    DWORD attributes = GetFileAttributesW(given.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    // One of these names is easily the user's own (an uninstall.exe of some
+    // other program): only the whole set tells an install of ours.
+    for (const wchar_t* program : kInstallPrograms) {
         PathBuffer path;
-        if (JoinPath(given.c_str(), program, path) && IsFile(path.c_str())) return true;
+        if (!JoinPath(given.c_str(), program, path) || !IsPlainFile(path.c_str())) return false;
     }
-    return false;
+    return true;
 }
 
 int DesktopFolderId(bool forAllUsers) {

@@ -16,6 +16,9 @@ constexpr wchar_t kSetupProgram[] = L"setup.exe";
 constexpr wchar_t kUninstallProgram[] = L"uninstall.exe";
 constexpr wchar_t kDesktopHelperProgram[] = L"Tirvo_Desktop.exe";
 constexpr wchar_t kPinHelperProgram[] = L"Tirvopin.exe";
+// The programs that together tell an install of ours (IsOurInstallFolder).
+constexpr const wchar_t* kInstallPrograms[] = {kBrowserProgram, kSetupProgram, kUninstallProgram,
+                                               kDesktopHelperProgram};
 
 // The uninstall entry's values, in the order they are written.
 constexpr const wchar_t* kUninstallEntryValues[] = {L"UninstallString", L"DisplayIcon", L"DisplayName",
@@ -34,9 +37,11 @@ const wchar_t* BrowserFolderName();
 // chosen names no folder or the result does not fit.
 bool BrowserFolderIn(const wchar_t* chosen, PathBuffer& out);
 
-// True only for a folder an install of ours made: an existing folder, not a
-// drive's root, whose last part is the browser's folder name and which holds
-// at least one of the programs an install puts there. The folder is the one
+// True only for a folder an install of ours made: an existing folder (not a
+// link), not a drive's root, whose last part is the browser's folder name and
+// which holds every one of kInstallPrograms as a plain file (not a folder,
+// not a link). A folder with only some of them is the user's, whatever else
+// it holds: nothing in it is ours to replace or remove. The folder is the one
 // the system opens for the text (NormaliseFolder): callers act on it in that
 // spelling. A relative or drive-relative text names none. Only in such a
 // folder is anything ended, deleted or unmarked.

@@ -31,55 +31,67 @@ namespace {
 RemovalProgressSink g_progressSink = nullptr;
 RemovalEndSink g_endSink = nullptr;
 
-// The programs the kept uninstall entry runs (the desktop helper, which
-// starts a copy of the uninstaller): they go last, and only once nothing else
-// is left, so that a removal that cannot finish can be tried again from
-// Windows, now or after the restart that clears the rest.
-const wchar_t* const kHandOffPrograms[] = {kDesktopHelperProgram, kUninstallProgram};
-
-bool IsHandOffProgram(const wchar_t* name) {
-    for (const wchar_t* program : kHandOffPrograms)
+// The programs that tell the folder as an install of ours, two of them the
+// ones the kept uninstall entry runs (the desktop helper, which starts a copy
+// of the uninstaller): they go last, and only once nothing else is left, so
+// that a removal that cannot finish leaves an install of ours that can be
+// removed again from Windows, now or after the restart that clears the rest.
+bool IsLastToGo(const wchar_t* name) {
+    for (const wchar_t* program : kInstallPrograms)
         if (SameFolder(name, program)) return true;
     return false;
 }
 
 // Calls visit with the full path of each item at the top of folder but the
-// hand-off programs, until it returns false. False when folder cannot be
+// programs that go last, until it returns false. False when folder cannot be
 // listed or visit stopped the walk.
 template <class Visit>
-bool ForEachItemButHandOff(const wchar_t* folder, Visit visit) {
+bool ForEachItemButTheLast(const wchar_t* folder, Visit visit) {
     std::vector<std::wstring> names;
     if (!ListFolderItems(folder, names)) return false;
     for (const std::wstring& name : names) {
         PathBuffer path;
-        if (IsHandOffProgram(name.c_str())) continue;
+        if (IsLastToGo(name.c_str())) continue;
         if (!JoinPath(folder, name.c_str(), path) || !visit(path.c_str())) return false;
     }
     return true;
 }
 
-// Removes the install folder, the hand-off programs last. While the rest
+// Removes the install folder, the programs that tell it last. While the rest
 // goes, each is held open without leave to delete it. True once nothing is
 // left in the folder (an empty folder that cannot go yet is marked for the
 // next restart).
 bool RemoveInstallFolder(const wchar_t* folder) {
-    HANDLE held[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
-    for (int i = 0; i < 2; ++i) {
+    const size_t kPrograms = sizeof kInstallPrograms / sizeof *kInstallPrograms;
+    HANDLE held[kPrograms];
+    for (size_t i = 0; i < kPrograms; ++i) {
         PathBuffer path;
-        if (JoinPath(folder, kHandOffPrograms[i], path))
+        held[i] = INVALID_HANDLE_VALUE;
+        if (JoinPath(folder, kInstallPrograms[i], path))
             held[i] = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     }
     DeleteDirectoryTree(folder);
     for (HANDLE handle : held)
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     if (!IsFolder(folder)) return true;
-    bool onlyHandOffLeft = ForEachItemButHandOff(folder, [](const wchar_t*) { return false; });
-    if (!onlyHandOffLeft) return false;
-    // The uninstaller first: while it runs from here (started from the folder),
-    // both stay.
-    PathBuffer uninstaller, helper;
+    bool onlyTheLastLeft = ForEachItemButTheLast(folder, [](const wchar_t*) { return false; });
+    if (!onlyTheLastLeft) return false;
+    // An uninstaller started from the folder cannot go while it runs: all
+    // four stay. A browser still running from here stops the removal before
+    // the programs the entry runs are touched.
+    PathBuffer uninstaller, helper, own, ownSpelled;
     if (!JoinPath(folder, kUninstallProgram, uninstaller) || !JoinPath(folder, kDesktopHelperProgram, helper))
         return false;
+    if (GetOwnModulePath(own) && NormaliseFolder(own.c_str(), ownSpelled) &&
+        SameFolder(ownSpelled.c_str(), uninstaller.c_str()))
+        return false;
+    for (const wchar_t* program : {kBrowserProgram, kSetupProgram}) {
+        PathBuffer path;
+        if (!JoinPath(folder, program, path) || (IsFile(path.c_str()) && !DeleteFileForce(path.c_str())))
+            return false;
+    }
+    // The uninstaller first: should the helper stay, the uninstaller it
+    // starts is put back beside it.
     if (IsFile(uninstaller.c_str()) && !DeleteFileForce(uninstaller.c_str())) return false;
     if (IsFile(helper.c_str()) && !DeleteFileForce(helper.c_str())) {
         // The helper starts a copy of the uninstaller beside it: put it back
@@ -96,10 +108,10 @@ bool RemoveInstallFolder(const wchar_t* folder) {
 }
 
 // Marks what a failed removal left for deletion at the next restart, but
-// the hand-off programs. True when every item was marked.
+// the programs that go last. True when every item was marked.
 bool MarkLeftoversForRestart(const wchar_t* folder) {
     bool allMarked = true;
-    ForEachItemButHandOff(folder, [&](const wchar_t* path) {
+    ForEachItemButTheLast(folder, [&](const wchar_t* path) {
         if (!MarkTreeForDeletionAtRestart(path)) allMarked = false;
         return true;
     });

@@ -206,21 +206,43 @@ TEST(InstallFolder, NetInstallValueGetsTheFolderNameInIt) {
     EXPECT_EQ(folder, out.c_str());
 }
 
-// Only an empty folder, an install of ours or a folder not there yet take an
-// install: anything else in it is the user's.
+// Only an empty folder, an install of ours (all four of its programs) or a
+// folder not there yet take an install: anything else in it is the user's,
+// even beside a file named like one of our programs.
 TEST(InstallFolder, FolderWithTheUsersThingsTakesNoInstall) {
     TempBase base(L"install-folder-state");
     const std::wstring folder = base.path + L"\\Tirvo浏览器";
+    using Files = std::map<std::wstring, std::string>;  // "\" at the end: a folder
+    const Files whole = {{L"Tirvo_Browser.exe", "x"}, {L"setup.exe", "x"}, {L"uninstall.exe", "x"},
+                         {L"Tirvo_Desktop.exe", "x"}};
+    // The whole install with one program taken out (or changed into a folder)
+    // and a document of the user's beside it.
+    auto without = [&](const wchar_t* program, bool asFolder) {
+        Files files = whole;
+        files.erase(program);
+        if (asFolder) files[std::wstring(program) + L"\\"] = "";
+        files[L"thesis.docx"] = "mine";
+        return files;
+    };
+    Files withNotes = whole;
+    withNotes[L"notes.txt"] = "mine";
     struct Case {
         const char* what;
-        std::map<std::wstring, std::string> files;  // "\" at the end: a folder
+        Files files;
         InstallFolderState state;
     } cases[] = {
         {"not there", {}, InstallFolderState::kAbsent},
         {"empty", {{L"", ""}}, InstallFolderState::kEmpty},
-        {"an install of ours", {{L"uninstall.exe", "x"}, {L"Tirvo_Browser.exe", "x"}}, InstallFolderState::kOurs},
-        {"an install of ours with the user's notes", {{L"Tirvo_Desktop.exe", "x"}, {L"notes.txt", "mine"}},
-         InstallFolderState::kOurs},
+        {"an install of ours: all four programs", whole, InstallFolderState::kOurs},
+        {"an install of ours with the user's notes", withNotes, InstallFolderState::kOurs},
+        {"no browser program", without(L"Tirvo_Browser.exe", false), InstallFolderState::kTaken},
+        {"no setup program", without(L"setup.exe", false), InstallFolderState::kTaken},
+        {"no uninstaller", without(L"uninstall.exe", false), InstallFolderState::kTaken},
+        {"no desktop helper", without(L"Tirvo_Desktop.exe", false), InstallFolderState::kTaken},
+        {"the user's own uninstall.exe and documents",
+         {{L"uninstall.exe", "mine"}, {L"thesis.docx", "mine"}, {L"photos\\", ""}}, InstallFolderState::kTaken},
+        {"the browser program's name as a folder", without(L"Tirvo_Browser.exe", true), InstallFolderState::kTaken},
+        {"the uninstaller's name as a folder", without(L"uninstall.exe", true), InstallFolderState::kTaken},
         {"the user's files", {{L"notes.txt", "mine"}, {L"version.txt", "mine"}}, InstallFolderState::kTaken},
         {"an empty folder of the user's", {{L"photos\\", ""}}, InstallFolderState::kTaken},
         {"one of our programs' names as a folder", {{L"uninstall.exe\\", ""}}, InstallFolderState::kTaken},

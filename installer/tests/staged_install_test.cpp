@@ -72,13 +72,15 @@ class PlaceStagedFolderTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StageBrowser()); }
     PerUserRun perUser_;
-    // A staged browser: programs at the top, a folder with files.
+    // A staged browser: programs at the top (those of a whole install among
+    // them), a folder with files.
     void StageBrowser() {
         e2e::RemoveTree(stagingRoot_);
         PathBuffer root, files;
         ASSERT_TRUE(MakeStagingFolder(folder_.c_str(), false, root, files));
         ASSERT_EQ(Narrow(stagingRoot_), Narrow(root.c_str()));
         ASSERT_EQ(Narrow(staging_), Narrow(files.c_str()));
+        ASSERT_TRUE(e2e::WriteInstallPrograms(staging_, "new program"));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\Tirvo_Browser.exe", "new browser"));
         ASSERT_TRUE(WriteFileBytes(staging_ + L"\\updater.exe", "new updater"));
         CreateDirectoryW((staging_ + L"\\locales").c_str(), nullptr);
@@ -87,6 +89,7 @@ protected:
     // The earlier install: the same names, and files of its own.
     void MakeEarlierInstall() {
         CreateDirectoryW(folder_.c_str(), nullptr);
+        ASSERT_TRUE(e2e::WriteInstallPrograms(folder_, "old program"));
         ASSERT_TRUE(WriteFileBytes(folder_ + L"\\Tirvo_Browser.exe", "old browser"));
         ASSERT_TRUE(WriteFileBytes(folder_ + L"\\updater.exe", "old updater"));
         CreateDirectoryW((folder_ + L"\\locales").c_str(), nullptr);
@@ -137,7 +140,7 @@ TEST_F(PlaceStagedFolderTest, MakesTheFolderWhenThereIsNone) {
         ASSERT_EQ(stagingHeld, held.held());
         ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
         ExpectPlaced();
-        EXPECT_EQ(4u, TreeSnapshot(folder_).size());  // three files and one folder
+        EXPECT_EQ(7u, TreeSnapshot(folder_).size());  // six files and one folder
         EXPECT_EQ(stagingHeld, FolderExists(staging_));
     }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "helpers/test_support.h"
 
@@ -26,6 +27,11 @@ void MakeFolderWith(const std::wstring& folder, const wchar_t* file) {
     }
 }
 
+// Every program an install puts at the top of its folder.
+void MakeInstallIn(const std::wstring& folder) {
+    for (const wchar_t* program : kInstallPrograms) MakeFolderWith(folder, program);
+}
+
 TEST(BrowserPlaces, TheFolderNameIsTheInstallersOwn) {
     EXPECT_STREQ(kName, BrowserFolderName());
     EXPECT_STREQ(GetLanguageRecord(g_langId_zh_CN)->Column(kColFolderName), BrowserFolderName());
@@ -34,13 +40,30 @@ TEST(BrowserPlaces, TheFolderNameIsTheInstallersOwn) {
 TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
     ScratchFolder scratch(L"places_ours");
     const std::wstring ours = scratch / kName;
-    MakeFolderWith(ours, L"uninstall.exe");
-    MakeFolderWith(scratch / L"lower\\tirvo浏览器", L"Tirvo_Browser.exe");
-    // A user's folder that only carries the name, with a program of that name.
-    MakeFolderWith(scratch / L"Tirvo浏览器 notes", L"uninstall.exe");
-    MakeFolderWith(ours + L"\\sub", L"Tirvo_Desktop.exe");
+    MakeInstallIn(ours);
+    MakeInstallIn(scratch / L"lower\\tirvo浏览器");
+    // A user's folder that only carries the name, with programs of those names.
+    MakeInstallIn(scratch / L"Tirvo浏览器 notes");
+    MakeInstallIn(ours + L"\\sub");
     MakeFolderWith(scratch / L"empty\\Tirvo浏览器", L"notes.txt");
-    MakeFolderWith(scratch / L"Tirvo浏览器.earlier", L"uninstall.exe");
+    MakeInstallIn(scratch / L"Tirvo浏览器.earlier");
+    // The user's own uninstaller beside their documents; each of our
+    // programs but one; the one left out as a folder.
+    const std::wstring users = scratch / L"users\\Tirvo浏览器";
+    MakeFolderWith(users, L"uninstall.exe");
+    MakeFolderWith(users, L"thesis.docx");
+    MakeFolderWith(users + L"\\photos", L"a.jpg");
+    std::vector<std::wstring> partial;
+    for (const wchar_t* missing : kInstallPrograms) {
+        const std::wstring folder = scratch / (L"no " + std::wstring(missing)) + L"\\" + kName;
+        MakeInstallIn(folder);
+        ASSERT_TRUE(DeleteFileW((folder + L"\\" + missing).c_str()));
+        partial.push_back(folder);
+    }
+    const std::wstring asFolder = scratch / L"as folder\\Tirvo浏览器";
+    MakeInstallIn(asFolder);
+    ASSERT_TRUE(DeleteFileW((asFolder + L"\\setup.exe").c_str()));
+    ASSERT_TRUE(CreateDirectoryW((asFolder + L"\\setup.exe").c_str(), nullptr));
     std::wstring slashes = ours;
     std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
     wchar_t shortName[MAX_PATH] = {};
@@ -63,8 +86,11 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
         {"relative", kName, false},
         {"missing", scratch / L"missing\\Tirvo浏览器", false},
         {"nothing", L"", false},
+        {"the user's uninstall.exe beside their documents", users, false},
+        {"a program's name as a folder", asFolder, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.ours, IsOurInstallFolder(c.folder.c_str())) << c.what;
+    for (const std::wstring& folder : partial) EXPECT_FALSE(IsOurInstallFolder(folder.c_str())) << e2e::Utf8Of(folder);
     EXPECT_FALSE(IsOurInstallFolder(nullptr));
 }
 

@@ -51,7 +51,7 @@ TEST(HoldingFolder, OnlyTheProductsOwnGoInsideAnInstall) {
         ASSERT_TRUE(CreateDirectoryW((folder + L"\\old3F.tmp").c_str(), nullptr));
         ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\old3F.tmp\\updater.exe", "held aside"));
         if (install) {
-            ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+            ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
         }
 
         RemoveHoldingFolders(folder.c_str(), false);

@@ -53,7 +53,7 @@ TEST(InstallLeftovers, AHeldLeftoverNeitherBlocksNorStays) {
     ScratchFolder scratch(L"leftovers");
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
     ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str(), false));
     ASSERT_TRUE(CreateDirectoryW((folder + L".earlier\\files").c_str(), nullptr));
     const std::wstring heldFile = folder + L".earlier\\files\\updater.exe";
@@ -145,7 +145,7 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     ScratchFolder scratch(L"leftovers_locked");
     const std::wstring folder = scratch / L"Tirvo浏览器";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
     ASSERT_TRUE(MakeLeftoverFolder((folder + L".earlier").c_str(), false));
     ASSERT_TRUE(CreateDirectoryW((folder + L"\\old2.tmp").c_str(), nullptr));
 
@@ -220,7 +220,7 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));  // an install of ours beside
+        ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));  // an install of ours beside
         ASSERT_TRUE(c.make());
         ASSERT_TRUE(e2e::WriteFileBytes(kept + L"\\" + kKeptKeysFileName, "keys"));
         TrustLeftoverProofsAsAdministrator(c.checkedByAnAdministrator);
@@ -243,7 +243,7 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
     // A run ended while writing the token leaves its mark short of one, and
     // alone: that goes as an empty folder does; beside anything else it stays.
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\uninstall.exe", "x"));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
     for (const wchar_t* suffix : {L".earlier", L".staging"}) {
         ASSERT_TRUE(CreateDirectoryW((folder + suffix).c_str(), nullptr));
         ASSERT_TRUE(e2e::WriteFileBytes(folder + suffix + L"\\" + kLeftoverMarkName, "0123"));

@@ -81,6 +81,9 @@ std::vector<std::string> LoggedLines(const std::wstring& path, size_t count);
 // ---- files ----
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// The four programs of a whole install of ours, each with these bytes, at the
+// top of folder (which must exist): what tells it from a folder of the user's.
+bool WriteInstallPrograms(const std::wstring& folder, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // True when a folder is made with security whose access list is protected

@@ -70,11 +70,13 @@ HANDLE HoldFile(const std::wstring& path) {
 using e2e::RestartDeletions;
 void ClearRestartDeletions() { e2e::SetRestartOperations({}); }
 
-// After a removal that could not finish, the programs the kept uninstall
-// entry runs are still there, and stay after the restart that clears the
-// rest: the user can try again from Windows.
+// After a removal that could not finish, the programs that tell an install
+// of ours (two of them the ones the kept uninstall entry runs) are still
+// there, and stay after the restart that clears the rest: the user can try
+// again from Windows.
 void ExpectRetryPossible(const std::wstring& folder, const std::vector<std::wstring>& marked) {
-    for (const wchar_t* program : {L"\\Tirvo_Desktop.exe", L"\\uninstall.exe"}) {
+    for (const wchar_t* program :
+         {L"\\Tirvo_Browser.exe", L"\\setup.exe", L"\\Tirvo_Desktop.exe", L"\\uninstall.exe"}) {
         EXPECT_TRUE(e2e::FileExists(folder + program)) << Utf8Of(program);
         EXPECT_EQ(marked.end(), std::find(marked.begin(), marked.end(), folder + program)) << Utf8Of(program);
     }
@@ -303,9 +305,10 @@ TEST_F(UninstallerE2E, SilentSwitchesRemoveALaidOutInstall) {
 }
 
 // Only an install of ours is removed: a folder without the marker, one
-// without our programs, a path that steps out of the marked folder, a
-// relative path or none at all removes nothing, so the install that the
-// entry names stays whole and can still be removed from it.
+// without our programs or with only the user's own uninstall.exe among their
+// documents, a path that steps out of the marked folder, a relative path or
+// none at all removes nothing, so the install that the entry names stays
+// whole and can still be removed from it.
 TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
     std::wstring base = Extra(e2e::TempFolder() + L"\\tirvo_not_ours");
     e2e::RemoveTree(base);
@@ -315,9 +318,11 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
     std::wstring empty = base + L"\\empty\\" + kFolderName;
     std::wstring outer = base + L"\\outer";
     std::wstring stepOut = outer + L"\\" + kFolderName + L"\\..";
+    std::wstring usersOwn = base + L"\\users\\" + kFolderName;
     struct Case { const char* name; std::wstring given; std::wstring kept; } cases[] = {
         {"no marker", unmarked, unmarked},
         {"no programs", empty, empty},
+        {"the user's own uninstall.exe beside a document", usersOwn, usersOwn},
         {"step out", stepOut, outer},
         {"relative", kFolderName, base},
         {"absent", L"", base},  // no folder given: no setup program from the current drive's root either
@@ -331,6 +336,10 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         ASSERT_TRUE(e2e::WriteFileBytes(outer + L"\\precious.txt", "keep"));
         ASSERT_TRUE(MakeFolders(empty));
         ASSERT_TRUE(e2e::WriteFileBytes(empty + L"\\notes.txt", "keep"));
+        ASSERT_TRUE(MakeFolders(usersOwn));
+        ASSERT_TRUE(e2e::WriteFileBytes(usersOwn + L"\\uninstall.exe", "MZ the user's own"));
+        ASSERT_TRUE(e2e::WriteFileBytes(usersOwn + L"\\thesis.docx", "my thesis"));
+        const std::map<std::wstring, std::string> usersBefore = e2e::TreeSnapshot(usersOwn);
 
         e2e::RunResult run =
             RunUninstaller(c.given.empty() ? L"-silent" : L"-uninstallDIR=\"" + c.given + L"\" -silent");
@@ -341,6 +350,7 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         EXPECT_TRUE(e2e::FileExists(outer + L"\\precious.txt"));
         EXPECT_TRUE(e2e::FileExists(outer + L"\\" + kFolderName + L"\\uninstall.exe"));
         EXPECT_TRUE(e2e::FileExists(empty + L"\\notes.txt"));
+        EXPECT_TRUE(usersBefore == e2e::TreeSnapshot(usersOwn)) << "the user's folder changed";
         EXPECT_FALSE(e2e::FileExists(setupLog_));  // no setup program of a foreign folder runs
         ExpectInstallKept(unmarked, chinese);
         e2e::RemoveTree(base);
@@ -385,7 +395,8 @@ TEST_F(UninstallerE2E, FolderNamedLikeTheInstallOrACopyOfItLeavesTheInstallAndIt
 
     const std::wstring copy = Extra(e2e::TempFolder() + L"\\tirvo_copy\\" + kFolderName);
     ASSERT_TRUE(MakeFolders(copy));
-    ASSERT_TRUE(CopyFileW(StandIn(L"Tirvo_Browser.exe").c_str(), (copy + L"\\Tirvo_Browser.exe").c_str(), FALSE));
+    for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+        ASSERT_TRUE(CopyFileW(StandIn(program).c_str(), (copy + L"\\" + program).c_str(), FALSE));
     run = RunUninstaller(L"-uninstallDIR=\"" + copy + L"\" -silent");
     ASSERT_TRUE(run.finished);
     EXPECT_FALSE(e2e::FolderExists(copy));
@@ -530,6 +541,14 @@ TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFil
             EXPECT_TRUE(RestartDeletions().empty());
         }
         if (held) CloseHandle(held);
+        if (c.holder == kThisTest) {
+            // Tried again once nothing holds the file: all of it goes.
+            e2e::RemoveTree(setupLog_);
+            run = RunUninstaller(arguments);
+            ASSERT_TRUE(run.finished);
+            EXPECT_FALSE(e2e::FolderExists(folder));
+            ExpectUninstalled(chinese);
+        }
     }
 }
 

@@ -332,7 +332,7 @@ TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
         const std::wstring updater = c.folder + L"\\updater.exe";
         ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"updater.exe").c_str(), updater.c_str(), FALSE));
         if (c.install) {
-            ASSERT_TRUE(e2e::WriteFileBytes(c.folder + L"\\uninstall.exe", "ours"));
+            ASSERT_TRUE(e2e::WriteInstallPrograms(c.folder, "ours"));
         }
         // Declined today: it ends right after clearing.
         ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", today));

@@ -199,9 +199,11 @@ protected:
     }
 
     // An earlier install: folder with the recording stand-in as its
-    // uninstaller and an old file, and the browser's uninstall entry.
+    // uninstaller, the other programs of a whole install and an old file, and
+    // the browser's uninstall entry.
     void StageEarlierInstall(const std::wstring& folder) {
         SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "the earlier program"));
         ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
                               FALSE));
         ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\old.txt", "from the earlier install"));
@@ -952,31 +954,44 @@ TEST_F(InstallerE2E, SilentInstallNeverGoesIntoAFolderOfTheUsers) {
     SetWindowsVersion(L"win7");
     const std::wstring documents = L"C:\\users\\Public\\Documents";
     const std::wstring usersFolder = documents + L"\\" + kFolderName;
+    using Files = std::map<std::wstring, std::string>;
+    const Files usersFiles = {{L"notes.txt", "my notes"},
+                              {L"version.txt", "my version"},
+                              {L"resources\\default_page.html", "<p>mine</p>"},
+                              {L"resources\\mine.txt", "mine"},
+                              {L"photos\\a.jpg", "a photo"}};
+    // One of our programs' names is no install of ours: the removal through
+    // the entry would delete the documents beside it.
+    const Files ownUninstaller = {{L"uninstall.exe", "MZ the user's own uninstaller"},
+                                  {L"thesis.docx", "my thesis"},
+                                  {L"photos\\a.jpg", "a photo"}};
     struct Case {
         const char* what;
         std::wstring folder;  // the user's
+        Files files;
         std::wstring arguments;
         bool entry;              // the uninstall entry names the folder
         std::wstring installed;  // where it installs; empty: nowhere
     } cases[] = {
-        {"a network installer's folder", usersFolder, L"-silentInstall -netInstallDIR=\"" + documents + L"\"", false,
-         L""},
-        {"the default folder", DefaultFolder(), L"-silentInstall", false, L""},
-        {"an update's folder", usersFolder, L"-updateDIR=\"" + usersFolder + L"\"", true, DefaultFolder()},
+        {"a network installer's folder", usersFolder, usersFiles,
+         L"-silentInstall -netInstallDIR=\"" + documents + L"\"", false, L""},
+        {"the default folder", DefaultFolder(), usersFiles, L"-silentInstall", false, L""},
+        {"an update's folder", usersFolder, usersFiles, L"-updateDIR=\"" + usersFolder + L"\"", true, DefaultFolder()},
+        {"a network installer's folder with the user's own uninstall.exe", L"C:\\apps\\" + std::wstring(kFolderName),
+         ownUninstaller, L"-silentInstall -netInstallDIR=\"C:\\apps\"", false, L""},
     };
+    MakeFolder(L"C:\\apps");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CleanMachine();
         ASSERT_TRUE(e2e::ResetService());
         MakeFolder(c.folder);
-        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (c.folder + L"\\resources").c_str(), nullptr));
-        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (c.folder + L"\\photos").c_str(), nullptr));
-        for (const auto& file : std::map<std::wstring, std::string>{{L"notes.txt", "my notes"},
-                                                                     {L"version.txt", "my version"},
-                                                                     {L"resources\\default_page.html", "<p>mine</p>"},
-                                                                     {L"resources\\mine.txt", "mine"},
-                                                                     {L"photos\\a.jpg", "a photo"}})
+        for (const auto& file : c.files) {
+            const size_t slash = file.first.rfind(L'\\');
+            if (slash != std::wstring::npos)
+                SHCreateDirectoryExW(nullptr, (c.folder + L"\\" + file.first.substr(0, slash)).c_str(), nullptr);
             ASSERT_TRUE(e2e::WriteFileBytes(c.folder + L"\\" + file.first, file.second));
+        }
         if (c.entry) {
             ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
                                             c.folder + L"\\Tirvo_Desktop.exe --uninstall"));
@@ -1388,7 +1403,9 @@ TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
     EXPECT_EQ(1u, run.exitCode);
     EXPECT_FALSE(UninstallerCopyRan()) << "an uninstaller ran";
     EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
-    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    std::string browser;
+    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\Tirvo_Browser.exe", browser) && browser == "the earlier program")
+        << "the new browser was placed";
     std::wstring entry;
     EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString", entry));
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
@@ -2338,15 +2355,17 @@ TEST_F(InstallerWindowE2E, WindowWarningYesInstallsOverTheEarlierInstall) {
 void ExpectEarlierInstallUntouched(const std::wstring& folder) {
     EXPECT_FALSE(UninstallerCopyRan());
     EXPECT_TRUE(e2e::FileExists(folder + L"\\old.txt"));
-    EXPECT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
+    std::string browser;
+    EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\Tirvo_Browser.exe", browser) && browser == "the earlier program")
+        << "the new browser was placed";
     EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
     ExpectNoProgramsTempFiles();  // the payload copy goes on every road
 }
 
 // "No" leaves the earlier install alone, and so does "yes" with no install of
 // ours to go over: an entry whose command is not the desktop helper's names
-// no folder, and a folder that holds only the user's things is not installed
-// into. Hidden and with nothing to do after "yes", the program must not stay
+// no folder, and a folder that holds the user's things beside only some of
+// our programs (no uninstaller) is not installed into. Hidden and with nothing to do after "yes", the program must not stay
 // behind: it ends, not as a success.
 TEST_F(InstallerWindowE2E, WindowWarningNoOrNothingToGoOverInstallsNothing) {
     struct Case {

@@ -267,7 +267,7 @@ TEST_F(PlaceStagedFolderTest, MakingTheStagingFolderClearsOnlyALeftoverOfOurs) {
         e2e::RemoveTree(folder_);
         if (c.installBeside) {
             ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-            ASSERT_TRUE(WriteFileBytes(folder_ + L"\\uninstall.exe", "ours"));
+            ASSERT_TRUE(e2e::WriteInstallPrograms(folder_, "ours"));
         }
         if (c.kind == kUsersFile) {
             ASSERT_TRUE(WriteFileBytes(root, "the user's"));

@@ -10,7 +10,16 @@ source "$SCRIPTS/wine-env.sh"
 # Another tree's prefix: a copy of this one, which saves booting a new one.
 other="$BUILD_DIR/wine/other-prefix.$$"
 rm -rf "$other"
-cp -a "$WINEPREFIX" "$other" || { echo "no copy of the prefix"; exit 1; }
+# Tests that run meanwhile delete their scratch files in the prefix: a file
+# gone before cp reached it is one the copy does not need. Any other error
+# fails the check.
+copy_errors="$(LC_ALL=C cp -a "$WINEPREFIX" "$other" 2>&1 >/dev/null)" ||
+    while IFS= read -r line; do
+        case "$line" in
+            *": No such file or directory") ;;
+            *) echo "no copy of the prefix: $copy_errors"; exit 1 ;;
+        esac
+    done <<<"$copy_errors"
 mark="TIRVO_OTHER_TREE=$$.$(date +%s%N)"
 finish() {
     end_wine_processes "$mark"

@@ -3,6 +3,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "tree_walk.h"
+
 void (*g_installFolderMaking)(const wchar_t* path, const SECURITY_ATTRIBUTES* security) = nullptr;
 DWORD (*g_installFolderSecuring)(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl) = nullptr;
 
@@ -15,17 +17,19 @@ const wchar_t kEveryUserFolder[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;O
 
 }  // namespace
 
-InstallFolderSecurity::InstallFolderSecurity(bool everyUser) : everyUser_(everyUser) {
+EveryUserSecurity::EveryUserSecurity(bool everyUser, const wchar_t* descriptorText) : everyUser_(everyUser) {
     if (everyUser &&
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(kEveryUserFolder, SDDL_REVISION_1, &descriptor_, nullptr))
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptorText, SDDL_REVISION_1, &descriptor_, nullptr))
         attributes_.lpSecurityDescriptor = descriptor_;
     else
         descriptor_ = nullptr;
 }
 
-InstallFolderSecurity::~InstallFolderSecurity() {
+EveryUserSecurity::~EveryUserSecurity() {
     if (descriptor_) LocalFree(descriptor_);
 }
+
+InstallFolderSecurity::InstallFolderSecurity(bool everyUser) : EveryUserSecurity(everyUser, kEveryUserFolder) {}
 
 bool CreateInstallFolder(const wchar_t* path, bool everyUser) {
     InstallFolderSecurity security(everyUser);
@@ -44,25 +48,21 @@ bool SecureInstallFolder(const wchar_t* path, bool everyUser) {
     if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
         !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !owner || !dacl)
         return false;
-    // Not shared for deleting: the folder cannot be renamed or replaced while
-    // its security is set. A link is opened as itself, and refused.
-    HANDLE folder = CreateFileW(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_LIST_DIRECTORY |
-                                          FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    DWORD error = ERROR_SUCCESS;
-    if (!GetFileInformationByHandle(folder, &info))
-        error = GetLastError();
-    else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        error = ERROR_DIRECTORY;
+    // Held as a tree walk holds a folder (not shared for deleting, checked
+    // to be a real folder and no link, Wine's host links included): it cannot
+    // be renamed or replaced while its security is set, and a link is never
+    // secured in its stead.
+    HeldItem folder;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!folder.Open(path, kind, READ_CONTROL | WRITE_DAC | WRITE_OWNER)) return false;
+    DWORD error = kind == TreeItemKind::kFolder ? ERROR_SUCCESS : DWORD(ERROR_DIRECTORY);
     const SECURITY_INFORMATION what =
         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
     if (error == ERROR_SUCCESS && g_installFolderSecuring) error = g_installFolderSecuring(path, what, owner, dacl);
     // The system hands the inheritable entries down to what is already inside.
-    if (error == ERROR_SUCCESS) error = SetSecurityInfo(folder, SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
-    CloseHandle(folder);
+    if (error == ERROR_SUCCESS)
+        error = SetSecurityInfo(folder.handle(), SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
+    folder.Close();
     SetLastError(error);
     return error == ERROR_SUCCESS;
 }

@@ -11,25 +11,32 @@
 // (null), and inherits them.
 #include <windows.h>
 
-class InstallFolderSecurity {
+// The security of what a machine-wide install makes, from a descriptor in
+// the system's text form; none (null: inherited) for a per-user install.
+class EveryUserSecurity {
 public:
     // everyUser: the install is for every user (the installer's IsAdmin).
-    explicit InstallFolderSecurity(bool everyUser);
-    ~InstallFolderSecurity();
-    InstallFolderSecurity(const InstallFolderSecurity&) = delete;
-    InstallFolderSecurity& operator=(const InstallFolderSecurity&) = delete;
+    EveryUserSecurity(bool everyUser, const wchar_t* descriptorText);
+    ~EveryUserSecurity();
+    EveryUserSecurity(const EveryUserSecurity&) = delete;
+    EveryUserSecurity& operator=(const EveryUserSecurity&) = delete;
 
     // False when the install is for every user and its descriptor could not
-    // be built: no folder is made then.
+    // be built: nothing is made then.
     bool ok() const { return !everyUser_ || descriptor_; }
-    // What an install folder is made with: null for a per-user install (or
-    // when not ok).
+    // What it is made with: null for a per-user install (or when not ok).
     SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
 
 private:
     bool everyUser_;
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
     SECURITY_ATTRIBUTES attributes_ = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// The install folder's (see above).
+class InstallFolderSecurity : public EveryUserSecurity {
+public:
+    explicit InstallFolderSecurity(bool everyUser);
 };
 
 // CreateDirectoryW(path) with the install folder's security (see above).

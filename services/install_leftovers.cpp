@@ -51,30 +51,6 @@ bool MakeToken(std::string& token) {
     return true;
 }
 
-// Security attributes from a descriptor text, or none (inherited) for a
-// per-user leftover. ok() is false when a needed descriptor could not be built.
-class LeftoverSecurity {
-public:
-    LeftoverSecurity(bool everyUser, const wchar_t* text) {
-        if (everyUser && ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, &descriptor_,
-                                                                               nullptr))
-            attributes_.lpSecurityDescriptor = descriptor_;
-        ok_ = !everyUser || descriptor_;
-    }
-    ~LeftoverSecurity() {
-        if (descriptor_) LocalFree(descriptor_);
-    }
-    LeftoverSecurity(const LeftoverSecurity&) = delete;
-    LeftoverSecurity& operator=(const LeftoverSecurity&) = delete;
-    bool ok() const { return ok_; }
-    SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
-
-private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-    SECURITY_ATTRIBUTES attributes_ = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-    bool ok_ = false;
-};
-
 // Installs into different folders run at once: one must not delete the
 // proof key as empty while another writes its value into it. A bounded
 // wait: a mutex someone else holds or squats delays, and never stops, the
@@ -98,7 +74,7 @@ private:
 
 bool WriteProof(bool everyUser, const std::wstring& name, const std::string& token) {
     HKEY root = everyUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    LeftoverSecurity security(everyUser, kAdministratorsOnlyKey);
+    EveryUserSecurity security(everyUser, kAdministratorsOnlyKey);
     ProofKeyGuard guard;
     HKEY key;
     if (!security.ok() || RegCreateKeyExW(root, kLeftoverProofKey, 0, nullptr, 0, KEY_SET_VALUE, security.attributes(),
@@ -242,7 +218,7 @@ bool MakeLeftoverFolder(const wchar_t* path, bool everyUser) {
         return false;
     // The proof before the mark: a run ended in between leaves an empty
     // folder, which goes (RemoveEmptyFolder), and a value its clearing forgets.
-    LeftoverSecurity security(everyUser, kAdministratorsOnlyFile);
+    EveryUserSecurity security(everyUser, kAdministratorsOnlyFile);
     std::wstring name = FolderKey(path);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (security.ok() && !name.empty() && WriteProof(everyUser, name, token))

@@ -109,10 +109,10 @@ private:
 
 }  // namespace
 
-bool HeldItem::OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind) {
+bool HeldItem::OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind, DWORD access) {
     Close();
     if (!path_.assign(path)) return false;
-    handle_ = OpenNoFollow(path, FILE_LIST_DIRECTORY);  // FILE_READ_DATA for a file
+    handle_ = OpenNoFollow(path, FILE_LIST_DIRECTORY | access);  // FILE_READ_DATA for a file
     const bool reads = handle_ != INVALID_HANDLE_VALUE;
     if (!reads && GetLastError() == ERROR_SHARING_VIOLATION)
         // A file another program holds unshared for reading: checked all the
@@ -142,7 +142,7 @@ bool HeldItem::OpenAs(const wchar_t* path, const std::wstring* expectedFinal, Tr
     return true;
 }
 
-bool HeldItem::Open(const wchar_t* path, TreeItemKind& kind) {
+bool HeldItem::Open(const wchar_t* path, TreeItemKind& kind, DWORD access) {
     // Under Wine only the entry's own attributes tell a host link given as
     // the root: opened, it is its target.
     DWORD attributes = GetFileAttributesW(path);
@@ -152,7 +152,7 @@ bool HeldItem::Open(const wchar_t* path, TreeItemKind& kind) {
         kind = TreeItemKind::kLink;
         return path_.assign(path);
     }
-    return OpenAs(path, nullptr, kind);
+    return OpenAs(path, nullptr, kind, access);
 }
 
 bool HeldItem::OpenItem(const HeldItem& folder, const wchar_t* name, TreeItemKind& kind) {

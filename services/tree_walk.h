@@ -72,14 +72,16 @@ public:
     // kind: kFolder or kFile when held; kLink (not held) when path is a link
     // or, in a folder, not the item its name says. False when path cannot be
     // opened.
-    bool Open(const wchar_t* path, TreeItemKind& kind);
+    // access: rights asked for beyond listing it (to set its security, say).
+    bool Open(const wchar_t* path, TreeItemKind& kind, DWORD access = 0);
     bool OpenItem(const HeldItem& folder, const wchar_t* name, TreeItemKind& kind);
     void Close();
     const wchar_t* path() const { return path_.c_str(); }
+    HANDLE handle() const { return handle_; }
     DWORD attributes() const { return attributes_; }
 
 private:
-    bool OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind);
+    bool OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind, DWORD access = 0);
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     PathBuffer path_;
     std::wstring final_;  // the path Windows gives the handle; empty where it cannot tell (XP)

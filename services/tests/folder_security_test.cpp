@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "helpers/test_support.h"
 
 namespace {
 
@@ -159,6 +160,10 @@ TEST_F(SecureInstallFolderTest, AnExistingMachineWideFolderIsGivenTheInstallsSec
 TEST_F(SecureInstallFolderTest, WhatIsNotARealFolderOrIsRefusedIsNotSecured) {
     std::wstring file = scratch_ / L"a file";
     ASSERT_TRUE(e2e::WriteFileBytes(file, "x"));
+    // A link in the folder's place: what it leads to is no install's.
+    std::wstring elsewhere = scratch_ / L"elsewhere", link = scratch_ / L"a link";
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(testsupport::MakeFolderLink(link, elsewhere));
     struct Case {
         const char* what;
         std::wstring path;
@@ -166,6 +171,7 @@ TEST_F(SecureInstallFolderTest, WhatIsNotARealFolderOrIsRefusedIsNotSecured) {
     } cases[] = {
         {"nothing there", scratch_ / L"absent", ERROR_SUCCESS},
         {"a file in the folder's place", file, ERROR_SUCCESS},
+        {"a link in the folder's place", link, ERROR_SUCCESS},
         {"the system refuses the owner or the access list", scratch_.path(), ERROR_ACCESS_DENIED},
     };
     for (const Case& c : cases) {
@@ -176,4 +182,5 @@ TEST_F(SecureInstallFolderTest, WhatIsNotARealFolderOrIsRefusedIsNotSecured) {
         EXPECT_NE(DWORD(ERROR_SUCCESS), GetLastError());
         EXPECT_EQ(c.refusal == ERROR_SUCCESS ? 0u : 1u, g_secured.paths.size()) << "only a real folder is secured";
     }
+    testsupport::RemoveHostLink(link);
 }

@@ -277,14 +277,18 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
 // this install (the updater) keeps running and its file is held aside.
 bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    // A folder this install made is still empty: without it, nothing needs
-    // ending and the staging folder takes its place by one rename.
-    if (folderIsNew) RemoveDirectoryW(folder);
+    // An empty folder (this install's, or one made beforehand and secured
+    // since) goes: nothing needs ending, and the staging folder takes its
+    // place by one rename, so an install ended meanwhile leaves it whole or
+    // not at all. Should the name be taken meanwhile, nothing is placed.
+    const bool emptied = RemoveDirectoryW(folder) != FALSE;
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
     if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin)) return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew) RemoveDirectoryW(folder);
+    // The empty folder that was there is there again.
+    if (emptied && !folderIsNew && !PathExists(folder)) CreateInstallFolder(folder, g_installer.IsAdmin);
     return false;
 }
 

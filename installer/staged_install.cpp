@@ -63,19 +63,23 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser) {
     // A first install: the staging folder becomes the folder by one rename.
-    if (!PathExists(folder) && MoveFileExW(staging, folder, 0)) {
+    const bool folderWasThere = PathExists(folder);
+    if (!folderWasThere && MoveFileExW(staging, folder, 0)) {
         ForgetRestartDeletions(folder);
         return true;
     }
     std::vector<std::wstring> names;
     if (!ListFolderItems(staging, names)) return false;
-    bool folderIsNew = CreateInstallFolder(folder, everyUser);
-    if (!folderIsNew && !IsFolder(folder)) return false;
-    // Nothing goes into a folder whose security is not the install's.
-    if (!folderIsNew && !SecureInstallFolder(folder, everyUser)) {
-        DebugLog(L"[Tirvo_setup]: %s cannot be secured: error %lu\n", folder, GetLastError());
+    // A folder that was not there is made here, with the install's security,
+    // or not used: one that appeared meanwhile is someone else's, who could
+    // have filled it or still change it. One that was there is the caller's,
+    // secured before anything earlier was touched.
+    bool folderIsNew = !folderWasThere && CreateInstallFolder(folder, everyUser);
+    if (!folderWasThere && !folderIsNew) {
+        DebugLog(L"[Tirvo_setup]: %s could not be made: nothing placed\n", folder);
         return false;
     }
+    if (!IsFolder(folder)) return false;
 
     PathBuffer holding;
     std::vector<Move> moves;

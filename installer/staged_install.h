@@ -31,7 +31,8 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // at the next restart are taken back (see restart_deletion.h). True when
 // every item is placed.
 // A folder made here is an install folder: everyUser gives it the
-// machine-wide install's security (folder_security.h), and an existing one is
-// given that security before anything is moved into it; when the system
-// refuses it, nothing is moved and the result is false.
+// machine-wide install's security (folder_security.h). One that was not there
+// and appears meanwhile (made by someone else) is not placed into: false. An
+// existing folder is placed into as it is: its caller gives it the install's
+// security first (SecureInstallFolder).
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false);

@@ -351,56 +351,31 @@ TEST_F(PlaceStagedFolderTest, TheStagingFolderHasTheInstallFoldersSecurity) {
 
 namespace {
 
-// What the placing secured, and what the folder held then.
-struct Securing {
-    std::vector<std::wstring> paths;
-    std::map<std::wstring, std::string> heldThen;
-    DWORD refusal = ERROR_SUCCESS;
-} g_securing;
+// The folder of an install that was not there is made by the placing itself
+// (with the install's security) or not used: a folder of that name that
+// appears meanwhile, made by a user who could fill or change it, never gets
+// the browser.
+std::wstring g_takenBy;  // the folder a user makes as the placing makes its own
 
-DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION, PSID, PACL) {
-    g_securing.paths.push_back(path);
-    g_securing.heldThen = TreeSnapshot(path);
-    return g_securing.refusal;
+void TakeTheName(const wchar_t* path, const SECURITY_ATTRIBUTES*) {
+    if (g_takenBy != path) return;
+    CreateDirectoryW(path, nullptr);
+    e2e::WriteFileBytes(g_takenBy + L"\\planted.dll", "the user's");
 }
 
-// An existing folder (one a user made, an earlier version's) gets the
-// machine-wide install's security before the first item goes in; where the
-// system refuses it, nothing goes in.
-TEST_F(PlaceStagedFolderTest, AnExistingFolderIsSecuredBeforeAnythingIsPlaced) {
-    for (DWORD refusal : {DWORD(ERROR_SUCCESS), DWORD(ERROR_ACCESS_DENIED)}) {
-        SCOPED_TRACE(refusal);
-        e2e::RemoveTree(folder_);
-        ASSERT_NO_FATAL_FAILURE(StageBrowser());
-        ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
-        const auto before = TreeSnapshot(folder_);
-        const auto staged = TreeSnapshot(staging_);
-        g_securing = Securing();
-        g_securing.refusal = refusal;
-        g_installFolderSecuring = RecordSecuring;
-        bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str(), true);
-        g_installFolderSecuring = nullptr;
-        ASSERT_EQ(1u, g_securing.paths.size());
-        EXPECT_EQ(Narrow(folder_), Narrow(g_securing.paths[0]));
-        EXPECT_EQ(before, g_securing.heldThen) << "secured only once nothing new was in it";
-        if (refusal == ERROR_SUCCESS) {
-            EXPECT_TRUE(placed);
-            ExpectPlaced();
-        } else {
-            EXPECT_FALSE(placed);
-            EXPECT_EQ(before, TreeSnapshot(folder_));
-            EXPECT_EQ(staged, TreeSnapshot(staging_));
-        }
-    }
-    // A per-user install keeps the user's rights.
-    e2e::RemoveTree(folder_);
-    ASSERT_NO_FATAL_FAILURE(StageBrowser());
-    ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
-    g_securing = Securing();
-    g_installFolderSecuring = RecordSecuring;
-    EXPECT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str(), false));
-    g_installFolderSecuring = nullptr;
-    EXPECT_TRUE(g_securing.paths.empty());
+TEST_F(PlaceStagedFolderTest, AFolderThatAppearsMeanwhileIsNotPlacedInto) {
+    const auto staged = TreeSnapshot(staging_);
+    // Held, the staging folder cannot become the folder by one rename.
+    HeldFile heldStaging(staging_, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+    ASSERT_TRUE(heldStaging.held());
+    g_takenBy = folder_;
+    g_installFolderMaking = TakeTheName;
+    bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str(), true);
+    g_installFolderMaking = nullptr;
+    heldStaging.Release();
+    EXPECT_FALSE(placed);
+    EXPECT_EQ((std::map<std::wstring, std::string>{{L"planted.dll", "the user's"}}), TreeSnapshot(folder_));
+    EXPECT_EQ(staged, TreeSnapshot(staging_));
 }
 
 }  // namespace

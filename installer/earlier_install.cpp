@@ -85,6 +85,21 @@ bool ReadKeys(const wchar_t* path, std::vector<KeptKey>& keys) {
     return read && ReadKeptKeys(bytes, keys);
 }
 
+// True when every item at the top of folder is one the kept files hold (or
+// a holding folder of an update): nothing of anyone else's would be lost.
+bool HoldsOnlyKeptItems(const wchar_t* folder, const wchar_t* files) {
+    std::vector<std::wstring> names;
+    if (!PathExists(folder)) return true;
+    if (!ListFolderItems(folder, names)) return false;
+    for (const std::wstring& name : names) {
+        PathBuffer keptItem;
+        if (!IsHoldingFolderName(name.c_str()) &&
+            (!JoinPath(files, name.c_str(), keptItem) || !PathExists(keptItem.c_str())))
+            return false;
+    }
+    return true;
+}
+
 // One put-back for both roads: the failed install's own, and the next
 // start's after an install was ended from outside. False when nothing was
 // put back.
@@ -95,11 +110,16 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
         return false;
     bool hadFiles = PathExists(files.c_str());
     // The folder, made again or still there, gets the install's security
-    // before anything goes back into it; where it cannot, the kept install
-    // stays the way back.
+    // before anything goes back into it, and only then is checked to hold
+    // nothing of anyone else's (a folder someone made after the earlier
+    // uninstaller removed ours): where not, the kept install stays the way back.
     if (hadFiles && !PathExists(folder)) CreateInstallFolder(folder, g_installer.IsAdmin);
-    if (hadFiles && IsFolder(folder) && !SecureInstallFolder(folder, g_installer.IsAdmin)) {
+    if (hadFiles && !SecureInstallFolder(folder, g_installer.IsAdmin)) {
         DebugLog(L"[Tirvo_setup]: %s cannot be secured: %s not put back\n", folder, kept);
+        return false;
+    }
+    if (hadFiles && !IsOurInstallFolder(folder) && !HoldsOnlyKeptItems(folder, files.c_str())) {
+        DebugLog(L"[Tirvo_setup]: %s holds what %s does not: not put back\n", folder, kept);
         return false;
     }
     InstallFolderSecurity security(g_installer.IsAdmin);
@@ -134,21 +154,6 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
     // Its setup program's removal ran with the uninstaller: registered again.
     StartBrowserSetup(folder);
-    return true;
-}
-
-// True when every item at the top of folder is one the kept files hold (or
-// a holding folder of an update): nothing of anyone else's would be lost.
-bool HoldsOnlyKeptItems(const wchar_t* folder, const wchar_t* files) {
-    std::vector<std::wstring> names;
-    if (!PathExists(folder)) return true;
-    if (!ListFolderItems(folder, names)) return false;
-    for (const std::wstring& name : names) {
-        PathBuffer keptItem;
-        if (!IsHoldingFolderName(name.c_str()) &&
-            (!JoinPath(files, name.c_str(), keptItem) || !PathExists(keptItem.c_str())))
-            return false;
-    }
     return true;
 }
 
@@ -193,7 +198,9 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
 }
 
 void EarlierInstall::PutBack() {
-    if (!kept_.empty()) PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str());
+    // Not put back, it stays whole, keys and all: the next start's way back.
+    if (!kept_.empty() && !PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str()))
+        kept_.clear();
 }
 
 bool PutBackInterruptedInstall(const wchar_t* folder) {
@@ -213,13 +220,9 @@ bool PutBackInterruptedInstall(const wchar_t* folder) {
         }
     }
     if (newest.empty()) return false;
-    PathBuffer spelled, files, desktopLink, menuFolder;
+    PathBuffer spelled, desktopLink, menuFolder;
     const LanguageRecord& language = *ProgramLanguage();
-    if (!NormaliseFolder(folder, spelled) || !JoinPath(newest.c_str(), L"files", files)) return false;
-    if (!IsOurInstallFolder(spelled.c_str()) && !HoldsOnlyKeptItems(spelled.c_str(), files.c_str())) {
-        DebugLog(L"[Tirvo_setup]: %s holds what %s does not: not put back\n", spelled.c_str(), newest.c_str());
-        return false;
-    }
+    if (!NormaliseFolder(folder, spelled)) return false;
     if (!DesktopLinkPath(g_installer.IsAdmin, language, desktopLink)) desktopLink.clear();
     if (!StartMenuFolderPath(language, menuFolder)) menuFolder.clear();
     DebugLog(L"[Tirvo_setup]: putting back the install %s kept\n", newest.c_str());

@@ -27,7 +27,11 @@ public:
     // Puts the earlier install back as it was kept: its files (and none the
     // failed install added), shortcuts, keys and values; takes back the
     // restart marks on its folder and registers it again with its setup
-    // program, whose removal its uninstaller ran.
+    // program, whose removal its uninstaller ran. Into a folder that has
+    // become someone else's meanwhile (it holds what the kept install does
+    // not, and no install of ours), or one that cannot be secured, nothing
+    // goes back: the kept install then stays whole, keys and all, for the
+    // next start of the installer to put back.
     void PutBack();
 
 private:

@@ -12,6 +12,7 @@
 #include "e2e.h"
 #include "earlier_install.h"
 #include "folder_security.h"
+#include "install_leftovers.h"
 #include "installer_state.h"
 #include "language_table.h"
 #include "program_language.h"
@@ -27,6 +28,17 @@ DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION, PSID, PACL) {
     g_securing.paths.push_back(path);
     g_securing.heldThen = e2e::TreeSnapshot(path);
     return ERROR_SUCCESS;
+}
+
+// The kept installs of ours beside folder.
+std::vector<std::wstring> LeftoversBeside(const std::wstring& folder) {
+    std::vector<std::wstring> kept;
+    for (int number = 1; number <= kKeptInstallNames; ++number) {
+        PathBuffer name;
+        if (KeptInstallName(folder.c_str(), number, name) && IsInterruptedKeptInstall(name.c_str()))
+            kept.push_back(name.c_str());
+    }
+    return kept;
 }
 
 TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
@@ -45,7 +57,10 @@ TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
     const struct {
         const char* what;
         bool folderRemoved;
-    } cases[] = {{"the uninstaller left the folder", false}, {"the uninstaller removed the folder", true}};
+        bool takenMeanwhile;  // someone made the folder again, with a file of theirs
+    } cases[] = {{"the uninstaller left the folder", false, false},
+                 {"the uninstaller removed the folder", true, false},
+                 {"someone made the folder again meanwhile", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EarlierInstall earlier;
@@ -55,6 +70,11 @@ TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
             e2e::RemoveTree(folder);
         else
             ASSERT_TRUE(DeleteFileW((folder + L"\\Tirvo_Browser.exe").c_str()));
+        if (c.takenMeanwhile) {
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\planted.dll", "theirs"));
+        }
+        const auto before = e2e::TreeSnapshot(folder);
         g_securing = Securing();
         g_installFolderSecuring = RecordSecuring;
         earlier.PutBack();
@@ -62,6 +82,15 @@ TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
         ASSERT_EQ(1u, g_securing.paths.size());
         EXPECT_EQ(e2e::Utf8Of(folder), e2e::Utf8Of(g_securing.paths[0]));
         EXPECT_EQ(0u, g_securing.heldThen.count(L"Tirvo_Browser.exe")) << "secured once something was back in it";
+        if (c.takenMeanwhile) {
+            // Nothing goes in beside what someone else could have planted; the
+            // kept install stays whole for the next start.
+            EXPECT_EQ(before, e2e::TreeSnapshot(folder));
+            EXPECT_EQ(1u, LeftoversBeside(folder).size());
+            e2e::RemoveTree(folder);
+            for (const std::wstring& kept : LeftoversBeside(folder)) DeleteLeftover(kept.c_str(), false);
+            continue;
+        }
         EXPECT_EQ(earlierTree, e2e::TreeSnapshot(folder));
     }
     g_installer.IsAdmin = wasAdmin;

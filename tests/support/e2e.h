@@ -86,6 +86,10 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool WriteInstallPrograms(const std::wstring& folder, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// The file system's own number for a file or folder on its volume: the same
+// while it is renamed, another for one made in its place. 0 when it cannot be
+// opened.
+unsigned long long FileIdentity(const std::wstring& path);
 // True when a folder is made with security whose access list is protected
 // (inherits nothing); Wine keeps no file security, so tests look at what a
 // folder is made with (folder_security.h's g_installFolderMaking).

@@ -1259,8 +1259,11 @@ TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
         SCOPED_TRACE(road.name);
         CleanMachine();
         RemoveTree(netFolder);
+        unsigned long long emptyFolder = 0;
         if (road.before == Road::kEmptyFolder) {
             ASSERT_TRUE(CreateDirectoryW(DefaultFolder().c_str(), nullptr));
+            emptyFolder = e2e::FileIdentity(DefaultFolder());
+            ASSERT_NE(0u, emptyFolder);
         }
         if (road.before == Road::kEarlierInstall) {
             ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
@@ -1276,6 +1279,12 @@ TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
         EXPECT_EQ(0u, run.exitCode);
         AwaitProgramsBelow(road.folder);
         ExpectSecuredAndInstalled(log, road.folder);
+        // The empty folder went and the staging folder took its name in one
+        // rename: the folder is the installer's own, and an install ended
+        // from outside would have left all of the browser or none.
+        if (emptyFolder) {
+            EXPECT_NE(emptyFolder, e2e::FileIdentity(road.folder));
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "kept_keys.h"
 #include "product_identity.h"
 #include "restart_deletion.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -113,8 +114,17 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     // before anything goes back into it, and only then is checked to hold
     // nothing of anyone else's (a folder someone made after the earlier
     // uninstaller removed ours): where not, the kept install stays the way back.
+    // An empty folder there (one made after the earlier uninstaller removed
+    // ours, it may be) goes first: made again here, it is one nobody else
+    // opened before it was secured. Held from its securing until all is back
+    // in it, it stays that folder.
+    HeldItem held;
+    const DWORD there = GetFileAttributesW(folder);
+    if (hadFiles && there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(there & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveDirectoryW(folder);
     if (hadFiles && !PathExists(folder)) CreateInstallFolder(folder, g_installer.IsAdmin);
-    if (hadFiles && !SecureInstallFolder(folder, g_installer.IsAdmin)) {
+    if (hadFiles && !SecureInstallFolder(folder, g_installer.IsAdmin, &held)) {
         DebugLog(L"[Tirvo_setup]: %s cannot be secured: %s not put back\n", folder, kept);
         return false;
     }
@@ -124,6 +134,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     }
     InstallFolderSecurity security(g_installer.IsAdmin);
     if (hadFiles) PutBackTree(files.c_str(), folder, true, security.attributes());
+    held.Close();
     if (PathExists(link.c_str()) && *desktopLink) {
         if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
         MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED);

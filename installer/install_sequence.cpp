@@ -219,9 +219,14 @@ bool InstallFolderWritable(bool& folderIsNew) {
 // inherited the rights of every user), before anything earlier is removed or
 // placed: the administrator's browser must not run what a user could change.
 // Checked once more when secured: what a user put there before is theirs.
-bool SecureInstallFolderForUs(bool folderIsNew) {
+// secured: the folder's identity, by which the placing knows it again.
+bool SecureInstallFolderForUs(bool folderIsNew, ItemIdentity& secured) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    if (SecureInstallFolder(folder, g_installer.IsAdmin) && MayInstallInto(folder)) return true;
+    HeldItem held;
+    if (SecureInstallFolder(folder, g_installer.IsAdmin, &held) && MayInstallInto(folder)) {
+        secured = held.identity();
+        return true;
+    }
     DebugLog(L"[Tirvo_setup]: the install folder %s cannot be secured: error %lu\n", folder, GetLastError());
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;
@@ -275,16 +280,20 @@ bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
 // Puts the unpacked browser in place of the earlier one. Its programs still
 // running from the install folder are ended first; the process that started
 // this install (the updater) keeps running and its file is held aside.
-bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew) {
+bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew, const ItemIdentity& secured) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     // An empty folder (this install's, or one made beforehand and secured
     // since) goes: nothing needs ending, and the staging folder takes its
     // place by one rename, so an install ended meanwhile leaves it whole or
-    // not at all. Should the name be taken meanwhile, nothing is placed.
+    // not at all. Should the name be taken meanwhile, nothing is placed; nor
+    // in a folder made in place of the secured one (the earlier uninstaller
+    // removes that): only the secured folder, if it is still there, is placed
+    // into.
     const bool emptied = RemoveDirectoryW(folder) != FALSE;
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
-    if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin)) return true;
+    if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin, emptied ? nullptr : &secured))
+        return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew) RemoveDirectoryW(folder);
     // The empty folder that was there is there again.
@@ -330,7 +339,8 @@ bool RunSequenceSteps() {
 
     bool folderIsNew = false;
     if (!InstallFolderWritable(folderIsNew)) return false;
-    if (!SecureInstallFolderForUs(folderIsNew)) return false;
+    ItemIdentity secured;
+    if (!SecureInstallFolderForUs(folderIsNew, secured)) return false;
     StagingFolder staging;
     if (!UnpackBrowser(staging, folderIsNew)) return false;
 
@@ -359,7 +369,7 @@ bool RunSequenceSteps() {
 
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
-    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew)) {
+    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, secured)) {
         earlier.PutBack();
         return false;
     }

@@ -61,7 +61,7 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
     return false;
 }
 
-bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser) {
+bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured) {
     // A first install: the staging folder becomes the folder by one rename.
     const bool folderWasThere = PathExists(folder);
     if (!folderWasThere && MoveFileExW(staging, folder, 0)) {
@@ -72,8 +72,15 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     if (!ListFolderItems(staging, names)) return false;
     // A folder that was not there is made here, with the install's security,
     // or not used: one that appeared meanwhile is someone else's, who could
-    // have filled it or still change it. One that was there is the caller's,
-    // secured before anything earlier was touched.
+    // have filled it or still change it. One that was there must be the one
+    // the caller secured before anything earlier was touched, held from here on.
+    HeldItem held;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (folderWasThere && (!secured || !held.Open(folder, kind) || kind != TreeItemKind::kFolder ||
+                           held.identity() != *secured)) {
+        DebugLog(L"[Tirvo_setup]: %s is not the folder secured for the install: nothing placed\n", folder);
+        return false;
+    }
     bool folderIsNew = !folderWasThere && CreateInstallFolder(folder, everyUser);
     if (!folderWasThere && !folderIsNew) {
         DebugLog(L"[Tirvo_setup]: %s could not be made: nothing placed\n", folder);

@@ -6,6 +6,7 @@
 // earlier install as it was.
 #include "fixed_string.h"
 #include "install_leftovers.h"  // StagingFolderName, the mark
+#include "tree_walk.h"          // ItemIdentity
 
 
 // Creates the staging folder of folder (StagingFolderName) with its mark
@@ -33,6 +34,10 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // A folder made here is an install folder: everyUser gives it the
 // machine-wide install's security (folder_security.h). One that was not there
 // and appears meanwhile (made by someone else) is not placed into: false. An
-// existing folder is placed into as it is: its caller gives it the install's
-// security first (SecureInstallFolder).
-bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false);
+// existing folder is placed into only when it is the folder its caller
+// secured (SecureInstallFolder), known by secured, its identity then: one
+// made in its place since (after the earlier uninstaller removed it, say) is
+// someone else's, and without secured no existing folder is. It is held while
+// the items go in, so that it stays that folder.
+bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false,
+                       const ItemIdentity* secured = nullptr);

@@ -38,31 +38,33 @@ bool CreateInstallFolder(const wchar_t* path, bool everyUser) {
     return CreateDirectoryW(path, security.attributes()) != 0;
 }
 
-bool SecureInstallFolder(const wchar_t* path, bool everyUser) {
-    if (!everyUser) return true;
+bool SecureInstallFolder(const wchar_t* path, bool everyUser, HeldItem* keep) {
+    if (!everyUser && !keep) return true;
     InstallFolderSecurity security(everyUser);
     PSECURITY_DESCRIPTOR descriptor = security.attributes() ? security.attributes()->lpSecurityDescriptor : nullptr;
     PSID owner = nullptr;
     PACL dacl = nullptr;
     BOOL present = FALSE, defaulted = FALSE;
-    if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
-        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !owner || !dacl)
+    if (everyUser && (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
+                      !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !owner || !dacl))
         return false;
     // Held as a tree walk holds a folder (not shared for deleting, checked
     // to be a real folder and no link, Wine's host links included): it cannot
     // be renamed or replaced while its security is set, and a link is never
     // secured in its stead.
-    HeldItem folder;
+    HeldItem own;
+    HeldItem& folder = keep ? *keep : own;
     TreeItemKind kind = TreeItemKind::kLink;
-    if (!folder.Open(path, kind, READ_CONTROL | WRITE_DAC | WRITE_OWNER)) return false;
+    if (!folder.Open(path, kind, everyUser ? READ_CONTROL | WRITE_DAC | WRITE_OWNER : 0)) return false;
     DWORD error = kind == TreeItemKind::kFolder ? ERROR_SUCCESS : DWORD(ERROR_DIRECTORY);
     const SECURITY_INFORMATION what =
         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
-    if (error == ERROR_SUCCESS && g_installFolderSecuring) error = g_installFolderSecuring(path, what, owner, dacl);
+    if (everyUser && error == ERROR_SUCCESS && g_installFolderSecuring)
+        error = g_installFolderSecuring(path, what, owner, dacl);
     // The system hands the inheritable entries down to what is already inside.
-    if (error == ERROR_SUCCESS)
+    if (everyUser && error == ERROR_SUCCESS)
         error = SetSecurityInfo(folder.handle(), SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
-    folder.Close();
+    if (error != ERROR_SUCCESS) folder.Close();
     SetLastError(error);
     return error == ERROR_SUCCESS;
 }

@@ -11,6 +11,8 @@
 // (null), and inherits them.
 #include <windows.h>
 
+class HeldItem;
+
 // The security of what a machine-wide install makes, from a descriptor in
 // the system's text form; none (null: inherited) for a per-user install.
 class EveryUserSecurity {
@@ -51,7 +53,10 @@ bool CreateInstallFolder(const wchar_t* path, bool everyUser);
 // cannot be opened as a real folder or the system refuses the owner or the
 // access list (the thread's last error says why): nothing may be placed in
 // it then.
-bool SecureInstallFolder(const wchar_t* path, bool everyUser);
+// With keep, the folder stays held there, for a per-user install too (only
+// held then): until the caller lets it go, it is the very folder secured, and
+// its identity tells it from one made in its place later.
+bool SecureInstallFolder(const wchar_t* path, bool everyUser, HeldItem* keep = nullptr);
 
 // Test seams: called with each install folder about to be made and the
 // security it is made with; and with each existing install folder about to

@@ -16,6 +16,7 @@
 #include "process_services.h"
 #include "product_identity.h"
 #include "restart_deletion.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -262,16 +263,22 @@ void RemoveEmptyFolder(const wchar_t* path) {
         return;
     // A run ended while writing the token into the mark it had just made
     // leaves that mark alone, short of a token: nothing is lost with it either.
+    // The folder is held meanwhile, so the mark deleted is the one inside it,
+    // never one a link put in its place leads to.
     PathBuffer mark;
     std::vector<std::wstring> names;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && JoinPath(path, kLeftoverMarkName, mark) &&
+    HeldItem held;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (held.Open(path, kind) && kind == TreeItemKind::kFolder && JoinPath(path, kLeftoverMarkName, mark) &&
         ListFolderItems(path, names) && names.size() == 1 && SameFolder(names[0].c_str(), kLeftoverMarkName) &&
         GetFileAttributesExW(mark.c_str(), GetFileExInfoStandard, &data) &&
         !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
         data.nFileSizeHigh == 0 && data.nFileSizeLow < kTokenLength)
         DeleteFileW(mark.c_str());
-    // The system removes only an empty folder: nothing of anyone's is lost.
+    held.Close();
+    // The system removes only an empty folder (a link, as a link): nothing of
+    // anyone's is lost.
     RemoveDirectoryW(path);
 }
 

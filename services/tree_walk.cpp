@@ -124,6 +124,9 @@ bool HeldItem::OpenAs(const wchar_t* path, const std::wstring* expectedFinal, Tr
         return false;
     }
     attributes_ = info.dwFileAttributes;
+    identity_.volume = info.dwVolumeSerialNumber;
+    identity_.indexHigh = info.nFileIndexHigh;
+    identity_.indexLow = info.nFileIndexLow;
     final_ = FinalPath(handle_);
     // Where Windows tells the handle's path, an item must be where its
     // folder and name say: under Wine a host link opens as its target.
@@ -170,6 +173,7 @@ bool HeldItem::OpenItem(const HeldItem& folder, const wchar_t* name, TreeItemKin
 void HeldItem::Close() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
+    identity_ = ItemIdentity();
 }
 
 TreeWalk WalkTree(const wchar_t* root, TreeVisitor& visitor) {

@@ -59,6 +59,18 @@ TreeWalk WalkTree(const wchar_t* root, TreeVisitor& visitor);
 // link: it then stays. True when it is gone.
 bool RemoveLink(const wchar_t* path, DWORD attributes);
 
+// The file system's own number for an item: its volume's serial and its
+// index there. It stays while the item is renamed; an item made in its place,
+// even under its name, has another. Empty for none.
+struct ItemIdentity {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    bool empty() const { return !volume && !indexHigh && !indexLow; }
+    bool operator==(const ItemIdentity& other) const {
+        return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+    }
+    bool operator!=(const ItemIdentity& other) const { return !(*this == other); }
+};
+
 // An item held open as the walk holds it, and checked through its handle:
 // the root of a walk, or an item of a held folder. A folder is opened to be
 // listed, a file only to read its attributes (which no other program's open
@@ -79,6 +91,8 @@ public:
     const wchar_t* path() const { return path_.c_str(); }
     HANDLE handle() const { return handle_; }
     DWORD attributes() const { return attributes_; }
+    // What is held; empty when nothing is.
+    const ItemIdentity& identity() const { return identity_; }
 
 private:
     bool OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind, DWORD access = 0);
@@ -86,6 +100,7 @@ private:
     PathBuffer path_;
     std::wstring final_;  // the path Windows gives the handle; empty where it cannot tell (XP)
     DWORD attributes_ = 0;
+    ItemIdentity identity_;
 };
 
 // Test seam: called with each folder a tree walk has listed, before its items are visited.

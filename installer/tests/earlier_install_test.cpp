@@ -22,7 +22,12 @@ namespace {
 struct Securing {
     std::vector<std::wstring> paths;
     std::map<std::wstring, std::string> heldThen;
+    std::vector<std::wstring> made;  // install folders made, with the install's security
 } g_securing;
+
+void RecordMaking(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
+    if (e2e::MadeProtected(security)) g_securing.made.push_back(path);
+}
 
 DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION, PSID, PACL) {
     g_securing.paths.push_back(path);
@@ -54,13 +59,15 @@ TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
     ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\zh-CN.pak", "earlier"));
     const auto earlierTree = e2e::TreeSnapshot(folder);
 
+    enum Taken { kNotTaken, kTakenEmpty, kTakenWithAFile };  // someone made the folder again meanwhile
     const struct {
         const char* what;
         bool folderRemoved;
-        bool takenMeanwhile;  // someone made the folder again, with a file of theirs
-    } cases[] = {{"the uninstaller left the folder", false, false},
-                 {"the uninstaller removed the folder", true, false},
-                 {"someone made the folder again meanwhile", true, true}};
+        Taken taken;
+    } cases[] = {{"the uninstaller left the folder", false, kNotTaken},
+                 {"the uninstaller removed the folder", true, kNotTaken},
+                 {"someone made the folder again, empty, meanwhile", true, kTakenEmpty},
+                 {"someone made the folder again, with a file of theirs, meanwhile", true, kTakenWithAFile}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EarlierInstall earlier;
@@ -70,19 +77,23 @@ TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
             e2e::RemoveTree(folder);
         else
             ASSERT_TRUE(DeleteFileW((folder + L"\\Tirvo_Browser.exe").c_str()));
-        if (c.takenMeanwhile) {
+        if (c.taken != kNotTaken) {
             ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        }
+        if (c.taken == kTakenWithAFile) {
             ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\planted.dll", "theirs"));
         }
         const auto before = e2e::TreeSnapshot(folder);
         g_securing = Securing();
         g_installFolderSecuring = RecordSecuring;
+        g_installFolderMaking = RecordMaking;
         earlier.PutBack();
         g_installFolderSecuring = nullptr;
+        g_installFolderMaking = nullptr;
         ASSERT_EQ(1u, g_securing.paths.size());
         EXPECT_EQ(e2e::Utf8Of(folder), e2e::Utf8Of(g_securing.paths[0]));
         EXPECT_EQ(0u, g_securing.heldThen.count(L"Tirvo_Browser.exe")) << "secured once something was back in it";
-        if (c.takenMeanwhile) {
+        if (c.taken == kTakenWithAFile) {
             // Nothing goes in beside what someone else could have planted; the
             // kept install stays whole for the next start.
             EXPECT_EQ(before, e2e::TreeSnapshot(folder));
@@ -92,6 +103,10 @@ TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
             continue;
         }
         EXPECT_EQ(earlierTree, e2e::TreeSnapshot(folder));
+        // A folder gone, or an empty one someone made (which goes), is made
+        // again by the put-back, with the install's security: nobody else
+        // could have opened it before it was secured.
+        EXPECT_EQ(c.folderRemoved ? 1u : 0u, g_securing.made.size());
     }
     g_installer.IsAdmin = wasAdmin;
 }

@@ -96,6 +96,15 @@ protected:
         ASSERT_TRUE(WriteFileBytes(folder_ + L"\\locales\\old.pak", "old locale"));
         ASSERT_TRUE(WriteFileBytes(folder_ + L"\\user.txt", "the user's"));
     }
+    // Placed into the earlier install's folder, as the install secured it.
+    bool PlaceIntoTheSecuredFolder() {
+        HeldItem held;
+        TreeItemKind kind;
+        if (!held.Open(folder_.c_str(), kind)) return false;
+        const ItemIdentity secured = held.identity();
+        held.Close();
+        return PlaceStagedFolder(staging_.c_str(), folder_.c_str(), false, &secured);
+    }
     void ExpectPlaced() {
         EXPECT_EQ("new browser", Bytes(folder_ + L"\\Tirvo_Browser.exe"));
         EXPECT_EQ("new updater", Bytes(folder_ + L"\\updater.exe"));
@@ -148,7 +157,7 @@ TEST_F(PlaceStagedFolderTest, MakesTheFolderWhenThereIsNone) {
 TEST_F(PlaceStagedFolderTest, ReplacesTheEarlierItemsAndKeepsTheRest) {
     ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
     ASSERT_TRUE(WriteFileBytes(staging_ + L"\\old.txt", "staged"));
-    ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+    ASSERT_TRUE(PlaceIntoTheSecuredFolder());
     ExpectPlaced();
     EXPECT_EQ("the user's", Bytes(folder_ + L"\\user.txt"));
     EXPECT_TRUE(HoldingFolders(folder_).empty());  // nothing was in use: nothing held
@@ -166,7 +175,7 @@ TEST_F(PlaceStagedFolderTest, AProgramInUseIsHeldAsideAndReplaced) {
 
     HeldFile updater(folder_ + L"\\updater.exe", FILE_SHARE_READ | FILE_SHARE_DELETE);
     ASSERT_TRUE(updater.held());
-    ASSERT_TRUE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+    ASSERT_TRUE(PlaceIntoTheSecuredFolder());
     ExpectPlaced();
     EXPECT_FALSE(FolderExists(earlier));
     std::vector<std::wstring> holding = HoldingFolders(folder_);
@@ -199,7 +208,7 @@ TEST_F(PlaceStagedFolderTest, AnItemHeldForAMomentIsWaitedFor) {
             Sleep(2000);
             held.Release();
         });
-        bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str());
+        bool placed = PlaceIntoTheSecuredFolder();
         release.join();
         EXPECT_TRUE(placed);
         ExpectPlaced();
@@ -219,7 +228,7 @@ TEST_F(PlaceStagedFolderTest, AnItemThatCannotMovePutsEverythingBack) {
         std::map<std::wstring, std::string> staged = TreeSnapshot(staging_);
         HeldFile held(folder_ + L"\\" + locked, FILE_SHARE_READ);
         ASSERT_TRUE(held.held());
-        EXPECT_FALSE(PlaceStagedFolder(staging_.c_str(), folder_.c_str()));
+        EXPECT_FALSE(PlaceIntoTheSecuredFolder());
         held.Release();
         EXPECT_EQ(before, TreeSnapshot(folder_));
         EXPECT_EQ(staged, TreeSnapshot(staging_));
@@ -361,6 +370,35 @@ void TakeTheName(const wchar_t* path, const SECURITY_ATTRIBUTES*) {
     if (g_takenBy != path) return;
     CreateDirectoryW(path, nullptr);
     e2e::WriteFileBytes(g_takenBy + L"\\planted.dll", "the user's");
+}
+
+// An existing folder gets the browser only as the folder secured for the
+// install: one made in its place since (the earlier uninstaller removed the
+// secured one, and a user made the name again) is the user's, and so is any
+// folder there when none was secured (the install removed its own, empty).
+TEST_F(PlaceStagedFolderTest, OnlyTheSecuredFolderIsPlacedInto) {
+    for (bool securedGiven : {true, false}) {
+        SCOPED_TRACE(securedGiven ? "made in place of the secured folder" : "there when none was secured");
+        e2e::RemoveTree(folder_);
+        ASSERT_NO_FATAL_FAILURE(StageBrowser());
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+        HeldItem held;
+        TreeItemKind kind;
+        ASSERT_TRUE(held.Open(folder_.c_str(), kind));
+        const ItemIdentity secured = held.identity();
+        held.Close();
+        // Made while the secured one still stood, so it is surely another.
+        const std::wstring users = scratch_ / L"users";
+        ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(users + L"\\planted.dll", "the user's"));
+        ASSERT_TRUE(RemoveDirectoryW(folder_.c_str()));
+        ASSERT_TRUE(MoveFileW(users.c_str(), folder_.c_str()));
+        const auto staged = TreeSnapshot(staging_);
+
+        EXPECT_FALSE(PlaceStagedFolder(staging_.c_str(), folder_.c_str(), true, securedGiven ? &secured : nullptr));
+        EXPECT_EQ((std::map<std::wstring, std::string>{{L"planted.dll", "the user's"}}), TreeSnapshot(folder_));
+        EXPECT_EQ(staged, TreeSnapshot(staging_));
+    }
 }
 
 TEST_F(PlaceStagedFolderTest, AFolderThatAppearsMeanwhileIsNotPlacedInto) {

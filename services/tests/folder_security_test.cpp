@@ -9,6 +9,7 @@
 
 #include "e2e.h"
 #include "helpers/test_support.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -155,6 +156,20 @@ TEST_F(SecureInstallFolderTest, AnExistingMachineWideFolderIsGivenTheInstallsSec
     g_secured = Secured();
     EXPECT_TRUE(SecureInstallFolder(folder.c_str(), false));
     EXPECT_TRUE(g_secured.paths.empty());
+
+    // Kept held, for either install, the folder secured cannot be renamed
+    // away (and another made in its place) until the caller lets it go.
+    const std::wstring moved = folder + L" moved";
+    for (bool everyUser : {true, false}) {
+        SCOPED_TRACE(everyUser ? "for every user" : "for this user");
+        HeldItem held;
+        ASSERT_TRUE(SecureInstallFolder(folder.c_str(), everyUser, &held));
+        EXPECT_FALSE(held.identity().empty());
+        EXPECT_FALSE(MoveFileW(folder.c_str(), moved.c_str()));
+        held.Close();
+        ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str()));
+        ASSERT_TRUE(MoveFileW(moved.c_str(), folder.c_str()));
+    }
 }
 
 TEST_F(SecureInstallFolderTest, WhatIsNotARealFolderOrIsRefusedIsNotSecured) {
@@ -178,8 +193,10 @@ TEST_F(SecureInstallFolderTest, WhatIsNotARealFolderOrIsRefusedIsNotSecured) {
         SCOPED_TRACE(c.what);
         g_secured = Secured();
         g_secured.refusal = c.refusal;
-        EXPECT_FALSE(SecureInstallFolder(c.path.c_str(), true));
+        HeldItem held;
+        EXPECT_FALSE(SecureInstallFolder(c.path.c_str(), true, &held));
         EXPECT_NE(DWORD(ERROR_SUCCESS), GetLastError());
+        EXPECT_TRUE(held.identity().empty()) << "what was not secured is not held";
         EXPECT_EQ(c.refusal == ERROR_SUCCESS ? 0u : 1u, g_secured.paths.size()) << "only a real folder is secured";
     }
     testsupport::RemoveHostLink(link);

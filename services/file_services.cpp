@@ -1,5 +1,6 @@
 #include "file_services.h"
 #include "debug_log.h"
+#include "process_services.h"
 #include "text_convert.h"
 #include "tree_walk.h"
 #include <windows.h>
@@ -22,6 +23,21 @@ bool IsFolder(const wchar_t* path) {
 bool IsFile(const wchar_t* path) {
     DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool SetDeleteOnClose(HANDLE file, bool on) {
+    struct IoStatus {
+        LONG_PTR status;
+        ULONG_PTR information;
+    };
+    typedef LONG(WINAPI * SetInformationFile)(HANDLE, IoStatus*, void*, ULONG, int);
+    const int kFileDispositionInformation = 13;
+    static const SetInformationFile set =
+        LookUpFunction<SetInformationFile>(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile");
+    if (!set) return false;
+    IoStatus status = {};
+    BOOLEAN deleteFile = on ? TRUE : FALSE;
+    return set(file, &status, &deleteFile, sizeof(deleteFile), kFileDispositionInformation) >= 0;
 }
 
 bool DeleteFileForce(const wchar_t* path) {

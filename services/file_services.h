@@ -1,6 +1,8 @@
 #pragma once
 // File and folder operations of the install and removal sequences. Paths
 // are joined in 260-character buffers; a join that would not fit fails.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ struct ListedItem {
     unsigned long attributes;
 };
 bool ListFolderItems(const wchar_t* folder, std::vector<ListedItem>& items);
+
+// Sets or clears the delete disposition of a file opened with DELETE access:
+// set, the file goes when its last handle closes, however the process ends;
+// cleared again before that, it stays. False when the system refuses (a
+// running program's image, say). Through ntdll, which has it on every Windows
+// (SetFileInformationByHandle came with Vista).
+bool SetDeleteOnClose(HANDLE file, bool on);
 
 // What is at path: anything, a folder, a file (not a folder).
 bool PathExists(const wchar_t* path);

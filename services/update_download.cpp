@@ -7,7 +7,7 @@
 
 #include "debug_log.h"
 #include "file_md5.h"
-#include "process_services.h"
+#include "file_services.h"
 
 namespace {
 
@@ -72,21 +72,6 @@ bool StartRequest(const DownloadAddress& address, const Deadline& deadline, WinH
         return false;
     if (status != 200) DebugLog(L"DownloadUpdate: HTTP status %lu\n", status);
     return status == 200;
-}
-
-// Sets or clears the file's delete disposition: set, the file goes when its
-// last handle closes, however the process ends. Through ntdll, which has it
-// on every Windows (SetFileInformationByHandle came with Vista).
-bool SetDeleteOnClose(HANDLE file, bool on) {
-    struct IoStatus { LONG_PTR status; ULONG_PTR information; };
-    typedef LONG(WINAPI * SetInformationFile)(HANDLE, IoStatus*, void*, ULONG, int);
-    const int kFileDispositionInformation = 13;
-    static const SetInformationFile set =
-        LookUpFunction<SetInformationFile>(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile");
-    if (!set) return false;
-    IoStatus status = {};
-    BOOLEAN deleteFile = on ? TRUE : FALSE;
-    return set(file, &status, &deleteFile, sizeof(deleteFile), kFileDispositionInformation) >= 0;
 }
 
 UpdateOutcome WriteFailure() {

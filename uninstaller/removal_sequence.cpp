@@ -57,6 +57,44 @@ bool ForEachItemButTheLast(const wchar_t* folder, Visit visit) {
     return true;
 }
 
+// The programs that tell an install of ours go together or not at all: with
+// some of them gone the folder would be no install of ours, and a removal
+// tried again from the entry would remove nothing. Each is held alone first
+// (nothing else may open, run or map it meanwhile); only once all are held is
+// each set to go as its hold closes, and should the system refuse one, those
+// set are cleared again. True when none is left.
+bool RemoveInstallPrograms(const wchar_t* folder) {
+    const size_t kPrograms = sizeof kInstallPrograms / sizeof *kInstallPrograms;
+    HANDLE held[kPrograms];
+    bool all = true;
+    for (size_t i = 0; i < kPrograms; ++i) {
+        held[i] = INVALID_HANDLE_VALUE;
+        PathBuffer path;
+        if (!JoinPath(folder, kInstallPrograms[i], path)) {
+            all = false;
+            continue;
+        }
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone already
+        // A read-only file refuses to go; a link's attributes could reach its target.
+        if ((attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        held[i] = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (held[i] == INVALID_HANDLE_VALUE) {
+            DebugLog(L"[Tirvo_uninstall]: %s is in use: the programs stay\n", path.c_str());
+            all = false;
+        }
+    }
+    bool set[kPrograms] = {};
+    for (size_t i = 0; all && i < kPrograms; ++i)
+        if (held[i] != INVALID_HANDLE_VALUE) all = set[i] = SetDeleteOnClose(held[i], true);
+    for (size_t i = 0; i < kPrograms; ++i) {
+        if (!all && set[i]) SetDeleteOnClose(held[i], false);
+        if (held[i] != INVALID_HANDLE_VALUE) CloseHandle(held[i]);
+    }
+    return all;
+}
+
 // Removes the install folder, the programs that tell it last. While the rest
 // goes, each is held open without leave to delete it. True once nothing is
 // left in the folder (an empty folder that cannot go yet is marked for the
@@ -77,29 +115,13 @@ bool RemoveInstallFolder(const wchar_t* folder) {
     bool onlyTheLastLeft = ForEachItemButTheLast(folder, [](const wchar_t*) { return false; });
     if (!onlyTheLastLeft) return false;
     // An uninstaller started from the folder cannot go while it runs: all
-    // four stay. A browser still running from here stops the removal before
-    // the programs the entry runs are touched.
-    PathBuffer uninstaller, helper, own, ownSpelled;
-    if (!JoinPath(folder, kUninstallProgram, uninstaller) || !JoinPath(folder, kDesktopHelperProgram, helper))
-        return false;
+    // four stay.
+    PathBuffer uninstaller, own, ownSpelled;
+    if (!JoinPath(folder, kUninstallProgram, uninstaller)) return false;
     if (GetOwnModulePath(own) && NormaliseFolder(own.c_str(), ownSpelled) &&
         SameFolder(ownSpelled.c_str(), uninstaller.c_str()))
         return false;
-    for (const wchar_t* program : {kBrowserProgram, kSetupProgram}) {
-        PathBuffer path;
-        if (!JoinPath(folder, program, path) || (IsFile(path.c_str()) && !DeleteFileForce(path.c_str())))
-            return false;
-    }
-    // The uninstaller first: should the helper stay, the uninstaller it
-    // starts is put back beside it.
-    if (IsFile(uninstaller.c_str()) && !DeleteFileForce(uninstaller.c_str())) return false;
-    if (IsFile(helper.c_str()) && !DeleteFileForce(helper.c_str())) {
-        // The helper starts a copy of the uninstaller beside it: put it back
-        // from this running copy.
-        PathBuffer own;
-        if (!GetOwnModulePath(own) || !CopyFileW(own.c_str(), uninstaller.c_str(), FALSE)) LogLastError();
-        return false;
-    }
+    if (!RemoveInstallPrograms(folder)) return false;
     if (RemoveDirectoryW(folder) || !IsFolder(folder)) return true;
     // Nothing is left in it, and the kept entry could run nothing: the empty
     // folder (some other program's current folder) goes at the next restart.

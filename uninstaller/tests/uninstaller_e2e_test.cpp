@@ -505,13 +505,15 @@ TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFil
     const std::wstring folder = DefaultFolder();
     const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
     enum Holder { kNothing, kThisTest, kTheUninstaller, kItsCurrentFolder };
-    struct Case { const char* name; Holder holder; } cases[] = {
-        {"programs running from the folder are ended: all of it goes", kNothing},
-        {"a file held by this test keeps the folder and the entry", kThisTest},
-        {"the uninstaller itself runs from the folder and goes on", kTheUninstaller},
+    struct Case { const char* name; Holder holder; const wchar_t* held; } cases[] = {
+        {"programs running from the folder are ended: all of it goes", kNothing, nullptr},
+        {"a file held by this test keeps the folder and the entry", kThisTest, L"\\locales\\zh-CN.pak"},
+        // With only some of them left the folder would be no install of ours.
+        {"one of the programs that tell the install, held: all four stay", kThisTest, L"\\uninstall.exe"},
+        {"the uninstaller itself runs from the folder and goes on", kTheUninstaller, nullptr},
         // As the Start-menu shortcut starts it: the folder must not stay for
         // being the uninstaller's current folder.
-        {"the install folder as its current folder: all of it goes", kItsCurrentFolder},
+        {"the install folder as its current folder: all of it goes", kItsCurrentFolder, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -519,7 +521,7 @@ TEST_F(UninstallerE2E, SilentRemovalEndsRunningProgramsAndKeepsTheEntryWhileAFil
         ClearRestartDeletions();
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
         ASSERT_NO_FATAL_FAILURE(StartRunningPrograms(folder));
-        HANDLE held = c.holder == kThisTest ? HoldFile(folder + L"\\locales\\zh-CN.pak") : nullptr;
+        HANDLE held = c.holder == kThisTest ? HoldFile(folder + c.held) : nullptr;
 
         std::wstring arguments = L"-uninstallDIR=\"" + folder + L"\" -silent";
         e2e::RunResult run = c.holder == kTheUninstaller

@@ -86,17 +86,42 @@ bool ReadKeys(const wchar_t* path, std::vector<KeptKey>& keys) {
     return read && ReadKeptKeys(bytes, keys);
 }
 
-// True when every item at the top of folder is one the kept files hold (or
-// a holding folder of an update): nothing of anyone else's would be lost.
-bool HoldsOnlyKeptItems(const wchar_t* folder, const wchar_t* files) {
-    std::vector<std::wstring> names;
-    if (!PathExists(folder)) return true;
-    if (!ListFolderItems(folder, names)) return false;
-    for (const std::wstring& name : names) {
-        PathBuffer keptItem;
-        if (!IsHoldingFolderName(name.c_str()) &&
-            (!JoinPath(files, name.c_str(), keptItem) || !PathExists(keptItem.c_str())))
+// The kept files become the folder again by one rename, through a hold of
+// them given the install's security first: a put-back ended at any moment
+// leaves them whole in the kept install or whole in place, never split, and
+// the next start finishes it. Only the folder this run has held since it
+// secured it (secured) may stand in that name: it moves aside into the kept
+// install, to go with it (or, where the system refuses to move it, what was
+// kept goes back into it). Any other folder of that name was found, not
+// made: nothing goes into it, and the kept install stays the way back. An
+// empty one goes first: nothing is lost with it, and only a folder nobody
+// else holds goes.
+bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* folder, HeldItem* secured) {
+    // The earlier uninstaller marked what it could not delete for the next
+    // restart: those marks would take what goes back.
+    if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
+    const bool held = secured && secured->handle() != INVALID_HANDLE_VALUE;
+    const DWORD there = GetFileAttributesW(folder);
+    if (!held && there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(there & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveDirectoryW(folder);
+    if (PathExists(folder)) {
+        if (!held || IdentityOf(folder) != secured->identity()) {
+            DebugLog(L"[Tirvo_setup]: %s is not the folder this install secured: %s not put back\n", folder, kept);
             return false;
+        }
+        PathBuffer aside;
+        if (!JoinPath(kept, L"replaced", aside) || PathExists(aside.c_str()) ||
+            !secured->RenameTo(aside.c_str())) {
+            InstallFolderSecurity security(g_installer.IsAdmin);
+            PutBackTree(files, folder, true, security.attributes());
+            return true;
+        }
+    }
+    HeldItem keptFiles;
+    if (!SecureInstallFolder(files, g_installer.IsAdmin, &keptFiles) || !keptFiles.RenameTo(folder)) {
+        DebugLog(L"[Tirvo_setup]: %s cannot go back to %s: error %lu\n", files, folder, GetLastError());
+        return false;
     }
     return true;
 }
@@ -104,37 +129,16 @@ bool HoldsOnlyKeptItems(const wchar_t* folder, const wchar_t* files) {
 // One put-back for both roads: the failed install's own, and the next
 // start's after an install was ended from outside. False when nothing was
 // put back.
-bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder) {
+bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder,
+                 HeldItem* secured) {
     PathBuffer files, link, menu, keysFile;
     if (!JoinPath(kept, L"files", files) || !JoinPath(kept, L"desktop.lnk", link) ||
         !JoinPath(kept, L"menu", menu) || !JoinPath(kept, kKeptKeysFileName, keysFile))
         return false;
-    bool hadFiles = PathExists(files.c_str());
-    // The folder, made again or still there, gets the install's security
-    // before anything goes back into it, and only then is checked to hold
-    // nothing of anyone else's (a folder someone made after the earlier
-    // uninstaller removed ours): where not, the kept install stays the way back.
-    // An empty folder there (one made after the earlier uninstaller removed
-    // ours, it may be) goes first: made again here, it is one nobody else
-    // opened before it was secured. Held from its securing until all is back
-    // in it, it stays that folder.
-    HeldItem held;
-    const DWORD there = GetFileAttributesW(folder);
-    if (hadFiles && there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) &&
-        !(there & FILE_ATTRIBUTE_REPARSE_POINT))
-        RemoveDirectoryW(folder);
-    if (hadFiles && !PathExists(folder)) CreateInstallFolder(folder, g_installer.IsAdmin);
-    if (hadFiles && !SecureInstallFolder(folder, g_installer.IsAdmin, &held)) {
-        DebugLog(L"[Tirvo_setup]: %s cannot be secured: %s not put back\n", folder, kept);
-        return false;
-    }
-    if (hadFiles && !IsOurInstallFolder(folder) && !HoldsOnlyKeptItems(folder, files.c_str())) {
-        DebugLog(L"[Tirvo_setup]: %s holds what %s does not: not put back\n", folder, kept);
-        return false;
-    }
-    InstallFolderSecurity security(g_installer.IsAdmin);
-    if (hadFiles) PutBackTree(files.c_str(), folder, true, security.attributes());
-    held.Close();
+    // Without its files, a kept install either had no folder, or its files
+    // are back in place already and a put-back ended before the rest.
+    const bool hadFiles = PathExists(files.c_str());
+    if (hadFiles && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
     if (PathExists(link.c_str()) && *desktopLink) {
         if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
         MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED);
@@ -160,9 +164,6 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     // Put back: the kept install is now a leftover like any other.
     DeleteFileForce(keysFile.c_str());
     if (!hadFiles) return true;
-    // The earlier uninstaller marked what it could not delete for the next
-    // restart: that is the put-back install now.
-    if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
     // Its setup program's removal ran with the uninstaller: registered again.
     StartBrowserSetup(folder);
     return true;
@@ -171,6 +172,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
 }  // namespace
 
 EarlierInstall::~EarlierInstall() {
+    held_.Close();
     // A kept link of a file that something holds open cannot go yet: it goes
     // at the next restart, or with the next install's start.
     if (!kept_.empty()) DeleteLeftover(kept_.c_str(), true);
@@ -191,7 +193,7 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
         kept_.clear();
         return false;
     }
-    ok = MakeLeftoverFolder(kept_.c_str(), g_installer.IsAdmin);
+    ok = MakeLeftoverFolder(kept_.c_str(), g_installer.IsAdmin, &held_);
     if (!ok) kept_.clear();
     if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str(), true);
     if (ok && PathExists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
@@ -208,9 +210,10 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
     return ok;
 }
 
-void EarlierInstall::PutBack() {
+void EarlierInstall::PutBack(HeldItem& secured) {
     // Not put back, it stays whole, keys and all: the next start's way back.
-    if (!kept_.empty() && !PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str()))
+    if (!kept_.empty() &&
+        !PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str(), &secured))
         kept_.clear();
 }
 
@@ -237,5 +240,10 @@ bool PutBackInterruptedInstall(const wchar_t* folder) {
     if (!DesktopLinkPath(g_installer.IsAdmin, language, desktopLink)) desktopLink.clear();
     if (!StartMenuFolderPath(language, menuFolder)) menuFolder.clear();
     DebugLog(L"[Tirvo_setup]: putting back the install %s kept\n", newest.c_str());
-    return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str());
+    // Found, not made by this run: it is held while it goes back.
+    HeldItem held;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!held.Open(newest.c_str(), kind) || kind != TreeItemKind::kFolder || !IsInterruptedKeptInstall(newest.c_str()))
+        return false;
+    return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "fixed_string.h"
+#include "tree_walk.h"
 
 class EarlierInstall {
 public:
@@ -27,24 +28,27 @@ public:
     // Puts the earlier install back as it was kept: its files (and none the
     // failed install added), shortcuts, keys and values; takes back the
     // restart marks on its folder and registers it again with its setup
-    // program, whose removal its uninstaller ran. Into a folder that has
-    // become someone else's meanwhile (it holds what the kept install does
-    // not, and no install of ours), or one that cannot be secured, nothing
-    // goes back: the kept install then stays whole, keys and all, for the
-    // next start of the installer to put back.
-    void PutBack();
+    // program, whose removal its uninstaller ran. The files go back only in
+    // place of the folder secured, the install folder held since it was
+    // secured (when it is still held), or where no folder is: into a folder
+    // found in that name nothing goes, and the kept install then stays
+    // whole, keys and all, for the next start of the installer to put back.
+    void PutBack(HeldItem& secured);
 
 private:
     PathBuffer folder_, desktopLink_, menuFolder_, kept_;
+    HeldItem held_;  // the kept install, from its making: nobody swaps it
 };
 
 // An install ended from outside leaves its kept install beside the folder,
 // with its keys: while those are there, it is the only way back to the
 // earlier browser (whose uninstaller may have run on). Puts back the newest
-// such kept install of folder, as PutBack would have; its keys then go, so
-// that it counts as cleared (install_leftovers.h). Only a kept install the
-// programs can show they made (IsLeftoverOfOurs) is put back: any other is
-// left as it is, and nothing in it runs. A folder that has become
-// a user's since (an item at its top the kept install does not hold, and no
-// install of ours) is left alone. True when one was put back.
+// such kept install of folder, as PutBack would have, but only where no
+// folder is (an empty one goes first): a folder found in that name is no
+// folder this run made or holds. A put-back ended from outside is finished
+// so: its files are back whole, or whole in the kept install still. Its keys
+// then go, so that it counts as cleared (install_leftovers.h). Only a kept
+// install the programs can show they made (IsLeftoverOfOurs) is put back:
+// any other is left as it is, and nothing in it runs. True when one was put
+// back.
 bool PutBackInterruptedInstall(const wchar_t* folder);

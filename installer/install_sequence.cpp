@@ -28,8 +28,10 @@
 #include "process_services.h"
 #include "progress_pipe.h"
 #include "registry_services.h"
+#include "restart_deletion.h"
 #include "shortcuts.h"
 #include "staged_install.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -219,17 +221,28 @@ bool InstallFolderWritable(bool& folderIsNew) {
 // inherited the rights of every user), before anything earlier is removed or
 // placed: the administrator's browser must not run what a user could change.
 // Checked once more when secured: what a user put there before is theirs.
-// secured: the folder's identity, by which the placing knows it again.
-bool SecureInstallFolderForUs(bool folderIsNew, ItemIdentity& secured) {
+// secured: the folder, held from here to the install's end (not shared for
+// deleting): nobody, the earlier uninstaller included, can remove it or put
+// another in its place meanwhile, so the placing and a put-back know it as
+// the very folder secured. The marks a removal left on it for the next
+// restart are taken back before anything is placed.
+bool SecureInstallFolderForUs(bool folderIsNew, HeldItem& secured) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    HeldItem held;
-    if (SecureInstallFolder(folder, g_installer.IsAdmin, &held) && MayInstallInto(folder)) {
-        secured = held.identity();
+    if (SecureInstallFolder(folder, g_installer.IsAdmin, &secured) && MayInstallInto(folder)) {
+        if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
         return true;
     }
     DebugLog(L"[Tirvo_setup]: the install folder %s cannot be secured: error %lu\n", folder, GetLastError());
+    secured.Close();
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;
+}
+
+// A folder this install made goes again when nothing is installed in it:
+// through its hold, so that it is the very folder made, and only while empty.
+void DropNewFolder(HeldItem& secured, bool folderIsNew) {
+    if (folderIsNew && secured.handle() != INVALID_HANDLE_VALUE) secured.Delete();
+    secured.Close();
 }
 
 // The programs the sequence starts or registers: a payload without them would
@@ -256,46 +269,52 @@ bool HasSequencePrograms(const wchar_t* staging) {
 class StagingFolder {
 public:
     ~StagingFolder() {
+        heldFiles.Close();
+        held.Close();
         if (!path.empty()) DeleteLeftover(path.c_str(), false);
     }
     PathBuffer path, files;  // the marked folder, and the payload's inside it
+    HeldItem held, heldFiles;  // both, from their making: nobody swaps them
 };
 
 // Unpacks the browser once, into the staging folder beside the install
 // folder, and checks it holds the sequence's programs. Nothing earlier is
-// touched; a folder this install created is removed again on failure.
-bool UnpackBrowser(StagingFolder& staging, bool folderIsNew) {
+// touched.
+bool UnpackBrowser(StagingFolder& staging) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
     bool unpacked = false;
-    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, g_installer.IsAdmin, staging.path, staging.files)) {
+    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, g_installer.IsAdmin, staging.path, staging.files, &staging.held,
+                                                        &staging.heldFiles)) {
         int result = ExtractArchive(archive.c_str(), staging.files.c_str(), OnExtractProgress);
         if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
         unpacked = result == 0 && HasSequencePrograms(staging.files.c_str());
     }
-    if (!unpacked && folderIsNew) RemoveDirectoryW(folder);
     return unpacked;
 }
 
 // Puts the unpacked browser in place of the earlier one. Its programs still
 // running from the install folder are ended first; the process that started
 // this install (the updater) keeps running and its file is held aside.
-bool PlaceBrowser(const StagingFolder& staging, bool folderIsNew, const ItemIdentity& secured) {
+bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, HeldItem& secured) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     // An empty folder (this install's, or one made beforehand and secured
-    // since) goes: nothing needs ending, and the staging folder takes its
-    // place by one rename, so an install ended meanwhile leaves it whole or
-    // not at all. Should the name be taken meanwhile, nothing is placed; nor
-    // in a folder made in place of the secured one (the earlier uninstaller
-    // removes that): only the secured folder, if it is still there, is placed
-    // into.
-    const bool emptied = RemoveDirectoryW(folder) != FALSE;
+    // since, or one the earlier uninstaller emptied) goes, through the hold:
+    // nothing needs ending, and the staging folder takes its place by one
+    // rename, so an install ended meanwhile leaves it whole or not at all.
+    // Should the name be taken meanwhile, nothing is placed: only the
+    // secured folder, still held, is placed into.
+    std::vector<std::wstring> names;
+    const ItemIdentity identity = secured.identity();
+    bool emptied = false;
+    if (ListFolderItems(folder, names) && names.empty()) emptied = secured.Delete();
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
-    if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin, emptied ? nullptr : &secured))
+    if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin, emptied ? nullptr : &identity,
+                          &staging.heldFiles))
         return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
-    if (folderIsNew) RemoveDirectoryW(folder);
+    if (folderIsNew && !emptied) DropNewFolder(secured, folderIsNew);
     // The empty folder that was there is there again.
     if (emptied && !folderIsNew && !PathExists(folder)) CreateInstallFolder(folder, g_installer.IsAdmin);
     return false;
@@ -339,10 +358,13 @@ bool RunSequenceSteps() {
 
     bool folderIsNew = false;
     if (!InstallFolderWritable(folderIsNew)) return false;
-    ItemIdentity secured;
+    HeldItem secured;
     if (!SecureInstallFolderForUs(folderIsNew, secured)) return false;
     StagingFolder staging;
-    if (!UnpackBrowser(staging, folderIsNew)) return false;
+    if (!UnpackBrowser(staging)) {
+        DropNewFolder(secured, folderIsNew);
+        return false;
+    }
 
     // What the earlier browser's uninstaller removes is kept before anything
     // is removed, so that a failure from here on, even a failure to keep it,
@@ -354,7 +376,7 @@ bool RunSequenceSteps() {
                       JoinPath(earlierFolder.c_str(), kUninstallProgram, earlierUninstaller) &&
                       IsFile(earlierUninstaller.c_str());
     if (hasEarlier && !earlier.Keep(earlierFolder.c_str())) {
-        if (folderIsNew) RemoveDirectoryW(g_installer.InstallFolder.c_str());
+        DropNewFolder(secured, folderIsNew);
         return false;
     }
     if (IsWow64())
@@ -370,9 +392,10 @@ bool RunSequenceSteps() {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
     if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, secured)) {
-        earlier.PutBack();
+        earlier.PutBack(secured);
         return false;
     }
+    secured.Close();
 
     if (!WriteConfJson(folder, Column(kColShortCode), "lang")) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
     bool linked = CreateDesktopShortcut(browser.c_str()) && CreateStartMenuShortcuts(browser.c_str()) &&

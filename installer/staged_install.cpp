@@ -43,7 +43,28 @@ bool MoveItem(const wchar_t* from, const wchar_t* to) {
 
 }  // namespace
 
-bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files) {
+void (*g_stagedFolderPlaced)(const wchar_t* folder) = nullptr;
+
+namespace {
+
+// Holds the empty folder just made at path (not shared for deleting): from
+// here on nobody may swap another in its place. False when what is there is
+// not a real, empty folder.
+bool HoldMadeFolder(const wchar_t* path, HeldItem& hold) {
+    TreeItemKind kind = TreeItemKind::kLink;
+    std::vector<std::wstring> names;
+    if (hold.Open(path, kind) && kind == TreeItemKind::kFolder && ListFolderItems(path, names) &&
+        names.empty())
+        return true;
+    DebugLog(L"[Tirvo_setup]: %s is not the folder just made\n", path);
+    hold.Close();
+    return false;
+}
+
+}  // namespace
+
+bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files,
+                       HeldItem* holdStaging, HeldItem* holdFiles) {
     for (int number = 1; number <= kStagingFolderNames; ++number) {
         PathBuffer name, inside;
         if (!StagingFolderName(folder, number, name) || !JoinPath(name.c_str(), L"files", inside)) return false;
@@ -53,19 +74,28 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
         // else has under that name stays, and the next name is tried.
         RemoveEmptyFolder(name.c_str());
         if (IsOurInstallFolder(folder) && IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
-        if (!MakeLeftoverFolder(name.c_str(), everyUser)) continue;
-        if (CreateInstallFolder(inside.c_str(), everyUser)) return staging.assign(name.c_str()) && files.assign(inside.c_str());
+        if (!MakeLeftoverFolder(name.c_str(), everyUser, holdStaging)) continue;
+        if (CreateInstallFolder(inside.c_str(), everyUser) && (!holdFiles || HoldMadeFolder(inside.c_str(), *holdFiles)))
+            return staging.assign(name.c_str()) && files.assign(inside.c_str());
+        if (holdFiles) holdFiles->Close();
+        if (holdStaging) holdStaging->Close();
         DeleteLeftover(name.c_str(), false);
     }
     DebugLog(L"[Tirvo_setup]: no staging folder beside %s\n", folder);
     return false;
 }
 
-bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured) {
-    // A first install: the staging folder becomes the folder by one rename.
+bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured,
+                       HeldItem* stagingHeld) {
+    // Marks a removal left on the folder would take what is placed: they go
+    // before anything is, so that no moment after it leaves them for a restart.
+    ForgetRestartDeletions(folder);
+    // A first install: the staging folder becomes the folder by one rename,
+    // of the very folder held since it was made when its maker holds it.
     const bool folderWasThere = PathExists(folder);
-    if (!folderWasThere && MoveFileExW(staging, folder, 0)) {
-        ForgetRestartDeletions(folder);
+    if (!folderWasThere &&
+        (stagingHeld ? stagingHeld->RenameTo(folder) : MoveFileExW(staging, folder, 0) != FALSE)) {
+        if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
         return true;
     }
     std::vector<std::wstring> names;
@@ -128,8 +158,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
         if (folderIsNew) RemoveDirectoryW(folder);
         return false;
     }
-    // Only what is held aside and cannot go yet is marked again.
-    ForgetRestartDeletions(folder);
-    RemoveHoldingFolders(folder);  // this install's own among them
+    if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
+    RemoveHoldingFolders(folder);  // this install's own among them: what cannot go yet is marked
     return true;
 }

@@ -17,7 +17,12 @@
 // of an interrupted run is removed first when an install of ours is beside
 // it; a name taken by anything else, or by a leftover that may not be
 // cleared yet, is passed over for the next. False when no name can be made.
-bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files);
+// With holdStaging and holdFiles, each folder is held from its making (not
+// shared for deleting) until its holder lets it go (files by its renaming,
+// HeldItem::RenameTo): nobody can rename it aside and put another in its place, whatever
+// rights they have on the folder it is in.
+bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files,
+                       HeldItem* holdStaging = nullptr, HeldItem* holdFiles = nullptr);
 
 // Moves every item at the top of staging into folder, each by one rename; a
 // folder that is not there yet is staging itself, renamed. An item of folder with the same name is first moved
@@ -28,9 +33,10 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // reverse order: folder holds what it held before, staging what it held. An
 // item that something holds open for a moment is waited for (see
 // RenameWaitingOutBriefHold in file_services.h) before the placing gives up.
-// Once every item is placed, earlier marks to delete folder or anything in it
-// at the next restart are taken back (see restart_deletion.h). True when
-// every item is placed.
+// Before anything is placed, earlier marks to delete folder or anything in it
+// at the next restart are taken back (see restart_deletion.h): a placing
+// ended at any moment leaves none for a restart to carry out on what it
+// placed. True when every item is placed.
 // A folder made here is an install folder: everyUser gives it the
 // machine-wide install's security (folder_security.h). One that was not there
 // and appears meanwhile (made by someone else) is not placed into: false. An
@@ -39,5 +45,12 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // made in its place since (after the earlier uninstaller removed it, say) is
 // someone else's, and without secured no existing folder is. It is held while
 // the items go in, so that it stays that folder.
+// stagingHeld: staging as its maker holds it (MakeStagingFolder's holdFiles);
+// a first install then renames that very folder, through the hold, which is
+// let go once it stands for the install folder.
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false,
-                       const ItemIdentity* secured = nullptr);
+                       const ItemIdentity* secured = nullptr, HeldItem* stagingHeld = nullptr);
+
+// Test seam: called once every item is placed in folder, before the placing
+// tidies up (a cut at that moment).
+extern void (*g_stagedFolderPlaced)(const wchar_t* folder);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 bool JoinPath(const wchar_t* folder, const wchar_t* name, PathBuffer& out) {
@@ -38,6 +39,46 @@ bool SetDeleteOnClose(HANDLE file, bool on) {
     IoStatus status = {};
     BOOLEAN deleteFile = on ? TRUE : FALSE;
     return set(file, &status, &deleteFile, sizeof(deleteFile), kFileDispositionInformation) >= 0;
+}
+
+bool RenameHeldItem(HANDLE item, const wchar_t* to) {
+    struct IoStatus {
+        LONG_PTR status;
+        ULONG_PTR information;
+    };
+    typedef LONG(WINAPI * SetInformationFile)(HANDLE, IoStatus*, void*, ULONG, int);
+    typedef ULONG(WINAPI * StatusToError)(LONG);
+    const int kFileRenameInformation = 10;
+    static const SetInformationFile set =
+        LookUpFunction<SetInformationFile>(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile");
+    static const StatusToError toError =
+        LookUpFunction<StatusToError>(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError");
+    // The new name in the system's own form: a full path below "\??\".
+    wchar_t full[MAX_PATH + 1] = {};
+    DWORD length = GetFullPathNameW(to, MAX_PATH + 1, full, nullptr);
+    if (!set || !toError || length == 0 || length > MAX_PATH) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    const std::wstring name = std::wstring(L"\\??\\") + full;
+    // FILE_RENAME_INFORMATION: never replacing what is at the new name.
+    struct RenameInformation {
+        BOOLEAN replaceIfExists;
+        HANDLE rootDirectory;
+        ULONG nameLength;
+        WCHAR name[1];
+    };
+    std::vector<BYTE> bytes(sizeof(RenameInformation) + name.size() * sizeof(wchar_t));
+    RenameInformation* information = reinterpret_cast<RenameInformation*>(bytes.data());
+    information->replaceIfExists = FALSE;
+    information->rootDirectory = nullptr;
+    information->nameLength = ULONG(name.size() * sizeof(wchar_t));
+    memcpy(information->name, name.c_str(), name.size() * sizeof(wchar_t));
+    IoStatus status = {};
+    LONG result = set(item, &status, information, ULONG(bytes.size()), kFileRenameInformation);
+    if (result >= 0) return true;
+    SetLastError(toError(result));
+    return false;
 }
 
 bool DeleteFileForce(const wchar_t* path) {

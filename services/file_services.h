@@ -33,6 +33,13 @@ bool ListFolderItems(const wchar_t* folder, std::vector<ListedItem>& items);
 // (SetFileInformationByHandle came with Vista).
 bool SetDeleteOnClose(HANDLE file, bool on);
 
+// Renames the item that handle holds (opened with DELETE access) to the full
+// path to, never replacing anything there: the item renamed is the one held,
+// whatever was put in place of its name meanwhile, and its own holder is no
+// sharing conflict. Through ntdll, which has it on every Windows. False, with
+// the system's error as the thread's last error, when it was not renamed.
+bool RenameHeldItem(HANDLE item, const wchar_t* to);
+
 // What is at path: anything, a folder, a file (not a folder).
 bool PathExists(const wchar_t* path);
 bool IsFolder(const wchar_t* path);

@@ -18,6 +18,8 @@
 #include "restart_deletion.h"
 #include "tree_walk.h"
 
+LONG(WINAPI* g_flushProofKey)(HKEY key) = RegFlushKey;
+
 namespace {
 
 // ---- the proof of making ----
@@ -52,14 +54,21 @@ bool MakeToken(std::string& token) {
     return true;
 }
 
+// Set while a wait for the proof key's mutex has run out and none has had it
+// since: whoever holds it that long may squat it, and a run makes a score of
+// proofs.
+bool g_proofMutexSquatted = false;
+
 // Installs into different folders run at once: one must not delete the
 // proof key as empty while another writes its value into it. A bounded
-// wait: a mutex someone else holds or squats delays, and never stops, the
-// programs.
+// wait, and only once a run: a mutex someone else holds or squats delays,
+// and never stops, the programs.
 class ProofKeyGuard {
 public:
     ProofKeyGuard() : mutex_(CreateMutexW(nullptr, FALSE, L"TirvoLeftoverProofs")) {
-        owned_ = mutex_ && WaitForSingleObject(mutex_, 5000) != WAIT_TIMEOUT;
+        const DWORD waited = mutex_ ? WaitForSingleObject(mutex_, g_proofMutexSquatted ? 0 : 5000) : WAIT_FAILED;
+        owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        if (waited == WAIT_TIMEOUT || owned_) g_proofMutexSquatted = !owned_;
     }
     ~ProofKeyGuard() {
         if (owned_) ReleaseMutex(mutex_);
@@ -84,6 +93,10 @@ bool WriteProof(bool everyUser, const std::wstring& name, const std::string& tok
     std::wstring text(token.begin(), token.end());
     LONG set = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                               DWORD((text.size() + 1) * sizeof(wchar_t)));
+    // The system writes the registry out only now and then: a power cut
+    // could keep the folder and its mark and lose the proof, and a kept
+    // install, the only copy of the earlier browser, would never be put back.
+    if (set == ERROR_SUCCESS) set = g_flushProofKey(key);
     RegCloseKey(key);
     return set == ERROR_SUCCESS;
 }
@@ -212,7 +225,7 @@ bool StagingFolderName(const wchar_t* folder, int number, PathBuffer& out) {
 
 bool StagingFolderFor(const wchar_t* folder, PathBuffer& out) { return StagingFolderName(folder, 1, out); }
 
-bool MakeLeftoverFolder(const wchar_t* path, bool everyUser) {
+bool MakeLeftoverFolder(const wchar_t* path, bool everyUser, HeldItem* hold) {
     PathBuffer mark;
     std::string token;
     if (!JoinPath(path, kLeftoverMarkName, mark) || !MakeToken(token) || !CreateInstallFolder(path, everyUser))
@@ -229,6 +242,18 @@ bool MakeLeftoverFolder(const wchar_t* path, bool everyUser) {
         DWORD written = 0;
         bool ok = WriteFile(file, token.data(), DWORD(token.size()), &written, nullptr) && written == token.size();
         CloseHandle(file);
+        // Held from here on, and only once it is known to be the folder made:
+        // the mark alone inside it, with this very token.
+        TreeItemKind kind = TreeItemKind::kLink;
+        std::vector<std::wstring> names;
+        if (ok && hold &&
+            (!hold->Open(path, kind) || kind != TreeItemKind::kFolder || !ListFolderItems(path, names) ||
+             names.size() != 1 || MarkToken(mark.c_str()) != token)) {
+            DebugLog(L"[Tirvo]: %s is not the folder just made\n", path);
+            hold->Close();
+            ForgetProof(path);  // the proof is of ours, whatever is there now
+            return false;
+        }
         if (ok) return true;
         DeleteFileW(mark.c_str());
     }

@@ -20,6 +20,8 @@
 #include "fixed_string.h"
 #include "install_lock.h"
 
+class HeldItem;
+
 // The kept install of folder: "<folder>.earlier", or when that name is taken
 // (a leftover that cannot go yet, a folder of someone else's),
 // "<folder>.earlier.2" to "<folder>.earlier.9". Only these names, beside a
@@ -47,7 +49,13 @@ bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 // HKEY_LOCAL_MACHINE, else the folder inherits and the proof is the running
 // account's. False when path is taken or the mark or its proof cannot be made
 // (nothing is left then).
-bool MakeLeftoverFolder(const wchar_t* path, bool everyUser);
+// With hold, the folder is held from its making (not shared for deleting),
+// once checked to be the folder made, until its holder lets it go: nobody
+// can rename it aside and put another in its place meanwhile.
+bool MakeLeftoverFolder(const wchar_t* path, bool everyUser, HeldItem* hold = nullptr);
+// Test seam: flushes the proof key once its value is written (RegFlushKey):
+// the proof is on disk before anything relies on it.
+extern LONG(WINAPI* g_flushProofKey)(HKEY key);
 // True for a real folder (not a link) at path that holds the mark and whose
 // proof matches it: under HKEY_LOCAL_MACHINE, or for a run that is not an
 // administrator's, under the running account's HKEY_CURRENT_USER. An

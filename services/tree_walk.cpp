@@ -109,6 +109,22 @@ private:
 
 }  // namespace
 
+ItemIdentity IdentityOf(const wchar_t* path) {
+    ItemIdentity identity;
+    // Attributes alone take part in no sharing.
+    HANDLE item = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (item != INVALID_HANDLE_VALUE && GetFileInformationByHandle(item, &info)) {
+        identity.volume = info.dwVolumeSerialNumber;
+        identity.indexHigh = info.nFileIndexHigh;
+        identity.indexLow = info.nFileIndexLow;
+    }
+    if (item != INVALID_HANDLE_VALUE) CloseHandle(item);
+    return identity;
+}
+
 bool HeldItem::OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind, DWORD access) {
     Close();
     if (!path_.assign(path)) return false;
@@ -168,6 +184,54 @@ bool HeldItem::OpenItem(const HeldItem& folder, const wchar_t* name, TreeItemKin
         expected += name;
     }
     return OpenAs(path.c_str(), &expected, kind);
+}
+
+namespace {
+
+// The item at path, opened with leave to delete or rename it, when it is the
+// one of identity (and no link); INVALID_HANDLE_VALUE otherwise.
+HANDLE OpenToRemove(const wchar_t* path, const ItemIdentity& identity) {
+    HANDLE item = OpenNoFollow(path, DELETE);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (item != INVALID_HANDLE_VALUE && GetFileInformationByHandle(item, &info) &&
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !identity.empty() &&
+        info.dwVolumeSerialNumber == identity.volume && info.nFileIndexHigh == identity.indexHigh &&
+        info.nFileIndexLow == identity.indexLow)
+        return item;
+    if (item != INVALID_HANDLE_VALUE) CloseHandle(item);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool HeldItem::RenameTo(const wchar_t* to) {
+    const ItemIdentity identity = identity_;
+    Close();
+    HANDLE item = OpenToRemove(path_.c_str(), identity);
+    bool renamed = item != INVALID_HANDLE_VALUE && RenameHeldItem(item, to);
+    if (item != INVALID_HANDLE_VALUE) CloseHandle(item);
+    if (!renamed) HoldAgain(identity);
+    return renamed;
+}
+
+bool HeldItem::Delete() {
+    const ItemIdentity identity = identity_;
+    Close();
+    HANDLE item = OpenToRemove(path_.c_str(), identity);
+    bool deleted = item != INVALID_HANDLE_VALUE && SetDeleteOnClose(item, true);
+    if (item != INVALID_HANDLE_VALUE) CloseHandle(item);
+    deleted = deleted && GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (!deleted) HoldAgain(identity);
+    return deleted;
+}
+
+void HeldItem::HoldAgain(const ItemIdentity& identity) {
+    const DWORD error = GetLastError();
+    PathBuffer path;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!path.assign(path_.c_str()) || !Open(path.c_str(), kind) || identity_ != identity) Close();
+    SetLastError(error);
 }
 
 void HeldItem::Close() {

@@ -71,6 +71,11 @@ struct ItemIdentity {
     bool operator!=(const ItemIdentity& other) const { return !(*this == other); }
 };
 
+// The identity of the item at path itself (a link's own, not its target's),
+// read without holding it: its holder's refusal to share it for deleting is
+// no conflict. Empty when nothing is there or it cannot be read.
+ItemIdentity IdentityOf(const wchar_t* path);
+
 // An item held open as the walk holds it, and checked through its handle:
 // the root of a walk, or an item of a held folder. A folder is opened to be
 // listed, a file only to read its attributes (which no other program's open
@@ -88,6 +93,14 @@ public:
     bool Open(const wchar_t* path, TreeItemKind& kind, DWORD access = 0);
     bool OpenItem(const HeldItem& folder, const wchar_t* name, TreeItemKind& kind);
     void Close();
+    // The held folder or file renamed to the full path to (nothing there is
+    // replaced), or deleted (a folder only when empty). Held without leave
+    // to delete it, so that listing it stays possible, it is opened once
+    // more with that leave and known again by its identity: an item put in
+    // its place meanwhile is never what is renamed or deleted. Let go after.
+    // False when it was not renamed or deleted.
+    bool RenameTo(const wchar_t* to);
+    bool Delete();
     const wchar_t* path() const { return path_.c_str(); }
     HANDLE handle() const { return handle_; }
     DWORD attributes() const { return attributes_; }
@@ -96,6 +109,8 @@ public:
 
 private:
     bool OpenAs(const wchar_t* path, const std::wstring* expectedFinal, TreeItemKind& kind, DWORD access = 0);
+    // After a failed RenameTo or Delete: held again if it is still that item.
+    void HoldAgain(const ItemIdentity& identity);
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     PathBuffer path_;
     std::wstring final_;  // the path Windows gives the handle; empty where it cannot tell (XP)

@@ -89,7 +89,11 @@ bool RemoveInstallPrograms(const wchar_t* folder) {
     for (size_t i = 0; all && i < kPrograms; ++i)
         if (held[i] != INVALID_HANDLE_VALUE) all = set[i] = SetDeleteOnClose(held[i], true);
     for (size_t i = 0; i < kPrograms; ++i) {
-        if (!all && set[i]) SetDeleteOnClose(held[i], false);
+        // A mark that will not clear takes its program as the hold closes:
+        // the removal stops there, its entry kept, and says so.
+        if (!all && set[i] && !SetDeleteOnClose(held[i], false))
+            DebugLog(L"[Tirvo_uninstall]: the delete mark on %s could not be taken back: error %lu\n",
+                     kInstallPrograms[i], GetLastError());
         if (held[i] != INVALID_HANDLE_VALUE) CloseHandle(held[i]);
     }
     return all;

@@ -14,6 +14,7 @@
 #include "folder_security.h"
 #include "install_leftovers.h"
 #include "installer_state.h"
+#include "tree_walk.h"
 #include "language_table.h"
 #include "program_language.h"
 
@@ -22,12 +23,7 @@ namespace {
 struct Securing {
     std::vector<std::wstring> paths;
     std::map<std::wstring, std::string> heldThen;
-    std::vector<std::wstring> made;  // install folders made, with the install's security
 } g_securing;
-
-void RecordMaking(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
-    if (e2e::MadeProtected(security)) g_securing.made.push_back(path);
-}
 
 DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION, PSID, PACL) {
     g_securing.paths.push_back(path);
@@ -46,67 +42,74 @@ std::vector<std::wstring> LeftoversBeside(const std::wstring& folder) {
     return kept;
 }
 
-TEST(EarlierInstallPutBack, TheFolderItGoesBackIntoIsSecuredFirst) {
+TEST(EarlierInstallPutBack, GoesBackWholeByOneRenameAndNeverIntoAFolderFound) {
     SetProgramLanguage(GetLanguageRecord(g_langId_zh_CN));
     const bool wasAdmin = g_installer.IsAdmin;
     g_installer.IsAdmin = true;
     e2e::ScratchFolder scratch{L"tirvo_earlier_install_test"};
     const std::wstring folder = scratch / L"Tirvo浏览器";
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
-        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\" + program, "earlier"));
-    ASSERT_TRUE(CreateDirectoryW((folder + L"\\locales").c_str(), nullptr));
-    ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\zh-CN.pak", "earlier"));
+    auto makeEarlier = [&] {
+        bool made = CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+        for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+            made = made && e2e::WriteFileBytes(folder + L"\\" + program, "earlier");
+        return made && CreateDirectoryW((folder + L"\\locales").c_str(), nullptr) &&
+               e2e::WriteFileBytes(folder + L"\\locales\\zh-CN.pak", "earlier");
+    };
+    ASSERT_TRUE(makeEarlier());
     const auto earlierTree = e2e::TreeSnapshot(folder);
 
-    enum Taken { kNotTaken, kTakenEmpty, kTakenWithAFile };  // someone made the folder again meanwhile
+    enum There { kHeld, kRemoved, kFoundEmpty, kFoundWithLocales, kFoundLeft };
     const struct {
         const char* what;
-        bool folderRemoved;
-        Taken taken;
-    } cases[] = {{"the uninstaller left the folder", false, kNotTaken},
-                 {"the uninstaller removed the folder", true, kNotTaken},
-                 {"someone made the folder again, empty, meanwhile", true, kTakenEmpty},
-                 {"someone made the folder again, with a file of theirs, meanwhile", true, kTakenWithAFile}};
+        There there;
+        bool putBack;
+    } cases[] = {
+        {"the folder the install holds since it secured it, partly emptied", kHeld, true},
+        {"the uninstaller removed the folder", kRemoved, true},
+        {"someone made the folder again, empty, meanwhile", kFoundEmpty, true},
+        // Only names the kept install holds: yet the folder is someone else's.
+        {"someone renamed a folder holding locales\\ into its name meanwhile", kFoundWithLocales, false},
+        {"the uninstaller left the folder, which the install does not hold", kFoundLeft, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EarlierInstall earlier;
         ASSERT_TRUE(earlier.Keep(folder.c_str()));
+        HeldItem secured;
+        if (c.there == kHeld) ASSERT_TRUE(SecureInstallFolder(folder.c_str(), false, &secured));
         // The earlier uninstaller deletes names.
-        if (c.folderRemoved)
-            e2e::RemoveTree(folder);
-        else
+        if (c.there == kHeld || c.there == kFoundLeft)
             ASSERT_TRUE(DeleteFileW((folder + L"\\Tirvo_Browser.exe").c_str()));
-        if (c.taken != kNotTaken) {
-            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-        }
-        if (c.taken == kTakenWithAFile) {
-            ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\planted.dll", "theirs"));
+        else
+            e2e::RemoveTree(folder);
+        if (c.there == kFoundEmpty || c.there == kFoundWithLocales) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        if (c.there == kFoundWithLocales) {
+            ASSERT_TRUE(CreateDirectoryW((folder + L"\\locales").c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\planted.pak", "theirs"));
         }
         const auto before = e2e::TreeSnapshot(folder);
         g_securing = Securing();
         g_installFolderSecuring = RecordSecuring;
-        g_installFolderMaking = RecordMaking;
-        earlier.PutBack();
+        earlier.PutBack(secured);
         g_installFolderSecuring = nullptr;
-        g_installFolderMaking = nullptr;
-        ASSERT_EQ(1u, g_securing.paths.size());
-        EXPECT_EQ(e2e::Utf8Of(folder), e2e::Utf8Of(g_securing.paths[0]));
-        EXPECT_EQ(0u, g_securing.heldThen.count(L"Tirvo_Browser.exe")) << "secured once something was back in it";
-        if (c.taken == kTakenWithAFile) {
+        secured.Close();
+        if (!c.putBack) {
             // Nothing goes in beside what someone else could have planted; the
             // kept install stays whole for the next start.
             EXPECT_EQ(before, e2e::TreeSnapshot(folder));
             EXPECT_EQ(1u, LeftoversBeside(folder).size());
+            EXPECT_TRUE(g_securing.paths.empty());
             e2e::RemoveTree(folder);
             for (const std::wstring& kept : LeftoversBeside(folder)) DeleteLeftover(kept.c_str(), false);
+            ASSERT_TRUE(makeEarlier());
             continue;
         }
         EXPECT_EQ(earlierTree, e2e::TreeSnapshot(folder));
-        // A folder gone, or an empty one someone made (which goes), is made
-        // again by the put-back, with the install's security: nobody else
-        // could have opened it before it was secured.
-        EXPECT_EQ(c.folderRemoved ? 1u : 0u, g_securing.made.size());
+        EXPECT_TRUE(LeftoversBeside(folder).empty());
+        // What becomes the folder is the kept tree itself, secured whole
+        // before it takes the name.
+        ASSERT_EQ(1u, g_securing.paths.size());
+        EXPECT_EQ(earlierTree, g_securing.heldThen);
     }
     g_installer.IsAdmin = wasAdmin;
 }

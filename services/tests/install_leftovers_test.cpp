@@ -291,4 +291,70 @@ TEST(InstallLeftovers, AMachineWideInstallsLeftoversAreMadeProtected) {
     TrustLeftoverProofsAsAdministrator(true);
 }
 
+// The proof is what tells a kept install, maybe the only copy of the earlier
+// browser, from a user's folder: it must be on disk, not only in the
+// system's cache, by the time the earlier uninstaller may run.
+std::wstring g_flushedProof;  // the value named so, as the flush found it
+std::wstring g_proofAtFlush;
+LONG WINAPI RecordFlush(HKEY) {
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        wchar_t text[64] = {};
+        DWORD size = sizeof(text) - sizeof(wchar_t);
+        if (RegGetValueW(root, kLeftoverProofKey, g_flushedProof.c_str(), RRF_RT_REG_SZ, nullptr, text, &size) ==
+            ERROR_SUCCESS)
+            g_proofAtFlush = text;
+    }
+    return ERROR_SUCCESS;
+}
+LONG WINAPI RefuseFlush(HKEY) { return ERROR_WRITE_FAULT; }
+
+TEST(InstallLeftovers, AProofIsFlushedToDiskOnceWritten) {
+    ScratchFolder scratch(L"leftovers_flush");
+    const std::wstring path = scratch / L"Tirvo浏览器.earlier";
+    for (bool everyUser : {true, false}) {
+        SCOPED_TRACE(everyUser ? "for every user" : "for this user");
+        TrustLeftoverProofsAsAdministrator(everyUser);
+        g_flushedProof = FolderKey(path.c_str());
+        g_proofAtFlush.clear();
+        g_flushProofKey = RecordFlush;
+        EXPECT_TRUE(MakeLeftoverFolder(path.c_str(), everyUser));
+        EXPECT_EQ(32u, g_proofAtFlush.size()) << "flushed after its value was written";
+        EXPECT_TRUE(DeleteLeftover(path.c_str(), false));
+        // A proof that cannot be flushed is no proof: nothing is made.
+        g_flushProofKey = RefuseFlush;
+        EXPECT_FALSE(MakeLeftoverFolder(path.c_str(), everyUser));
+        EXPECT_FALSE(Exists(path));
+        g_flushProofKey = RegFlushKey;
+    }
+    TrustLeftoverProofsAsAdministrator(true);
+}
+
+// A program that holds the proofs' mutex for good delays a run once, not at
+// each of the score of proofs a reinstall makes and forgets.
+TEST(InstallLeftovers, ASquattedProofMutexIsWaitedForOnce) {
+    ScratchFolder scratch(L"leftovers_squatted");
+    HANDLE squatted = CreateEventW(nullptr, TRUE, FALSE, nullptr), done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread squatter([&] {
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, L"TirvoLeftoverProofs");
+        SetEvent(squatted);
+        WaitForSingleObject(done, INFINITE);
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    });
+    WaitForSingleObject(squatted, INFINITE);
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 4; ++i) {
+        const std::wstring path = scratch / (L"Tirvo浏览器.staging." + std::to_wstring(i + 2));
+        EXPECT_TRUE(MakeLeftoverFolder(path.c_str(), true));
+        EXPECT_TRUE(DeleteLeftover(path.c_str(), false));
+    }
+    const DWORD spent = GetTickCount() - start;
+    SetEvent(done);
+    squatter.join();
+    CloseHandle(squatted);
+    CloseHandle(done);
+    // Eight proofs written or forgotten: one wait of 5 s, not eight.
+    EXPECT_LT(spent, 10000u);
+}
+
 }  // namespace

@@ -171,11 +171,14 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
 
 }  // namespace
 
-EarlierInstall::~EarlierInstall() {
+EarlierInstall::~EarlierInstall() { Discard(); }
+
+void EarlierInstall::Discard() {
     held_.Close();
     // A kept link of a file that something holds open cannot go yet: it goes
     // at the next restart, or with the next install's start.
     if (!kept_.empty()) DeleteLeftover(kept_.c_str(), true);
+    kept_.clear();
 }
 
 bool EarlierInstall::Keep(const wchar_t* folder) {
@@ -213,8 +216,10 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
 void EarlierInstall::PutBack(HeldItem& secured) {
     // Not put back, it stays whole, keys and all: the next start's way back.
     if (!kept_.empty() &&
-        !PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str(), &secured))
+        !PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str(), &secured)) {
+        held_.Close();
         kept_.clear();
+    }
 }
 
 bool PutBackInterruptedInstall(const wchar_t* folder) {

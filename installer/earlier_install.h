@@ -35,6 +35,10 @@ public:
     // whole, keys and all, for the next start of the installer to put back.
     void PutBack(HeldItem& secured);
 
+    // Once the new install is in place, the kept install has served: let
+    // go of and deleted (what cannot go yet is marked for the next restart).
+    void Discard();
+
 private:
     PathBuffer folder_, desktopLink_, menuFolder_, kept_;
     HeldItem held_;  // the kept install, from its making: nobody swaps it

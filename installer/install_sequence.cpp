@@ -268,10 +268,14 @@ bool HasSequencePrograms(const wchar_t* staging) {
 // marked as ours, for the next start to clear).
 class StagingFolder {
 public:
-    ~StagingFolder() {
+    ~StagingFolder() { Remove(); }
+    // Let go of and removed once it has served: a clearing of leftovers
+    // would find it held.
+    void Remove() {
         heldFiles.Close();
         held.Close();
         if (!path.empty()) DeleteLeftover(path.c_str(), false);
+        path.clear();
     }
     PathBuffer path, files;  // the marked folder, and the payload's inside it
     HeldItem held, heldFiles;  // both, from their making: nobody swaps them
@@ -396,6 +400,8 @@ bool RunSequenceSteps() {
         return false;
     }
     secured.Close();
+    staging.Remove();
+    earlier.Discard();
 
     if (!WriteConfJson(folder, Column(kColShortCode), "lang")) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
     bool linked = CreateDesktopShortcut(browser.c_str()) && CreateStartMenuShortcuts(browser.c_str()) &&

@@ -1464,12 +1464,16 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     EXPECT_TRUE(before.desktopLink == after.desktopLink);
     EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
     // What was kept aside is gone, but for the link of the file still held
-    // then: that goes when Windows next starts.
+    // then, and the folder the failed install held, moved aside for the kept
+    // files (its names are links of the put-back browser's, which its setup
+    // program runs): that goes when Windows next starts.
     std::map<std::wstring, std::string> kept = e2e::TreeSnapshot(folder + L".earlier");
     kept.erase(L"files");
     kept.erase(L"files\\version.txt");
+    for (auto item = kept.begin(); item != kept.end();)
+        item = item->first.compare(0, 8, L"replaced") == 0 ? kept.erase(item) : std::next(item);
     kept.erase(L"tirvo.leftover");  // what stays is marked as ours until it goes
-    EXPECT_TRUE(kept.empty());
+    for (const auto& item : kept) ADD_FAILURE() << "kept: " << Utf8Of(item.first);
     EXPECT_TRUE(MarkedForRestart(folder + L".earlier"));
     RemoveTree(folder + L".earlier");
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
@@ -2095,6 +2099,153 @@ TEST_F(InstallerE2E, InterruptedInstallsAreOnlyTheProductsOwn) {
         EXPECT_FALSE(e2e::FolderExists(folder + L".staging.2")) << "the install's own staging folder is left";
         RemoveTree(c.planted);
         e2e::DeleteRegTree(HKEY_LOCAL_MACHINE, kPlantedKey);
+    }
+}
+
+// A reinstall ended from outside while its earlier uninstaller ran, and that
+// uninstaller's removal going on without it, leave the earlier browser only
+// in its kept install. The next start puts it back; ended itself the moment
+// the folder is back, it must leave what the start after it can finish: a
+// put-back split between the folder and the kept install would refuse every
+// later start. In one prefix, round after round, as such a state would stay.
+TEST_F(InstallerE2E, HeldFoldersCutPutBackIsFinishedByTheNextStart) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    const std::wstring removal = TempFolder() + L"removal_uninstall.exe";
+    CleanMachine();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        RemoveTree(folder + L".staging");
+        HANDLE gate = nullptr;
+        ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
+        AwaitProgramsBelow(e2e::TempFolder());
+        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+        e2e::StartedProgram installer;
+        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        EXPECT_TRUE(e2e::WaitUntil(UninstallerCopyRan)) << "the earlier uninstaller did not start";
+        TerminateProcess(installer.process, 9);
+        installer.Finish(kInstallTimeoutMs);
+        SetEvent(gate);
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), removal.c_str(), FALSE));
+        ASSERT_TRUE(RunInstaller(L"-uninstallDIR=\"" + folder + L"\" -silent -cover", removal).finished);
+        e2e::WaitUntil([&] { return e2e::ProcessesBelow(TempFolder()).empty(); });
+        ASSERT_FALSE(e2e::FolderExists(folder)) << "the earlier removal left the folder";
+        ASSERT_TRUE(e2e::FileExists(folder + L".earlier\\files\\Tirvo_Browser.exe"));
+
+        // The start that puts it back, ended as soon as the folder is there.
+        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        EXPECT_TRUE(PollUntil([&] { return e2e::FolderExists(folder) || !installer.Running(); }));
+        TerminateProcess(installer.process, 9);
+        installer.Finish(kInstallTimeoutMs);
+        AwaitProgramsBelow(folder);
+
+        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        ExpectShortcuts(folder);
+        AwaitProgramsBelow(folder);
+        EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+        CloseHandle(gate);
+    }
+    RemoveTree(removal);
+}
+
+// A removal that could not finish left marks to delete the folder and its
+// files at the next restart; an install placed since must lose nothing to
+// them, however early it is cut after placing (the seam build ends itself
+// the moment every item is placed).
+TEST_F(InstallerE2E, HeldFoldersRestartMarksNeverReachABrowserPlacedAfterThem) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    for (bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier install" : "into no folder");
+        CleanMachine();
+        if (earlier) ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        AwaitProgramsBelow(folder);
+        ASSERT_TRUE(e2e::SetRestartOperations({L"\\??\\" + folder + L"\\Tirvo_Browser.exe", L"",
+                                               L"\\??\\" + folder + L"\\locales", L"", L"\\??\\" + folder, L""}));
+        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING", L"1");
+        e2e::RunResult run = RunInstaller(L"-silentInstall", e2e::ProgramPath(L"Tirvo_win_security_seam.exe"));
+        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING", nullptr);
+        ASSERT_TRUE(run.finished);
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe")) << "the cut came before placing";
+        std::vector<std::wstring> left = e2e::RestartOperations();
+        ASSERT_TRUE(e2e::SetRestartOperations({}));
+        for (const std::wstring& mark : left)
+            EXPECT_EQ(std::wstring::npos, mark.find(folder)) << "left for the next restart: " << Utf8Of(mark);
+        AwaitProgramsBelow(folder);
+    }
+}
+
+// While the install runs, the folders it acts on are its own: the install
+// folder held from its securing (its earlier uninstaller cannot remove it,
+// nor anyone rename another into its name for the put-back to merge into),
+// the staging folder from its making (nobody renames it aside and another
+// in, whose programs would be placed and run). Each row does that to the
+// install, by Windows' own rename, while its earlier uninstaller runs.
+TEST_F(InstallerE2E, HeldFoldersAreNeverSwappedUnderAnInstall) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    const std::wstring planted = MakeFolder(ShellFolder(CSIDL_COMMON_APPDATA) + L"\\planted_by_a_user");
+    enum Swap { kInstallFolder, kStagingFolder };
+    struct Case {
+        const char* what;
+        Swap swap;
+    } cases[] = {
+        {"a folder holding locales\\ renamed in where the install folder was", kInstallFolder},
+        {"a folder of programs renamed in where the staging folder was", kStagingFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        RemoveTree(folder + L".staging");
+        RemoveTree(planted);
+        ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+        std::wstring inside = planted;
+        if (c.swap == kStagingFolder) {
+            inside = planted + L"\\files";
+            ASSERT_TRUE(CreateDirectoryW(inside.c_str(), nullptr));
+            for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+                ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (inside + L"\\" + program).c_str(),
+                                      FALSE));
+        }
+        ASSERT_TRUE(CreateDirectoryW((inside + L"\\locales").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(inside + L"\\locales\\planted.pak", "the user's"));
+        const auto before = e2e::TreeSnapshot(planted);
+
+        HANDLE gate = nullptr;
+        ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
+        AwaitProgramsBelow(e2e::TempFolder());
+        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+        e2e::StartedProgram installer;
+        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        EXPECT_TRUE(e2e::WaitUntil(UninstallerCopyRan)) << "the earlier uninstaller did not start";
+        ASSERT_TRUE(e2e::FileExists(folder + L".earlier\\registry.keys"));
+        const std::wstring target = c.swap == kInstallFolder ? folder : folder + L".staging";
+        std::wstring plantedNow = planted;
+        if (c.swap == kInstallFolder) RemoveTree(folder);  // as the earlier uninstaller would
+        if (MoveFileW(target.c_str(), (target + L".aside").c_str()) || !e2e::FolderExists(target)) {
+            if (MoveFileW(planted.c_str(), target.c_str())) plantedNow = target;
+        }
+        SetEvent(gate);
+        e2e::RunResult run = installer.Finish(kInstallTimeoutMs);
+        ASSERT_TRUE(run.finished);
+        AwaitProgramsBelow(folder);
+        EXPECT_TRUE(before == e2e::TreeSnapshot(plantedNow)) << "the planted folder changed: " << Utf8Of(plantedNow);
+        if (plantedNow == planted) {
+            // The swap was refused: the install went on, whole.
+            EXPECT_EQ(0u, run.exitCode);
+            ExpectPayloadIn(folder);
+            ExpectRegistered(folder);
+        } else {
+            EXPECT_NE(0u, run.exitCode);
+        }
+        const std::wstring programs = c.swap == kStagingFolder ? plantedNow + L"\files" : plantedNow;
+        for (const std::wstring& log : e2e::FindInFolder(programs, L"*.log")) ADD_FAILURE() << "ran: " << Utf8Of(log);
+        if (plantedNow != planted) RemoveTree(plantedNow);
+        RemoveTree(target + L".aside");
+        CloseHandle(gate);
     }
 }
 

@@ -5,13 +5,15 @@
 //   made<TAB>path<TAB>descriptor    or    secured<TAB>path<TAB>descriptor
 // (the descriptor in the system's text form, "-" for none), and refuses every
 // securing, as the system refuses a change of owner, when
-// TIRVO_SECURITY_SEAM_REFUSE is set.
+// TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
+// set, it ends itself the moment every item of the browser is placed.
 #include <windows.h>
 #include <sddl.h>
 
 #include <string>
 
 #include "folder_security.h"
+#include "staged_install.h"
 #include "text_convert.h"
 
 namespace {
@@ -55,10 +57,17 @@ DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION what, PSID owner,
     return GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE", nullptr, 0) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
 
+// A cut the moment every item is placed, before the placing tidies up.
+void CutWhenPlaced(const wchar_t*) {
+    if (GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING", nullptr, 0))
+        TerminateProcess(GetCurrentProcess(), 9);
+}
+
 struct SeamSet {
     SeamSet() {
         g_installFolderMaking = RecordMaking;
         g_installFolderSecuring = RecordSecuring;
+        g_stagedFolderPlaced = CutWhenPlaced;
     }
 } g_seamSet;
 

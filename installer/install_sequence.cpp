@@ -288,8 +288,8 @@ bool UnpackBrowser(StagingFolder& staging) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer archive;
     bool unpacked = false;
-    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, g_installer.IsAdmin, staging.path, staging.files, &staging.held,
-                                                        &staging.heldFiles)) {
+    if (BrowserArchivePath(archive) && MakeStagingFolder(folder, g_installer.IsAdmin, staging.path, staging.files,
+                                                        &staging.held, &staging.heldFiles)) {
         int result = ExtractArchive(archive.c_str(), staging.files.c_str(), OnExtractProgress);
         if (result != 0) DebugLog(L"[Tirvo_setup]: extracting the browser failed: %d\n", result);
         unpacked = result == 0 && HasSequencePrograms(staging.files.c_str());

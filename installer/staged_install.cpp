@@ -75,7 +75,8 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
         RemoveEmptyFolder(name.c_str());
         if (IsOurInstallFolder(folder) && IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
         if (!MakeLeftoverFolder(name.c_str(), everyUser, holdStaging)) continue;
-        if (CreateInstallFolder(inside.c_str(), everyUser) && (!holdFiles || HoldMadeFolder(inside.c_str(), *holdFiles)))
+        if (CreateInstallFolder(inside.c_str(), everyUser) &&
+            (!holdFiles || HoldMadeFolder(inside.c_str(), *holdFiles)))
             return staging.assign(name.c_str()) && files.assign(inside.c_str());
         if (holdFiles) holdFiles->Close();
         if (holdStaging) holdStaging->Close();

@@ -82,7 +82,8 @@ TEST(EarlierInstallPutBack, GoesBackWholeByOneRenameAndNeverIntoAFolderFound) {
             ASSERT_TRUE(DeleteFileW((folder + L"\\Tirvo_Browser.exe").c_str()));
         else
             e2e::RemoveTree(folder);
-        if (c.there == kFoundEmpty || c.there == kFoundWithLocales) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        if (c.there == kFoundEmpty || c.there == kFoundWithLocales)
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
         if (c.there == kFoundWithLocales) {
             ASSERT_TRUE(CreateDirectoryW((folder + L"\\locales").c_str(), nullptr));
             ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\planted.pak", "theirs"));

@@ -2207,8 +2207,8 @@ TEST_F(InstallerE2E, HeldFoldersAreNeverSwappedUnderAnInstall) {
             inside = planted + L"\\files";
             ASSERT_TRUE(CreateDirectoryW(inside.c_str(), nullptr));
             for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
-                ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (inside + L"\\" + program).c_str(),
-                                      FALSE));
+                ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
+                                      (inside + L"\\" + program).c_str(), FALSE));
         }
         ASSERT_TRUE(CreateDirectoryW((inside + L"\\locales").c_str(), nullptr));
         ASSERT_TRUE(e2e::WriteFileBytes(inside + L"\\locales\\planted.pak", "the user's"));

@@ -236,6 +236,17 @@ protected:
         ResetEvent(gate);
     }
 
+    // A silent reinstall over an install in folder, started and left where
+    // its earlier uninstaller (the gate stand-in) runs, waiting for gate.
+    void ReinstallUntilItsEarlierUninstallerRuns(const std::wstring& folder, HANDLE& gate,
+                                                 e2e::StartedProgram& installer) {
+        ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
+        AwaitProgramsBelow(e2e::TempFolder());
+        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        ASSERT_TRUE(e2e::WaitUntil(UninstallerCopyRan)) << "the earlier uninstaller did not start";
+    }
+
     // The earlier uninstaller ran once, from its copy in the temporary folder,
     // with these arguments.
     void ExpectEarlierUninstallerRan(const std::string& arguments) {
@@ -2117,12 +2128,8 @@ TEST_F(InstallerE2E, HeldFoldersCutPutBackIsFinishedByTheNextStart) {
         SCOPED_TRACE("round " + std::to_string(round));
         RemoveTree(folder + L".staging");
         HANDLE gate = nullptr;
-        ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
-        AwaitProgramsBelow(e2e::TempFolder());
-        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
         e2e::StartedProgram installer;
-        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
-        EXPECT_TRUE(e2e::WaitUntil(UninstallerCopyRan)) << "the earlier uninstaller did not start";
+        ASSERT_NO_FATAL_FAILURE(ReinstallUntilItsEarlierUninstallerRuns(folder, gate, installer));
         TerminateProcess(installer.process, 9);
         installer.Finish(kInstallTimeoutMs);
         SetEvent(gate);
@@ -2132,9 +2139,9 @@ TEST_F(InstallerE2E, HeldFoldersCutPutBackIsFinishedByTheNextStart) {
         ASSERT_FALSE(e2e::FolderExists(folder)) << "the earlier removal left the folder";
         ASSERT_TRUE(e2e::FileExists(folder + L".earlier\\files\\Tirvo_Browser.exe"));
 
-        // The start that puts it back, ended as soon as the folder is there.
+        // The start that puts it back, ended as soon as the folder holds an item.
         ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
-        EXPECT_TRUE(PollUntil([&] { return e2e::FolderExists(folder) || !installer.Running(); }));
+        EXPECT_TRUE(PollUntil([&] { return !e2e::FindInFolder(folder, L"*").empty() || !installer.Running(); }));
         TerminateProcess(installer.process, 9);
         installer.Finish(kInstallTimeoutMs);
         AwaitProgramsBelow(folder);
@@ -2215,12 +2222,8 @@ TEST_F(InstallerE2E, HeldFoldersAreNeverSwappedUnderAnInstall) {
         const auto before = e2e::TreeSnapshot(planted);
 
         HANDLE gate = nullptr;
-        ASSERT_NO_FATAL_FAILURE(InstallWithAGatedUninstaller(folder, gate));
-        AwaitProgramsBelow(e2e::TempFolder());
-        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
         e2e::StartedProgram installer;
-        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
-        EXPECT_TRUE(e2e::WaitUntil(UninstallerCopyRan)) << "the earlier uninstaller did not start";
+        ASSERT_NO_FATAL_FAILURE(ReinstallUntilItsEarlierUninstallerRuns(folder, gate, installer));
         ASSERT_TRUE(e2e::FileExists(folder + L".earlier\\registry.keys"));
         const std::wstring target = c.swap == kInstallFolder ? folder : folder + L".staging";
         std::wstring plantedNow = planted;

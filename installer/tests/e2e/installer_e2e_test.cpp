@@ -2722,7 +2722,8 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
 }
 
 // Neither the default folder nor a typed one is installed into while it holds
-// the user's things and no install of ours: the install button brings up the
+// the user's things and no install of ours, or (on an administrator's run)
+// while a standard user owns it: the install button brings up the
 // error box, the folder panel opens on the folder refused, and the browser
 // goes into the next folder the user gives, leaving theirs as they were.
 TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnotherUsed) {
@@ -2750,6 +2751,15 @@ TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnoth
 
     ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, documents));
     ASSERT_NO_FATAL_FAILURE(ExpectInstallRefused(window, program_));
+    // A look-alike of an install of ours that a standard user owns is theirs too.
+    const std::wstring owned = MakeFolder(L"C:\\owned_typed") + L"\\" + kFolderName;
+    MakeFolder(owned);
+    ASSERT_TRUE(e2e::WriteInstallPrograms(owned, "the user's"));
+    ASSERT_TRUE(e2e::WriteFileBytes(owned + L"\\thesis.docx", "my thesis"));
+    ASSERT_TRUE(e2e::OwnAsStandardUser(owned));
+    const std::map<std::wstring, std::string> ownedBefore = e2e::TreeSnapshot(owned);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, owned));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstallRefused(window, program_));
 
     const std::wstring other = MakeFolder(L"C:\\another") + L"\\" + kFolderName;
     ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, other));
@@ -2759,6 +2769,7 @@ TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnoth
     ExpectRegistered(other);
     ExpectProgramsStarted(other, "");
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(before[i] == e2e::TreeSnapshot(usersFolders[i])) << Utf8Of(usersFolders[i]);
+    EXPECT_TRUE(ownedBefore == e2e::TreeSnapshot(owned)) << "the standard user's folder changed";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "folder_spelling.h"
 #include "installer_state.h"
+#include "owner_trust.h"
 #include "registry_services.h"
 
 const wchar_t* SkipProgramName(const wchar_t* commandLine) {
@@ -91,6 +92,10 @@ InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
     // A link leads to a folder somewhere else, which nothing here made.
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return InstallFolderState::kTaken;
+    // On a machine-wide run, a folder or anything in it that a user owns is
+    // the user's, whatever it holds: the install would run what they could
+    // still change, and its removal would delete what is theirs.
+    if (!IsTreeOwnedByTrusted(folder)) return InstallFolderState::kTaken;
     if (IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
     std::vector<std::wstring> items;
     if (!ListFolderItems(folder, items)) return InstallFolderState::kTaken;

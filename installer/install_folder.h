@@ -36,8 +36,10 @@ enum class InstallFolderState {
     kOurs,    // an install of ours (IsOurInstallFolder: all four of its
               // programs), whatever else it holds
     kTaken,   // anything else: the user's folder (even one holding some of
-              // our programs' names), a file or a link of that name, or a
-              // folder that cannot be read
+              // our programs' names), a file or a link of that name, a
+              // folder that cannot be read, or on a machine-wide run a folder
+              // owned by a user or holding anything a user owns
+              // (owner_trust.h)
 };
 InstallFolderState ReadInstallFolderState(const wchar_t* folder);
 

@@ -25,6 +25,7 @@
 #include "msi_uninstall.h"
 #include "own_temp_files.h"
 #include "os_version.h"
+#include "owner_trust.h"
 #include "process_services.h"
 #include "progress_pipe.h"
 #include "registry_services.h"
@@ -90,6 +91,14 @@ void RemoveEarlierDesktopHelper() {
     if (!EarlierFolderFromEntry(HKEY_LOCAL_MACHINE, kDesktopUninstallKey, folder) &&
         !EarlierFolderFromEntry(HKEY_CURRENT_USER, kDesktopUninstallKey, folder))
         return;
+    // The entry names any folder: an uninstaller a user could have put there
+    // would run as this install's account.
+    const wchar_t* const uninstaller[] = {kUninstallProgram};
+    if (!AreOwnersTrusted(folder.c_str(), uninstaller, 1)) {
+        DebugLog(L"[Tirvo_setup]: the earlier desktop helper's uninstaller in %s is a user's: not run\n",
+                 folder.c_str());
+        return;
+    }
     PathBuffer copy;
     if (!CopyEarlierUninstaller(folder.c_str(), copy)) return;
     CommandLineSwitches arguments(L"");
@@ -205,22 +214,14 @@ bool MakeInstallFolder(bool& folderIsNew) {
     return false;
 }
 
-// Before anything earlier is removed, the install folder must take a new file.
-bool InstallFolderWritable(bool& folderIsNew) {
-    if (!MakeInstallFolder(folderIsNew)) return false;
-    const wchar_t* folder = g_installer.InstallFolder.c_str();
-    wchar_t probe[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(folder, L"tir", 0, probe) && DeleteFileForce(probe)) return true;
-    DebugLog(L"[Tirvo_setup]: the install folder %s cannot be written\n", folder);
-    if (folderIsNew) RemoveDirectoryW(folder);
-    return false;
-}
-
 // A machine-wide install's folder gets its own security, whoever made it
 // (an empty folder a user made beforehand, an earlier version's folder that
 // inherited the rights of every user), before anything earlier is removed or
 // placed: the administrator's browser must not run what a user could change.
 // Checked once more when secured: what a user put there before is theirs.
+// Only then, in the very folder secured, is it tried to take a new file, as
+// it must before anything earlier is removed: before, the try would make and
+// delete a file in a folder a user may still change.
 // secured: the folder, held from here to the install's end (not shared for
 // deleting): nobody, the earlier uninstaller included, can remove it or put
 // another in its place meanwhile, so the placing and a put-back know it as
@@ -228,11 +229,17 @@ bool InstallFolderWritable(bool& folderIsNew) {
 // restart are taken back before anything is placed.
 bool SecureInstallFolderForUs(bool folderIsNew, HeldItem& secured) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    if (SecureInstallFolder(folder, g_installer.IsAdmin, &secured) && MayInstallInto(folder)) {
+    bool ok = SecureInstallFolder(folder, g_installer.IsAdmin, &secured);
+    if (!ok) DebugLog(L"[Tirvo_setup]: the install folder %s cannot be secured: error %lu\n", folder, GetLastError());
+    ok = ok && MayInstallInto(folder);
+    if (ok && !HeldFolderTakesFiles(secured)) {
+        DebugLog(L"[Tirvo_setup]: the install folder %s cannot be written\n", folder);
+        ok = false;
+    }
+    if (ok) {
         if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
         return true;
     }
-    DebugLog(L"[Tirvo_setup]: the install folder %s cannot be secured: error %lu\n", folder, GetLastError());
     secured.Close();
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;
@@ -361,7 +368,7 @@ bool RunSequenceSteps() {
     ClearInstallLeftovers(g_installer.InstallFolder.c_str(), true);
 
     bool folderIsNew = false;
-    if (!InstallFolderWritable(folderIsNew)) return false;
+    if (!MakeInstallFolder(folderIsNew)) return false;
     HeldItem secured;
     if (!SecureInstallFolderForUs(folderIsNew, secured)) return false;
     StagingFolder staging;
@@ -379,6 +386,9 @@ bool RunSequenceSteps() {
     bool hasEarlier = earlierNamed && IsOurInstallFolder(earlierFolder.c_str()) &&
                       JoinPath(earlierFolder.c_str(), kUninstallProgram, earlierUninstaller) &&
                       IsFile(earlierUninstaller.c_str());
+    if (earlierNamed && !hasEarlier)
+        DebugLog(L"[Tirvo_setup]: the uninstall entry names %s, no install of ours: its uninstaller is not run\n",
+                 earlierFolder.c_str());
     if (hasEarlier && !earlier.Keep(earlierFolder.c_str())) {
         DropNewFolder(secured, folderIsNew);
         return false;

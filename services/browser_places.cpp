@@ -7,6 +7,7 @@
 
 #include "file_services.h"
 #include "folder_spelling.h"
+#include "owner_trust.h"
 #include "product_identity.h"
 #include "registry_services.h"
 #include "shell_folder.h"
@@ -81,7 +82,10 @@ bool IsOurInstallFolder(const wchar_t* folder) {
         PathBuffer path;
         if (!JoinPath(given.c_str(), program, path) || !IsPlainFile(path.c_str())) return false;
     }
-    return true;
+    // Anyone may make a folder of this name and these files where a
+    // machine-wide install goes: the whole set is ours only where no user
+    // could have put it there.
+    return AreOwnersTrusted(given.c_str(), kInstallPrograms, sizeof kInstallPrograms / sizeof *kInstallPrograms);
 }
 
 int DesktopFolderId(bool forAllUsers) {

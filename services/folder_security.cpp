@@ -3,10 +3,12 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "file_services.h"
 #include "tree_walk.h"
 
 void (*g_installFolderMaking)(const wchar_t* path, const SECURITY_ATTRIBUTES* security) = nullptr;
 DWORD (*g_installFolderSecuring)(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl) = nullptr;
+void (*g_installFolderProbing)(const wchar_t* path) = nullptr;
 
 namespace {
 
@@ -67,4 +69,14 @@ bool SecureInstallFolder(const wchar_t* path, bool everyUser, HeldItem* keep) {
     if (error != ERROR_SUCCESS) folder.Close();
     SetLastError(error);
     return error == ERROR_SUCCESS;
+}
+
+bool HeldFolderTakesFiles(const HeldItem& folder) {
+    if (folder.handle() == INVALID_HANDLE_VALUE) return false;
+    if (g_installFolderProbing) g_installFolderProbing(folder.path());
+    // By its path: held unshared for deleting, the folder cannot be renamed
+    // or replaced, nor can a folder above it while it is open, so the path
+    // names the folder held.
+    wchar_t probe[MAX_PATH + 1] = {};
+    return GetTempFileNameW(folder.path(), L"tir", 0, probe) && DeleteFileForce(probe);
 }

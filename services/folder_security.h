@@ -58,6 +58,10 @@ bool CreateInstallFolder(const wchar_t* path, bool everyUser);
 // its identity tells it from one made in its place later.
 bool SecureInstallFolder(const wchar_t* path, bool everyUser, HeldItem* keep = nullptr);
 
+// Whether the folder held (as SecureInstallFolder keeps it) takes a new
+// file: one is made in it and deleted again. False when either fails.
+bool HeldFolderTakesFiles(const HeldItem& folder);
+
 // Test seams: called with each install folder about to be made and the
 // security it is made with; and with each existing install folder about to
 // be secured and what it is given. Wine keeps no file security to read back.
@@ -66,3 +70,5 @@ bool SecureInstallFolder(const wchar_t* path, bool everyUser, HeldItem* keep = n
 // SecureInstallFolder fails with that error.
 extern void (*g_installFolderMaking)(const wchar_t* path, const SECURITY_ATTRIBUTES* security);
 extern DWORD (*g_installFolderSecuring)(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl);
+// Called with each folder HeldFolderTakesFiles tries, before it makes its file.
+extern void (*g_installFolderProbing)(const wchar_t* path);

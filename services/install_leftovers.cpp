@@ -13,7 +13,7 @@
 #include "folder_security.h"
 #include "folder_spelling.h"
 #include "holding_folder.h"
-#include "process_services.h"
+#include "owner_trust.h"
 #include "product_identity.h"
 #include "restart_deletion.h"
 #include "tree_walk.h"
@@ -36,10 +36,6 @@ const DWORD kTokenBytes = 16;
 const size_t kTokenLength = 2 * kTokenBytes;
 const wchar_t kAdministratorsOnlyFile[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
 const wchar_t kAdministratorsOnlyKey[] = L"D:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)";
-
-// Whose proofs IsLeftoverOfOurs trusts (TrustLeftoverProofsAsAdministrator);
-// read from the process at the first check unless set.
-int g_trustAsAdministrator = -1;
 
 // Made once per leftover, by the system's generator.
 bool MakeToken(std::string& token) {
@@ -262,8 +258,6 @@ bool MakeLeftoverFolder(const wchar_t* path, bool everyUser, HeldItem* hold) {
     return false;
 }
 
-void TrustLeftoverProofsAsAdministrator(bool administrator) { g_trustAsAdministrator = administrator ? 1 : 0; }
-
 bool IsLeftoverOfOurs(const wchar_t* path) {
     DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -273,10 +267,12 @@ bool IsLeftoverOfOurs(const wchar_t* path) {
     if (!JoinPath(path, kLeftoverMarkName, mark) || !IsFile(mark.c_str())) return false;
     std::string token = MarkToken(mark.c_str());
     std::wstring name = FolderKey(path);
-    if (g_trustAsAdministrator < 0) g_trustAsAdministrator = CheckUserIsAdmin() ? 1 : 0;
+    // A proof read by someone it was not kept from is a user's folder all the
+    // same: only a folder nobody but administrators own is taken back.
     if (!token.empty() && !name.empty() &&
         (ProofIn(HKEY_LOCAL_MACHINE, name) == token ||
-         (!g_trustAsAdministrator && ProofIn(HKEY_CURRENT_USER, name) == token)))
+         (!IsMachineWideRun() && ProofIn(HKEY_CURRENT_USER, name) == token)) &&
+        AreOwnersTrusted(path, nullptr, 0))
         return true;
     DebugLog(L"[Tirvo]: %s is marked, but no install of ours made it: left as it is\n", path);
     return false;

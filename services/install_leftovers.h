@@ -59,13 +59,10 @@ extern LONG(WINAPI* g_flushProofKey)(HKEY key);
 // True for a real folder (not a link) at path that holds the mark and whose
 // proof matches it: under HKEY_LOCAL_MACHINE, or for a run that is not an
 // administrator's, under the running account's HKEY_CURRENT_USER. An
-// administrator's run never trusts its HKEY_CURRENT_USER: the same account's
-// programs that run without elevation write there too.
+// administrator's run (owner_trust.h IsMachineWideRun) never trusts its
+// HKEY_CURRENT_USER: the same account's programs that run without elevation
+// write there too; and it takes no folder whose owner it does not trust.
 bool IsLeftoverOfOurs(const wchar_t* path);
-// Whether the check runs as an administrator's; read from the process
-// (CheckUserIsAdmin) at the first check unless set before (the per-user road's
-// tests, as the test user is an administrator).
-void TrustLeftoverProofsAsAdministrator(bool administrator);
 // Removes an empty folder at path that is not ours: one that a run ended
 // between making it and marking it left, or anyone's empty folder of that
 // name (nothing is lost with it); so too one that holds nothing but a mark

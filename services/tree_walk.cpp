@@ -37,9 +37,17 @@ std::wstring FinalPath(HANDLE handle) {
 // Shared for reading and writing, never for deleting: while held, the item
 // cannot be renamed, removed or replaced. Reading its data is what makes the
 // hold count (an open for attributes alone takes part in no sharing).
+// READ_CONTROL takes part in no sharing either; an item whose access list
+// refuses it to this account is still held, its owner then unread.
 HANDLE OpenNoFollow(const wchar_t* path, DWORD access) {
-    return CreateFileW(path, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (DWORD control : {DWORD(READ_CONTROL), DWORD(0)}) {
+        handle = CreateFileW(path, access | control | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+    }
+    return handle;
 }
 
 class Walker {
@@ -53,7 +61,9 @@ public:
         WalkItems(folder, item.relative, item.depth + 1);
         visitor_.Leave(item);
         folder.Close();
-        visitor_.Left(item);
+        TreeItem gone = item;
+        gone.handle = INVALID_HANDLE_VALUE;
+        visitor_.Left(gone);
     }
 
 private:
@@ -92,6 +102,7 @@ private:
                 whole = false;
                 continue;
             }
+            item.handle = held.handle();
             if (item.kind == TreeItemKind::kFolder) {
                 item.attributes = held.attributes();
                 VisitFolder(held, item);
@@ -99,7 +110,10 @@ private:
             }
             // A file in a folder's place: held only for a visitor that asks,
             // as the hold would refuse its deletion.
-            if (!visitor_.HoldsFiles()) held.Close();
+            if (!visitor_.HoldsFiles()) {
+                held.Close();
+                item.handle = INVALID_HANDLE_VALUE;
+            }
             visitor_.Item(item);
         }
     }
@@ -256,6 +270,7 @@ TreeWalk WalkTree(const wchar_t* root, TreeVisitor& visitor) {
         return TreeWalk::kWhole;
     }
     item.attributes = held.attributes();
+    item.handle = held.handle();
     Walker walker(visitor);
     walker.VisitFolder(held, item);
     if (!walker.rootListed) return TreeWalk::kUnlisted;

@@ -24,6 +24,11 @@ struct TreeItem {
     TreeItemKind kind;
     DWORD attributes;  // for a folder, as read through its handle
     int depth;         // 0 for the root, 1 for its items, ...
+    // The item as held, opened with READ_CONTROL (so its owner can be read
+    // from what was checked, not from whatever its name leads to later); a
+    // folder's until Leave, a file's while Item runs. INVALID_HANDLE_VALUE for
+    // a link and for a file a visitor does not hold.
+    HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
 class TreeVisitor {
@@ -79,7 +84,8 @@ ItemIdentity IdentityOf(const wchar_t* path);
 // An item held open as the walk holds it, and checked through its handle:
 // the root of a walk, or an item of a held folder. A folder is opened to be
 // listed, a file only to read its attributes (which no other program's open
-// refuses). Closed when it goes.
+// refuses); either with READ_CONTROL where the system grants it, so that its
+// owner is read from the handle. Closed when it goes.
 class HeldItem {
 public:
     HeldItem() = default;

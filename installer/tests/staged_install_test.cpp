@@ -11,6 +11,7 @@
 
 #include "e2e.h"
 #include "folder_security.h"
+#include "owner_trust.h"
 #include "staged_install.h"
 
 namespace {
@@ -64,8 +65,8 @@ private:
 // The test user is an administrator: a staging folder made for this user is
 // checked as that user's own run, not elevated, checks it.
 struct PerUserRun {
-    PerUserRun() { TrustLeftoverProofsAsAdministrator(false); }
-    ~PerUserRun() { TrustLeftoverProofsAsAdministrator(true); }
+    PerUserRun() { SetMachineWideRun(false); }
+    ~PerUserRun() { SetMachineWideRun(true); }
 };
 
 class PlaceStagedFolderTest : public testing::Test {

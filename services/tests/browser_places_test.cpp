@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "helpers/test_support.h"
+#include "owner_trust.h"
 
 namespace {
 
@@ -64,6 +65,13 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
     MakeInstallIn(asFolder);
     ASSERT_TRUE(DeleteFileW((asFolder + L"\\setup.exe").c_str()));
     ASSERT_TRUE(CreateDirectoryW((asFolder + L"\\setup.exe").c_str(), nullptr));
+    // A standard user may make the whole set where a machine-wide install goes.
+    const std::wstring usersProgram = scratch / L"users program\\Tirvo浏览器";
+    MakeInstallIn(usersProgram);
+    ASSERT_TRUE(e2e::OwnAsStandardUser(usersProgram + L"\\setup.exe"));
+    const std::wstring usersSet = scratch / L"users set\\Tirvo浏览器";
+    MakeInstallIn(usersSet);
+    ASSERT_TRUE(e2e::OwnAsStandardUser(usersSet));
     std::wstring slashes = ours;
     std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
     wchar_t shortName[MAX_PATH] = {};
@@ -88,10 +96,16 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
         {"nothing", L"", false},
         {"the user's uninstall.exe beside their documents", users, false},
         {"a program's name as a folder", asFolder, false},
+        {"one program a standard user's", usersProgram, false},
+        {"the folder and the programs a standard user's", usersSet, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.ours, IsOurInstallFolder(c.folder.c_str())) << c.what;
     for (const std::wstring& folder : partial) EXPECT_FALSE(IsOurInstallFolder(folder.c_str())) << e2e::Utf8Of(folder);
     EXPECT_FALSE(IsOurInstallFolder(nullptr));
+    // A per-user run's folder is its user's own anyway.
+    SetMachineWideRun(false);
+    EXPECT_TRUE(IsOurInstallFolder(usersSet.c_str()));
+    SetMachineWideRun(true);
 }
 
 TEST(BrowserPlaces, AChosenFolderGetsTheBrowsersFolderInIt) {

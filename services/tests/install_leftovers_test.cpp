@@ -15,6 +15,7 @@
 
 #include "folder_security.h"
 #include "folder_spelling.h"
+#include "owner_trust.h"
 #include "helpers/test_support.h"
 #include "product_identity.h"
 
@@ -26,8 +27,8 @@ using testsupport::ScratchFolder;
 // The test user is an administrator: leftovers made for this user are
 // checked as that user's own run, not elevated, checks them.
 struct PerUserRun {
-    PerUserRun() { TrustLeftoverProofsAsAdministrator(false); }
-    ~PerUserRun() { TrustLeftoverProofsAsAdministrator(true); }
+    PerUserRun() { SetMachineWideRun(false); }
+    ~PerUserRun() { SetMachineWideRun(true); }
 };
 
 TEST(InstallLeftovers, KeptInstallNamesAreOnlyBesideABrowserFolder) {
@@ -200,6 +201,12 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
         // proof too: an elevated run would put back and start what they planted.
         {"made for this user, checked by an administrator's run",
          [&] { return MakeLeftoverFolder(kept.c_str(), false); }, false},
+        // A user who owns a folder can change it again whatever its proof:
+        // theirs on a machine-wide run.
+        {"made for every user, owned by a standard user",
+         [&] { return MakeLeftoverFolder(kept.c_str(), true) && e2e::OwnAsStandardUser(kept); }, false},
+        {"made for this user, owned by a standard user, checked by this user's run",
+         [&] { return MakeLeftoverFolder(kept.c_str(), false) && e2e::OwnAsStandardUser(kept); }, true, false},
         {"a mark and no value",
          [&] {
              return CreateDirectoryW(kept.c_str(), nullptr) &&
@@ -223,7 +230,7 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
         ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));  // an install of ours beside
         ASSERT_TRUE(c.make());
         ASSERT_TRUE(e2e::WriteFileBytes(kept + L"\\" + kKeptKeysFileName, "keys"));
-        TrustLeftoverProofsAsAdministrator(c.checkedByAnAdministrator);
+        SetMachineWideRun(c.checkedByAnAdministrator);
         EXPECT_EQ(c.ours, IsLeftoverOfOurs(kept.c_str()));
         EXPECT_EQ(c.ours, IsInterruptedKeptInstall(kept.c_str()));
         EXPECT_EQ(c.ours, DeleteLeftover(kept.c_str(), false));
@@ -238,7 +245,7 @@ TEST(InstallLeftovers, ALeftoverIsOursOnlyWithTheProofOfItsMaking) {
         e2e::RemoveTree(kept);
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
             e2e::DeleteRegValue(root, kLeftoverProofKey, proofName(kept).c_str());
-        TrustLeftoverProofsAsAdministrator(true);
+        SetMachineWideRun(true);
     }
     // A run ended while writing the token leaves its mark short of one, and
     // alone: that goes as an empty folder does; beside anything else it stays.
@@ -276,7 +283,7 @@ TEST(InstallLeftovers, AMachineWideInstallsLeftoversAreMadeProtected) {
         for (const wchar_t* suffix : {L".earlier", L".staging.2"}) {
             const std::wstring path = folder + suffix;
             g_madeFolders.clear();
-            TrustLeftoverProofsAsAdministrator(everyUser);
+            SetMachineWideRun(everyUser);
             g_installFolderMaking = RecordMadeFolder;
             bool made = MakeLeftoverFolder(path.c_str(), everyUser);
             g_installFolderMaking = nullptr;
@@ -288,7 +295,7 @@ TEST(InstallLeftovers, AMachineWideInstallsLeftoversAreMadeProtected) {
             EXPECT_TRUE(DeleteLeftover(path.c_str(), false));
         }
     }
-    TrustLeftoverProofsAsAdministrator(true);
+    SetMachineWideRun(true);
 }
 
 // The proof is what tells a kept install, maybe the only copy of the earlier

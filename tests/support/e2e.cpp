@@ -295,6 +295,50 @@ void RemoveTree(const std::wstring& path) {
     else DeleteFileW(path.c_str());
 }
 
+std::string HostPath(const std::wstring& path) {
+    typedef char*(CDECL * UnixFileNameFn)(const wchar_t*);
+    static const UnixFileNameFn unixName = reinterpret_cast<UnixFileNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    if (!name) return std::string();
+    std::string host = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return host;
+}
+
+namespace {
+
+// Linux's lchown32 on i386, called straight from the Windows side: Wine has
+// no call of its own that gives a file to another user. The result is 0 or
+// a negative error number.
+int HostLchown(const char* path, unsigned owner, unsigned group) {
+    int result;
+    asm volatile("int $0x80" : "=a"(result) : "0"(198), "b"(path), "c"(owner), "d"(group) : "memory");
+    return result;
+}
+
+}  // namespace
+
+bool OwnAsStandardUser(const std::wstring& path) {
+    const std::string host = HostPath(path);
+    if (host.empty()) return false;
+    bool given = true;
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if ((attributes != INVALID_FILE_ATTRIBUTES) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..") given = OwnAsStandardUser(path + L"\\" + name) && given;
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+    }
+    return HostLchown(host.c_str(), 65534, 65534) == 0 && given;
+}
+
 ScratchFolder::ScratchFolder(const wchar_t* name)
     : path_(TempFolder() + L"\\scratch_" + name + L"_" + std::to_wstring(GetCurrentProcessId())) {
     RemoveTree(path_);

@@ -109,6 +109,14 @@ std::wstring ShellFolder(int csidl);
 // removed as a link; what it points to is never entered. Independent of the
 // services under test.
 void RemoveTree(const std::wstring& path);
+// Where Wine keeps a file on the host; empty when not running under Wine.
+std::string HostPath(const std::wstring& path);
+// Plants a standard user's item: gives path (and, for a folder, everything
+// below it; a link as a link) to the host's "nobody" (65534), as root may.
+// Windows programs under Wine then read its owner as ANONYMOUS LOGON
+// (S-1-5-7); the test, as root, can still remove it. False when not under
+// Wine or anything could not be given.
+bool OwnAsStandardUser(const std::wstring& path);
 // Every file and folder below root, by path relative to it ("\" between
 // parts), with its bytes; a folder's value is "<folder>". Empty for a missing
 // or empty folder. Two snapshots compare equal when the tree is unchanged

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 namespace {
 
 TEST(E2eSupport, HostPathsShowUnderDriveZ) {
@@ -68,6 +71,46 @@ TEST(E2eSupport, ScratchFoldersAndTreesGoAway) {
         ASSERT_TRUE(CreateDirectoryW((scratch / L"sub").c_str(), nullptr));
         ASSERT_TRUE(e2e::WriteFileBytes(scratch / L"sub\\a.txt", "a"));
         SetFileAttributesW((scratch / L"sub\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    EXPECT_FALSE(e2e::FolderExists(kept));
+}
+
+// The owner of path as a Windows program reads it; empty when unread.
+std::string OwnerOf(const std::wstring& path) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    wchar_t* text = nullptr;
+    std::string sid;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &descriptor) == ERROR_SUCCESS &&
+        ConvertSidToStringSidW(owner, &text))
+        sid = e2e::Utf8Of(text);
+    if (text) LocalFree(text);
+    if (descriptor) LocalFree(descriptor);
+    return sid;
+}
+
+// A planted standard user's tree reads as theirs, item by item, and a test
+// can still remove it.
+TEST(E2eSupport, StandardUsersItemsReadAsAnotherOwnerAndStillGo) {
+    std::wstring kept;
+    {
+        e2e::ScratchFolder scratch(L"e2e_owned");
+        kept = scratch.path();
+        const std::wstring tree = scratch / L"tree";
+        ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((tree + L"\\sub").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(tree + L"\\sub\\a.txt", "a"));
+        ASSERT_TRUE(e2e::WriteFileBytes(scratch / L"mine.txt", "mine"));
+        const std::string running = OwnerOf(scratch / L"mine.txt");
+        ASSERT_FALSE(running.empty());
+        ASSERT_NE("S-1-5-7", running);
+
+        ASSERT_TRUE(e2e::OwnAsStandardUser(tree));
+        for (const wchar_t* item : {L"tree", L"tree\\sub", L"tree\\sub\\a.txt"})
+            EXPECT_EQ("S-1-5-7", OwnerOf(scratch / item)) << e2e::Utf8Of(item);
+        EXPECT_EQ(running, OwnerOf(scratch / L"mine.txt")) << "only what was given changes hands";
+        EXPECT_FALSE(e2e::OwnAsStandardUser(scratch / L"nothing there"));
     }
     EXPECT_FALSE(e2e::FolderExists(kept));
 }

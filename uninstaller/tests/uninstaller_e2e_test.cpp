@@ -319,7 +319,11 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
     std::wstring outer = base + L"\\outer";
     std::wstring stepOut = outer + L"\\" + kFolderName + L"\\..";
     std::wstring usersOwn = base + L"\\users\\" + kFolderName;
+    std::wstring ownedLookAlike = base + L"\\owned\\" + kFolderName;
     struct Case { const char* name; std::wstring given; std::wstring kept; } cases[] = {
+        // An administrator's removal of what a standard user laid out in
+        // every detail of an install of ours deletes the user's files.
+        {"a whole install's look-alike a standard user owns", ownedLookAlike, ownedLookAlike},
         {"no marker", unmarked, unmarked},
         {"no programs", empty, empty},
         {"the user's own uninstall.exe beside a document", usersOwn, usersOwn},
@@ -331,6 +335,10 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         SCOPED_TRACE(c.name);
         CleanMachine();
         e2e::RemoveTree(setupLog_);
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(ownedLookAlike, chinese));
+        ASSERT_TRUE(e2e::WriteFileBytes(ownedLookAlike + L"\\thesis.docx", "my thesis"));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(ownedLookAlike));
+        const std::map<std::wstring, std::string> ownedBefore = e2e::TreeSnapshot(ownedLookAlike);
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(unmarked, chinese));
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(outer + L"\\" + kFolderName, chinese));
         ASSERT_TRUE(e2e::WriteFileBytes(outer + L"\\precious.txt", "keep"));
@@ -351,6 +359,7 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         EXPECT_TRUE(e2e::FileExists(outer + L"\\" + kFolderName + L"\\uninstall.exe"));
         EXPECT_TRUE(e2e::FileExists(empty + L"\\notes.txt"));
         EXPECT_TRUE(usersBefore == e2e::TreeSnapshot(usersOwn)) << "the user's folder changed";
+        EXPECT_TRUE(ownedBefore == e2e::TreeSnapshot(ownedLookAlike)) << "the standard user's folder changed";
         EXPECT_FALSE(e2e::FileExists(setupLog_));  // no setup program of a foreign folder runs
         ExpectInstallKept(unmarked, chinese);
         e2e::RemoveTree(base);

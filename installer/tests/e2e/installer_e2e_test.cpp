@@ -1237,6 +1237,18 @@ std::string MachineWideSecurityText() {
     return out;
 }
 
+// The place of the seam's first line of this kind for folder among its
+// lines; -1 when there is none.
+int SeamLineIndex(const std::wstring& log, const char* kind, const std::wstring& folder) {
+    std::string bytes;
+    e2e::ReadFileBytes(log, bytes);
+    const std::string start = std::string(kind) + "\t" + Utf8Of(folder) + "\t";
+    std::vector<std::string> lines = Lines(bytes);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].compare(0, start.size(), start) == 0) return int(i);
+    return -1;
+}
+
 void InstallerE2E::ExpectSecuredAndInstalled(const std::wstring& log, const std::wstring& folder) {
     std::map<std::wstring, std::string> secured = SecuredFolders(log);
     ASSERT_TRUE(secured.count(folder)) << "not secured: " << Utf8Of(folder);
@@ -1290,6 +1302,10 @@ TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
         EXPECT_EQ(0u, run.exitCode);
         AwaitProgramsBelow(road.folder);
         ExpectSecuredAndInstalled(log, road.folder);
+        // Fault: a file made and deleted in the folder while a user could
+        // still change it, before it was secured.
+        const int secured = SeamLineIndex(log, "secured", road.folder);
+        EXPECT_GT(SeamLineIndex(log, "probed", road.folder), secured) << "the folder was written before its securing";
         // The empty folder went and the staging folder took its name in one
         // rename: the folder is the installer's own, and an install ended
         // from outside would have left all of the browser or none.
@@ -1330,6 +1346,95 @@ TEST_F(InstallerE2E, MachineWideFolderThatCannotBeSecuredGetsNoInstall) {
     std::wstring after;
     EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString", after));
     EXPECT_EQ(Utf8Of(entry), Utf8Of(after));
+}
+
+// On a machine-wide run, what a standard user owns is theirs however much
+// it looks like ours: no install goes into it or runs from it, and nothing
+// in it changes. An install whose own folder it is ends with exit code 1;
+// one that only meets it elsewhere goes on without it.
+TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
+    SetWindowsVersion(L"win7");
+    const std::wstring apps = L"C:\\apps_owned", helper = L"C:\\old_helper_owned\\Tirvo\\desktop",
+                       stale = L"C:\\stale_owned\\" + std::wstring(kFolderName);
+    const std::wstring typed = apps + L"\\" + kFolderName;
+    const std::wstring uninstaller = PayloadPath(L"stand_ins\\uninstall.exe");
+    struct Road {
+        const char* fault;
+        std::wstring arguments;
+        bool earlierInstall;    // a real install of ours in the default folder first, its entry then gone
+        std::wstring planted;   // the standard user's folder
+        std::vector<std::wstring> files;  // made in it, all given to the user with it
+        const wchar_t* entryKey;          // an uninstall entry naming it, or null
+        const wchar_t* entryProgram;      // the entry's program in it
+        std::wstring installed;           // where the install goes; empty: refused, exit code 1
+    } roads[] = {
+        {"a look-alike default folder taken as an install of ours, the user's dll left beside the browser",
+         L"-silentInstall", false, DefaultFolder(),
+         {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe", L"winhttp.dll",
+          L"plugins\\flash.dll"},
+         nullptr, nullptr, L""},
+        {"a user's dll in an install of ours left beside the browser", L"-silentInstall", true, DefaultFolder(),
+         {L"winhttp.dll"}, nullptr, nullptr, L""},
+        {"a typed folder's look-alike whose documents a later removal deletes",
+         L"-silentInstall -netInstallDIR=\"" + apps + L"\"", false, typed,
+         {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe", L"thesis.docx",
+          L"photos\\a.jpg"},
+         nullptr, nullptr, L""},
+        {"the desktop helper's entry runs a user's uninstaller", L"-silentInstall", false, helper,
+         {L"uninstall.exe"}, kDesktopEntry, L"Tirvo_Desktop.exe", DefaultFolder()},
+        {"a stale browser entry runs a user's uninstaller", L"-silentInstall", false, stale,
+         {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"}, kBrowserEntry,
+         L"Tirvo_Desktop.exe", DefaultFolder()},
+    };
+    const std::vector<std::wstring> roots = {apps, L"C:\\old_helper_owned", L"C:\\stale_owned"};
+    extraFolders_.insert(extraFolders_.end(), roots.begin(), roots.end());
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.fault);
+        CleanMachine();
+        for (const std::wstring& folder : roots) RemoveTree(folder);
+        if (road.earlierInstall) {
+            ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+            AwaitProgramsBelow(DefaultFolder());
+            ASSERT_TRUE(e2e::DeleteRegTree(HKEY_CURRENT_USER, kBrowserEntry));
+        }
+        MakeFolder(road.planted);
+        for (const std::wstring& file : road.files) {
+            const size_t slash = file.rfind(L'\\');
+            if (slash != std::wstring::npos)
+                SHCreateDirectoryExW(nullptr, (road.planted + L"\\" + file.substr(0, slash)).c_str(), nullptr);
+            if (file == L"uninstall.exe") {
+                ASSERT_TRUE(CopyFileW(uninstaller.c_str(), (road.planted + L"\\" + file).c_str(), FALSE));
+            } else {
+                ASSERT_TRUE(e2e::WriteFileBytes(road.planted + L"\\" + file, "the user's " + Utf8Of(file)));
+            }
+        }
+        ASSERT_TRUE(e2e::OwnAsStandardUser(road.earlierInstall ? road.planted + L"\\" + road.files[0]
+                                                               : road.planted));
+        if (road.entryKey) {
+            ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, road.entryKey, L"UninstallString",
+                                            road.planted + L"\\" + road.entryProgram + L" --uninstall"));
+        }
+        const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(road.planted);
+        ASSERT_TRUE(e2e::ResetService());
+
+        e2e::RunResult run = RunInstaller(road.arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(road.installed.empty() ? 1u : 0u, run.exitCode);
+        AwaitProgramsBelow(road.planted);
+        EXPECT_TRUE(before == e2e::TreeSnapshot(road.planted)) << "the user's folder changed";
+        EXPECT_FALSE(UninstallerCopyRan()) << "a user's uninstaller ran";
+        EXPECT_FALSE(e2e::FolderExists(road.planted + L".staging"));
+        if (road.installed.empty()) {
+            EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+            EXPECT_EQ(road.entryKey != nullptr, e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
+            if (!road.earlierInstall) ExpectNothingRegistered();
+        } else {
+            ExpectPayloadIn(road.installed);
+            ExpectRegistered(road.installed);
+            ExpectProgramsStarted(road.installed, "");
+        }
+        for (const std::wstring& folder : roots) RemoveTree(folder);
+    }
 }
 
 // Every value of a registry key, by name: its type and bytes; empty when the
@@ -2771,7 +2876,8 @@ TEST_F(InstallerWindowE2E, WindowTypedFolderIsCheckedAndUsed) {
 }
 
 // Neither the default folder nor a typed one is installed into while it holds
-// the user's things and no install of ours: the install button brings up the
+// the user's things and no install of ours, or (on an administrator's run)
+// while a standard user owns it: the install button brings up the
 // error box, the folder panel opens on the folder refused, and the browser
 // goes into the next folder the user gives, leaving theirs as they were.
 TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnotherUsed) {
@@ -2799,6 +2905,15 @@ TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnoth
 
     ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, documents));
     ASSERT_NO_FATAL_FAILURE(ExpectInstallRefused(window, program_));
+    // A look-alike of an install of ours that a standard user owns is theirs too.
+    const std::wstring owned = MakeFolder(L"C:\\owned_typed") + L"\\" + kFolderName;
+    MakeFolder(owned);
+    ASSERT_TRUE(e2e::WriteInstallPrograms(owned, "the user's"));
+    ASSERT_TRUE(e2e::WriteFileBytes(owned + L"\\thesis.docx", "my thesis"));
+    ASSERT_TRUE(e2e::OwnAsStandardUser(owned));
+    const std::map<std::wstring, std::string> ownedBefore = e2e::TreeSnapshot(owned);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, owned));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstallRefused(window, program_));
 
     const std::wstring other = MakeFolder(L"C:\\another") + L"\\" + kFolderName;
     ASSERT_NO_FATAL_FAILURE(TypeIntoFolderEdit(window, other));
@@ -2808,6 +2923,7 @@ TEST_F(InstallerWindowE2E, WindowTypedOrDefaultFolderOfTheUsersIsRefusedAndAnoth
     ExpectRegistered(other);
     ExpectProgramsStarted(other, "");
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(before[i] == e2e::TreeSnapshot(usersFolders[i])) << Utf8Of(usersFolders[i]);
+    EXPECT_TRUE(ownedBefore == e2e::TreeSnapshot(owned)) << "the standard user's folder changed";
 }
 
 }  // namespace

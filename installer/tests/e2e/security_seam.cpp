@@ -3,7 +3,9 @@
 // each install folder it makes or secures to the file that
 // TIRVO_SECURITY_SEAM_LOG names, one line each:
 //   made<TAB>path<TAB>descriptor    or    secured<TAB>path<TAB>descriptor
-// (the descriptor in the system's text form, "-" for none), and refuses every
+// (the descriptor in the system's text form, "-" for none), and each folder
+// it tries to write into before it places anything (probed<TAB>path<TAB>-);
+// it refuses every
 // securing, as the system refuses a change of owner, when
 // TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
 // set, it ends itself the moment every item of the browser is placed.
@@ -63,11 +65,14 @@ void CutWhenPlaced(const wchar_t*) {
         TerminateProcess(GetCurrentProcess(), 9);
 }
 
+void RecordProbing(const wchar_t* path) { WriteLine(L"probed", path, nullptr); }
+
 struct SeamSet {
     SeamSet() {
         g_installFolderMaking = RecordMaking;
         g_installFolderSecuring = RecordSecuring;
         g_stagedFolderPlaced = CutWhenPlaced;
+        g_installFolderProbing = RecordProbing;
     }
 } g_seamSet;
 

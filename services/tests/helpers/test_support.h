@@ -24,18 +24,7 @@ inline std::string ReadBytes(const std::wstring& path) {
 // A file or a folder.
 inline bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-typedef char*(CDECL* UnixFileNameFn)(const wchar_t*);
-
-// Where Wine keeps a file on the host; empty when not running under Wine.
-inline std::string HostPath(const std::wstring& path) {
-    static const UnixFileNameFn unixName = reinterpret_cast<UnixFileNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = unixName ? unixName(path.c_str()) : nullptr;
-    if (!name) return std::string();
-    std::string host = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return host;
-}
+using e2e::HostPath;
 
 // Runs a host program under Wine and waits until done() holds: a host
 // program started this way gives no process handle to wait on, so its

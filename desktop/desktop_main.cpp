@@ -4,8 +4,10 @@
 
 #include "desktop_helper.h"
 #include "own_temp_files.h"
+#include "system_library.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR switchText, int) {
+    LoadLibrariesFromTheSystemFolderOnly();
     ClearLeftTempFiles();
     return DesktopHelperMain(GetCommandLineW(), switchText);
 }

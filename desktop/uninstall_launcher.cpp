@@ -25,7 +25,7 @@ bool LaunchUninstaller(const wchar_t* installFolder) {
     // it is. Once it has ended, the next start of any program clears it.
     PathBuffer source, target;
     if (!JoinPath(installFolder, kUninstallProgram, source) ||
-        !CopyToOwnTempFile(source.c_str(), TempFileKind::kUninstallerCopy, target)) {
+        !CopyToOwnTempFolder(source.c_str(), CheckUserIsAdmin(), target)) {
         DebugLog(L"[Tirvo_desktop]: the uninstaller could not be copied\n");
         return false;
     }
@@ -33,6 +33,7 @@ bool LaunchUninstaller(const wchar_t* installFolder) {
     if (!BuildUninstallerArguments(installFolder, arguments) ||
         !StartProcess(target.c_str(), arguments.c_str(), false)) {
         DebugLog(L"[Tirvo_desktop]: CreateProcess failed\n");
+        RemoveOwnTempFolder();
         return false;
     }
     return true;

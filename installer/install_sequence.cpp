@@ -40,23 +40,21 @@ namespace {
 // to end; it does nothing without their locks.
 const DWORD kInstallLockWaitMs = 60000;
 
-// The earlier uninstaller of folder, copied to this process's copy in the
-// temporary folder (a running uninstaller cannot remove its own folder).
+// The earlier uninstaller of folder, copied into this process's own copy
+// folder in the temporary folder (a running uninstaller cannot remove its own
+// folder).
 bool CopyEarlierUninstaller(const wchar_t* folder, PathBuffer& copy) {
     PathBuffer source;
-    if (JoinPath(folder, kUninstallProgram, source) &&
-        CopyToOwnTempFile(source.c_str(), TempFileKind::kUninstallerCopy, copy))
-        return true;
-    LogLastError();
-    return false;
+    return JoinPath(folder, kUninstallProgram, source) &&
+           CopyToOwnTempFolder(source.c_str(), g_installer.IsAdmin, copy);
 }
 
-// Runs the copy and waits for it; the copy goes once it has ended.
+// Runs the copy and waits for it; the copy and its folder go once it has
+// ended.
 void RunEarlierUninstaller(const wchar_t* copy, const wchar_t* arguments, const wchar_t* what) {
     if (!StartProcess(copy, arguments, true))
         DebugLog(L"[Tirvo_setup]: the earlier %s's uninstaller did not start\n", what);
-    if (!RemoveOwnTempFile(TempFileKind::kUninstallerCopy))
-        DebugLog(L"[Tirvo_setup]: the uninstaller's copy %s stays\n", copy);
+    if (!RemoveOwnTempFolder()) DebugLog(L"[Tirvo_setup]: the uninstaller's copy %s stays\n", copy);
 }
 
 // The folder of the program that a stored uninstall command starts.

@@ -22,6 +22,7 @@
 #include "process_services.h"
 #include "resource_file.h"
 #include "skin_package.h"
+#include "system_library.h"
 #include "tls_preload.h"
 #include "window_session.h"
 
@@ -193,6 +194,7 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR, int show) {
+    LoadLibrariesFromTheSystemFolderOnly();
     // The wide command line keeps folder names of any script on every code page.
     return InstallerMain(instance, previous, SkipProgramName(GetCommandLineW()), show);
 }

@@ -1,7 +1,10 @@
 // Stand-in for a program of the browser payload (the browser, its setup
 // program, the taskbar-pin helper, and the system's own programs until they are
 // built): it appends the command line it was started with, as UTF-8 and one
-// line feed, to "<its file name>.log" beside itself and ends.
+// line feed, to "<its file name>.log" beside itself and ends. Run as a
+// program's copy, from a folder "uninstall.<process id>" that goes once it
+// has ended, it logs beside that folder instead, as
+// "uninstall.<process id>.<its file name>.log".
 // Built with STAND_IN_GATE_EVENT it then waits (bounded) until a test sets
 // that named event, so the program that started it waits in between; with no
 // such event (a test that died) it ends at once.
@@ -28,11 +31,24 @@ static bool AppendLine(const wchar_t* logPath, const char* bytes, DWORD count) {
     return false;
 }
 
+// Whether the folder part that ends at name (a backslash) is a copy's folder.
+static bool InCopyFolder(const wchar_t* path, const wchar_t* name) {
+    const wchar_t* folder = name;
+    while (folder > path && folder[-1] != L'\\') --folder;
+    const size_t stem = wcslen(L"uninstall.");
+    if (size_t(name - folder) <= stem || _wcsnicmp(folder, L"uninstall.", stem) != 0) return false;
+    for (const wchar_t* digit = folder + stem; digit < name; ++digit)
+        if (*digit < L'0' || *digit > L'9') return false;
+    return true;
+}
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     wchar_t logPath[MAX_PATH + 8];
     DWORD len = GetModuleFileNameW(nullptr, logPath, MAX_PATH);
     if (len == 0 || len >= MAX_PATH) return 2;
     wcscpy(logPath + len, L".log");
+    wchar_t* name = wcsrchr(logPath, L'\\');
+    if (name && InCopyFolder(logPath, name)) *name = L'.';
 
     const wchar_t* line = GetCommandLineW();
     int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);

@@ -180,15 +180,6 @@ bool GetTempFilePath(const wchar_t* name, PathBuffer& out) {
     return out.assign(path.c_str());
 }
 
-bool GetSystemFilePath(const wchar_t* name, PathBuffer& out) {
-    wchar_t system[MAX_PATH];
-    UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    PathBuffer path;
-    if (!path.assign(system, length) || !path.appendPath(name)) return false;
-    return out.assign(path.c_str());
-}
-
 bool WriteConfJson(const wchar_t* folder, const wchar_t* value, const char* key) {
     if (!folder || !value || !key) return false;
     PathBuffer path;

@@ -72,11 +72,6 @@ bool GetTempFolder(PathBuffer& out);
 // unknown or the join does not fit.
 bool GetTempFilePath(const wchar_t* name, PathBuffer& out);
 
-// The system folder joined with name: where the programs load system DLLs
-// and programs from by full path, never from the current or their own
-// folder. False when the folder is unknown or the join does not fit.
-bool GetSystemFilePath(const wchar_t* name, PathBuffer& out);
-
 // Writes folder\conf.json: {, CRLF, "key":"value" (value in the ANSI code
 // page), CRLF, }. False when the content would pass 260 bytes or the file
 // cannot be written.

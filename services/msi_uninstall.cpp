@@ -3,6 +3,7 @@
 #include "file_services.h"
 #include "process_services.h"
 #include "registry_services.h"
+#include "system_library.h"
 #include <cwchar>
 #include <vector>
 

@@ -2,8 +2,12 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
+#include "debug_log.h"
 #include "file_services.h"
+#include "folder_security.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -17,7 +21,11 @@ const KindForm kForms[] = {
     {TempFileKind::kBrowserArchive, L"browser.", L".7z"},
     {TempFileKind::kSkinArchive, L"Resource.", L".zip"},
     {TempFileKind::kUninstallerCopy, L"uninstall.", L".exe"},
+    {TempFileKind::kCopyFolder, L"uninstall.", L""},
 };
+
+// The one item a copy's folder holds.
+const wchar_t kCopyName[] = L"uninstall.exe";
 
 const KindForm& FormOf(TempFileKind kind) {
     for (const KindForm& form : kForms)
@@ -77,6 +85,15 @@ bool DateAsMadeNow(HANDLE file) {
     return SetFileTime(file, &now, nullptr, nullptr) != FALSE;
 }
 
+bool DateFolderAsMadeNow(const wchar_t* path) {
+    HANDLE folder = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    const bool dated = DateAsMadeNow(folder);
+    CloseHandle(folder);
+    return dated;
+}
+
 // Deletes a plain file; a read-only one too.
 bool DeletePlainFile(const wchar_t* path) {
     DWORD attributes = GetFileAttributesW(path);
@@ -84,6 +101,41 @@ bool DeletePlainFile(const wchar_t* path) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY);
     return DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool SameName(const wchar_t* a, const wchar_t* b) {
+    const size_t length = wcslen(a);
+    return length == wcslen(b) && SameAsciiText(a, b, length);
+}
+
+// The copy, then its folder: only a real folder that holds nothing but the
+// copy (a plain file) or nothing at all. The folder is held meanwhile, so
+// that it cannot be swapped for a link; a link is never entered. A copy that
+// runs stays: the system refuses its deletion. True when the folder is gone.
+bool RemoveCopyFolder(const wchar_t* path) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    HeldItem folder;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!folder.Open(path, kind) || kind != TreeItemKind::kFolder) return false;
+    std::vector<ListedItem> items;
+    if (!ListFolderItems(folder.path(), items) || items.size() > 1) return false;
+    if (!items.empty()) {
+        if (!SameName(items[0].name.c_str(), kCopyName) ||
+            (items[0].attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            return false;
+        HeldItem copy;
+        PathBuffer copyPath;
+        if (!copy.OpenItem(folder, items[0].name.c_str(), kind) || kind != TreeItemKind::kFile ||
+            !JoinPath(folder.path(), items[0].name.c_str(), copyPath))
+            return false;
+        copy.Close();
+        if (!DeletePlainFile(copyPath.c_str())) return false;
+    }
+    folder.Close();
+    return RemoveDirectoryW(path) != FALSE;
 }
 
 void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
@@ -98,11 +150,17 @@ void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
         TempFileKind kind;
         DWORD id = 0;
         if (!ParseOwnTempFileName(entry.cFileName, kind, id) || kind != form.kind) continue;
-        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || folder != (kind == TempFileKind::kCopyFolder))
+            continue;
         if (MakerMayRun(id, entry.ftCreationTime)) continue;
         PathBuffer path;
+        if (!JoinPath(temp.c_str(), entry.cFileName, path)) continue;
         // One that is held or runs stays: the system refuses its deletion.
-        if (JoinPath(temp.c_str(), entry.cFileName, path)) DeletePlainFile(path.c_str());
+        if (folder)
+            RemoveCopyFolder(path.c_str());
+        else
+            DeletePlainFile(path.c_str());
     } while (FindNextFileW(search, &entry));
     FindClose(search);
 }
@@ -166,20 +224,31 @@ void HeldTempFile::Release() {
     path_.clear();
 }
 
-bool CopyToOwnTempFile(const wchar_t* source, TempFileKind kind, PathBuffer& copy) {
-    if (!source || !*source || !OwnTempFilePath(kind, GetCurrentProcessId(), copy)) return false;
-    if (!DeletePlainFile(copy.c_str()) || !CopyFileW(source, copy.c_str(), FALSE)) return false;
-    HANDLE file = CreateFileW(copy.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    const bool dated = file != INVALID_HANDLE_VALUE && DateAsMadeNow(file);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    // Undated, it could pass for a file its id's earlier process left.
-    if (!dated) DeletePlainFile(copy.c_str());
-    return dated;
+bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy) {
+    PathBuffer folder;
+    if (!source || !*source || !OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), folder) ||
+        !JoinPath(folder.c_str(), kCopyName, copy)) {
+        DebugLog(L"[Tirvo]: no place for the copy of %s\n", source ? source : L"");
+        return false;
+    }
+    if (!CreateInstallFolder(folder.c_str(), everyUser)) {
+        DebugLog(GetLastError() == ERROR_ALREADY_EXISTS ? L"[Tirvo]: %s exists already: the copy does not run\n"
+                                                        : L"[Tirvo]: %s could not be made: the copy does not run\n",
+                 folder.c_str());
+        return false;
+    }
+    // Undated, it could pass for a folder its id's earlier process left.
+    if (DateFolderAsMadeNow(folder.c_str()) && CopyFileW(source, copy.c_str(), TRUE)) return true;
+    DebugLog(L"[Tirvo]: %s could not be copied into %s\n", source, folder.c_str());
+    LogLastError();
+    RemoveCopyFolder(folder.c_str());
+    return false;
 }
 
-bool RemoveOwnTempFile(TempFileKind kind) {
-    PathBuffer path;
-    return !OwnTempFilePath(kind, GetCurrentProcessId(), path) || DeletePlainFile(path.c_str());
+bool RemoveOwnTempFolder() {
+    PathBuffer folder;
+    return !OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), folder) ||
+           RemoveCopyFolder(folder.c_str());
 }
 
 void ClearLeftTempFiles() {

@@ -1,7 +1,7 @@
 #pragma once
 // The programs' own files in the temporary folder: the installer's copy of
 // the browser archive, each windowed program's skin archive ("Resource"), and
-// the copy of an uninstaller that runs from there. Several of the programs run
+// the folder a copy of the uninstaller runs from. Several of the programs run
 // at once (two installers, the updater beside the installer it started, the
 // uninstaller copy the desktop helper started beside either), so each process
 // names its files by its own id, "<stem>.<process id><extension>": no process
@@ -11,11 +11,13 @@
 
 #include "fixed_string.h"
 
-enum class TempFileKind { kBrowserArchive, kSkinArchive, kUninstallerCopy };
+// kUninstallerCopy: a copy that ran from the temporary folder itself, as
+// earlier versions left them; cleared, never made.
+enum class TempFileKind { kBrowserArchive, kSkinArchive, kUninstallerCopy, kCopyFolder };
 
-// The temporary folder's file of kind for the process: "browser.<id>.7z",
-// "Resource.<id>.zip" or "uninstall.<id>.exe". False when the temporary
-// folder is unknown or the path does not fit.
+// The temporary folder's item of kind for the process: "browser.<id>.7z",
+// "Resource.<id>.zip", "uninstall.<id>.exe" or the folder "uninstall.<id>".
+// False when the temporary folder is unknown or the path does not fit.
 bool OwnTempFilePath(TempFileKind kind, DWORD processId, PathBuffer& out);
 
 // True when name is exactly one of those forms (the id in decimal, as written,
@@ -56,16 +58,24 @@ private:
     HANDLE hold_ = INVALID_HANDLE_VALUE;
 };
 
-// Copies source to this process's file of kind, replacing an older one there,
-// and dates the copy's creation now (not the source's, nor one Windows passes
-// on from a file deleted under that name moments before). False, leaving no
-// copy, when it cannot be dated. A running program's file cannot be deleted,
-// so a copy that runs stays until it has ended; what is left then goes at the
-// next start of any program.
-bool CopyToOwnTempFile(const wchar_t* source, TempFileKind kind, PathBuffer& copy);
+// A program that must not run from its own folder (an uninstaller removes
+// it) runs from a copy. The copy gets a folder of its own, "uninstall.<id>"
+// in the temporary folder, holding it alone as "uninstall.exe": a program
+// loads the DLLs its file imports that are not among the system's known ones
+// from its own folder first, and in the system's temporary folder (that of an
+// installer run by the system) every user may create files. The folder is
+// made fresh by this call, for every user (everyUser: an administrator's or
+// the system's run) with the install folder's security, so that only
+// administrators and the system can add to it, and dated as made now (not
+// as one Windows passes on from a folder removed under that name moments
+// before). A folder of that name that exists already is never used: it may
+// be anyone's. False, leaving nothing of its own, when the folder cannot be
+// made fresh or the copy cannot be made; the diagnostics say which.
+bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy);
 
-// Deletes this process's file of kind. True when none is left.
-bool RemoveOwnTempFile(TempFileKind kind);
+// Removes this process's copy and its folder once the copy has ended; a
+// folder that holds anything else stays whole. True when none is left.
+bool RemoveOwnTempFolder();
 
 // Called at every program's start: deletes the files of those forms that are
 // no longer in use. One counts as in use only while the process that may have
@@ -76,5 +86,8 @@ bool RemoveOwnTempFile(TempFileKind kind);
 // file, or still start it. One whose process cannot be opened for another
 // reason than its absence counts as in use too. A file that is held or runs
 // as a program stays because the system refuses its deletion, and anything
-// that is not a plain file (a folder, a link) stays.
+// of a file's name that is not a plain file (a folder, a link) stays. A
+// copy's folder goes the same way, through the copy: only a real folder
+// (never a link, nor through one) that holds nothing but the copy, a plain
+// file, or nothing at all; one whose copy runs stays with it.
 void ClearLeftTempFiles();

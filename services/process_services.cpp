@@ -1,5 +1,6 @@
 #include "process_services.h"
 #include "debug_log.h"
+#include "system_library.h"
 #include <ctime>
 #include <cwchar>
 #include <vector>
@@ -24,15 +25,15 @@ bool CheckUserIsAdminIn(HMODULE shellModule) {
 
 bool CheckUserIsAdmin() {
     // Loaded once and kept for the life of the process.
-    static HMODULE shell = LoadLibraryW(L"shell32.dll");
+    static HMODULE shell = LoadSystemLibrary(L"shell32.dll");
     return CheckUserIsAdminIn(shell);
 }
 
 bool ImpersonateConsoleUser() {
     typedef DWORD(WINAPI * ActiveConsoleSessionFn)();
     typedef BOOL(WINAPI * QueryUserTokenFn)(ULONG, PHANDLE);
-    HMODULE kernel = LoadLibraryW(L"kernel32.dll");
-    HMODULE wts = LoadLibraryW(L"wtsapi32.dll");
+    HMODULE kernel = LoadSystemLibrary(L"kernel32.dll");
+    HMODULE wts = LoadSystemLibrary(L"wtsapi32.dll");
     ActiveConsoleSessionFn activeSession =
         LookUpFunction<ActiveConsoleSessionFn>(kernel, "WTSGetActiveConsoleSessionId");
     QueryUserTokenFn queryUserToken = LookUpFunction<QueryUserTokenFn>(wts, "WTSQueryUserToken");

@@ -3,6 +3,7 @@
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "process_services.h"
+#include "system_library.h"
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -63,7 +64,7 @@ bool unpinShortcut(const wchar_t* path) {
         return false;
     }
     bool removed = false;
-    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    HMODULE shell = LoadSystemLibrary(L"shell32.dll");
     CreateItemFn createItem = LookUpFunction<CreateItemFn>(shell, "SHCreateItemFromParsingName");
     if (createItem) {
         IShellItem* item = nullptr;

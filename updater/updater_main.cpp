@@ -3,9 +3,11 @@
 // agrees, updates it.
 #include <windows.h>
 
+#include "system_library.h"
 #include "updater_app.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
+    LoadLibrariesFromTheSystemFolderOnly();
     // The wide text keeps install folders of any script on every code page.
     return UpdaterMain(instance, previous, commandLine, show);
 }

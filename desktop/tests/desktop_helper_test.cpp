@@ -446,8 +446,11 @@ protected:
         return run;
     }
 
-    // The helper's own copy: "uninstall.<its process id>.exe".
-    std::wstring TempCopy() const { return tempFolder_ + L"\\uninstall." + std::to_wstring(helperPid_) + L".exe"; }
+    // The helper's own copy, in a folder of its own: "uninstall.<its process
+    // id>\uninstall.exe".
+    std::wstring TempCopy() const {
+        return tempFolder_ + L"\\uninstall." + std::to_wstring(helperPid_) + L"\\uninstall.exe";
+    }
 
     // Checks what the stand-in recorded: it was started from the temporary
     // folder with the quoted path and the install folder.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_services.h"
+#include "folder_security.h"
 #include "helpers/test_support.h"
 
 namespace {
@@ -58,6 +59,11 @@ TEST(OwnTempFiles, OnlyTheExactFormsAreOurs) {
         {L"mybrowser.12.7z", false, {}, 0},
         {L"browser.12.zip", false, {}, 0},             // another kind's extension
         {L"uninstall.12.exe.log", false, {}, 0},
+        {L"uninstall.12", true, TempFileKind::kCopyFolder, 12},  // a copy's folder
+        {L"uninstall.", false, {}, 0},
+        {L"uninstall.012", false, {}, 0},
+        {L"uninstall.12.old", false, {}, 0},
+        {L"uninstall.12 ", false, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(e2e::Utf8Of(c.name));
@@ -135,19 +141,70 @@ TEST_F(OwnTempFilesIn, AHeldFileIsReadableButGoesOnlyWithItsHold) {
     EXPECT_STREQ(L"", file.Path());
 }
 
-TEST_F(OwnTempFilesIn, ACopyReplacesAnOlderOneAndGoesWhenRemoved) {
-    ASSERT_TRUE(e2e::WriteFileBytes(scratch_ / L"source.exe", "new bytes"));
-    std::wstring own = Named(TempFileKind::kUninstallerCopy, GetCurrentProcessId());
-    ASSERT_TRUE(e2e::WriteFileBytes(own, "old"));
-    SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_READONLY);
-    PathBuffer copy;
-    ASSERT_TRUE(CopyToOwnTempFile((scratch_ / L"source.exe").c_str(), TempFileKind::kUninstallerCopy, copy));
-    EXPECT_EQ(e2e::Utf8Of(own), e2e::Utf8Of(copy.c_str()));
-    EXPECT_EQ("new bytes", ReadBytes(own));
-    EXPECT_FALSE(CopyToOwnTempFile((scratch_ / L"missing.exe").c_str(), TempFileKind::kUninstallerCopy, copy));
-    EXPECT_TRUE(RemoveOwnTempFile(TempFileKind::kUninstallerCopy));
-    EXPECT_FALSE(Exists(own));
-    EXPECT_TRUE(RemoveOwnTempFile(TempFileKind::kUninstallerCopy)) << "none is left";
+// What a copy's folder was made with (folder_security.h's seam).
+struct MadeFolder {
+    std::wstring path;
+    bool withSecurity = false, protectedList = false;
+};
+std::vector<MadeFolder> g_madeFolders;
+
+void RecordMadeFolder(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
+    g_madeFolders.push_back({path, security && security->lpSecurityDescriptor, e2e::MadeProtected(security)});
+}
+
+// A copy runs from a folder this process has just made, for every user with
+// the install folder's protected security; never from one that was there.
+TEST_F(OwnTempFilesIn, ACopyRunsOnlyFromAFolderMadeFreshForIt) {
+    enum class Before { kNothing, kFolder, kFile };
+    struct Case { const char* fault; bool everyUser; Before before; bool source; bool copied; } cases[] = {
+        {"a machine-wide copy's folder was not made protected", true, Before::kNothing, true, true},
+        {"a per-user copy's folder did not inherit the user's rights", false, Before::kNothing, true, true},
+        {"a folder someone made beforehand was used", true, Before::kFolder, true, false},
+        {"a file in the folder's place was replaced", true, Before::kFile, true, false},
+        {"a folder stayed without its copy", true, Before::kNothing, false, false},
+    };
+    ASSERT_TRUE(e2e::WriteFileBytes(scratch_ / L"source.exe", "program"));
+    const std::wstring folder = Named(TempFileKind::kCopyFolder, GetCurrentProcessId());
+    const std::wstring planted = folder + L"\\gdiplus.dll";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (c.before == Before::kFolder) {
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteFileBytes(planted, "planted"));
+        }
+        if (c.before == Before::kFile) {
+            ASSERT_TRUE(e2e::WriteFileBytes(folder, "a file"));
+        }
+        g_madeFolders.clear();
+        g_installFolderMaking = RecordMadeFolder;
+        PathBuffer copy;
+        const bool copied = CopyToOwnTempFolder((scratch_ / (c.source ? L"source.exe" : L"missing.exe")).c_str(),
+                                                c.everyUser, copy);
+        g_installFolderMaking = nullptr;
+        EXPECT_EQ(c.copied, copied);
+        if (c.copied) {
+            EXPECT_EQ(e2e::Utf8Of(folder + L"\\uninstall.exe"), e2e::Utf8Of(copy.c_str()));
+            EXPECT_EQ("program", ReadBytes(copy.c_str()));
+            ASSERT_EQ(1u, g_madeFolders.size());
+            EXPECT_EQ(e2e::Utf8Of(folder), e2e::Utf8Of(g_madeFolders[0].path));
+            EXPECT_EQ(c.everyUser, g_madeFolders[0].withSecurity);
+            EXPECT_EQ(c.everyUser, g_madeFolders[0].protectedList);
+        }
+        if (c.before == Before::kNothing) {
+            EXPECT_TRUE(RemoveOwnTempFolder());
+        }
+        if (c.before == Before::kFolder) {
+            EXPECT_EQ("planted", ReadBytes(planted));
+            EXPECT_FALSE(Exists(folder + L"\\uninstall.exe"));
+        } else if (c.before == Before::kFile) {
+            EXPECT_EQ("a file", ReadBytes(folder));
+        } else {
+            EXPECT_FALSE(Exists(folder)) << "the copy and its folder go with it";
+        }
+        DeleteFileW(planted.c_str());
+        RemoveDirectoryW(folder.c_str());
+        DeleteFileW(folder.c_str());
+    }
 }
 
 // A file counts as in use only while the process that may have made it runs:
@@ -255,6 +312,78 @@ TEST_F(OwnTempFilesIn, ALaterStartClearsOnlyWhatIsNoLongerInUse) {
     EXPECT_FALSE(Exists(running));
     EXPECT_TRUE(Exists(own));
     DeleteFileW(own.c_str());
+}
+
+// A copy's folder left behind goes at a later start as a file does: only in
+// its exact form, once no process that may have made it runs, and only whole,
+// as a real folder holding the copy alone or nothing, the copy no longer
+// running.
+TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
+    enum class Left { kCopy, kNothing, kCopyAndMore, kLink, kRunningCopy };
+    struct Case { const char* fault; std::wstring name; Left left; bool goes; };
+    const DWORD ended = EndedProcessId();
+    ASSERT_NE(0u, ended);
+    auto form = [&](DWORD id, const wchar_t* suffix) { return L"uninstall." + std::to_wstring(id) + suffix; };
+    const Case cases[] = {
+        {"the folder of a copy that has ended stayed", form(ended, L""), Left::kCopy, true},
+        {"a folder left before its copy was made stayed", form(ended + 1, L""), Left::kNothing, true},
+        {"what else a folder held went with it", form(ended + 2, L""), Left::kCopyAndMore, false},
+        {"a link was followed or removed", form(ended + 3, L""), Left::kLink, false},
+        {"a running copy's folder went", form(ended + 5, L""), Left::kRunningCopy, false},
+        {"the folder of a process that runs went", form(GetCurrentProcessId(), L""), Left::kCopy, false},
+        {"a folder of another form went", L"uninstall.0" + std::to_wstring(ended), Left::kCopy, false},
+        {"a folder of another form went", form(ended, L".old"), Left::kCopy, false},
+    };
+    const std::wstring target = scratch_ / L"link target";
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(target + L"\\uninstall.exe", "the target's"));
+    const std::wstring eventName = L"TirvoOwnTempCopyFolder" + std::to_wstring(GetCurrentProcessId());
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_TRUE(release);
+    HANDLE running = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::wstring folder = scratch_ / c.name;
+        if (c.left == Left::kLink) {
+            ASSERT_TRUE(testsupport::MakeFolderLink(folder, target));
+            continue;
+        }
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        if (c.left == Left::kNothing) continue;
+        const std::wstring copy = folder + L"\\uninstall.exe";
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"waiting_program.exe").c_str(), copy.c_str(), FALSE));
+        if (c.left == Left::kCopyAndMore) {
+            ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\gdiplus.dll", "more"));
+        }
+        if (c.left == Left::kRunningCopy) {
+            running = e2e::StartProgram(L"\"" + copy + L"\" " + eventName);
+            ASSERT_TRUE(running);
+        }
+    }
+
+    ClearLeftTempFiles();
+
+    for (const Case& c : cases) {
+        const std::wstring folder = scratch_ / c.name;
+        EXPECT_EQ(c.goes, !Exists(folder)) << c.fault;
+        if (!c.goes && c.left != Left::kNothing) {
+            EXPECT_TRUE(Exists(folder + L"\\uninstall.exe")) << c.fault;
+        }
+    }
+    EXPECT_EQ("more", ReadBytes(scratch_ / (cases[2].name + L"\\gdiplus.dll")));
+    EXPECT_EQ("the target's", ReadBytes(target + L"\\uninstall.exe"));
+    EXPECT_TRUE(testsupport::IsLink(scratch_ / cases[3].name));
+
+    // Once its copy has ended, a running copy's folder goes at the next start.
+    SetEvent(release);
+    if (running) {
+        EXPECT_TRUE(e2e::WaitAndClose(running).finished);
+    }
+    CloseHandle(release);
+    ClearLeftTempFiles();
+    EXPECT_FALSE(Exists(scratch_ / cases[4].name));
+    testsupport::RemoveHostLink(scratch_ / cases[3].name);
+    for (const Case& c : cases) e2e::RemoveTree(scratch_ / c.name);
 }
 
 }  // namespace

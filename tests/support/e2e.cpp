@@ -241,6 +241,13 @@ std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder) {
         std::vector<std::wstring> more = FindInFolder(folder, pattern);
         found.insert(found.end(), more.begin(), more.end());
     }
+    const std::wstring stem = L"uninstall.";
+    for (const std::wstring& path : FindInFolder(folder, L"uninstall.*")) {
+        const std::wstring name = path.substr(folder.size() + 1);
+        if (name.size() > stem.size() && name.find_first_not_of(L"0123456789", stem.size()) == std::wstring::npos &&
+            FolderExists(path))
+            found.push_back(path);
+    }
     return found;
 }
 

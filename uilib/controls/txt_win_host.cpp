@@ -3,6 +3,7 @@
 #include "paint_manager.h"
 #include "scroll_bar_ui.h"
 #include "render_kit.h"
+#include "system_library.h"
 #include <cstring>
 
 namespace SkinUI {
@@ -88,7 +89,7 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const CREATESTRUCTW* create) {
 
     // The engine stays loaded for the process: objects it hands out (the
     // clipboard's data among them) may outlive this host.
-    HMODULE engine = LoadLibraryW(L"msftedit.dll");
+    HMODULE engine = LoadSystemLibrary(L"msftedit.dll");
     if (!engine) return false;
     PCreateTextServices createServices =
         reinterpret_cast<PCreateTextServices>(reinterpret_cast<void*>(GetProcAddress(engine, "CreateTextServices")));

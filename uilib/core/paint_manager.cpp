@@ -2,6 +2,7 @@
 // shared resources, fonts, images and default attribute lists.
 #include "paint_manager.h"
 #include "control_ui.h"
+#include "system_library.h"
 #include <objidl.h>
 #include <gdiplus.h>
 #include <cwchar>
@@ -54,7 +55,7 @@ CWindowManagerUI::CWindowManagerUI() {
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
         // msimg32 is looked up by module handle when drawing: load it here.
-        LoadLibraryW(L"msimg32.dll");
+        LoadSystemLibrary(L"msimg32.dll");
     }
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);

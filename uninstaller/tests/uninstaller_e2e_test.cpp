@@ -977,14 +977,15 @@ TEST_F(UninstallerWindowE2E, WindowsRoadRemovesTheBrowserThroughTheThreeWindows)
     first = AwaitFirst();
     ASSERT_TRUE(first);
     // The copy in the temporary folder runs, not the one it removes: the
-    // helper's own, "uninstall.<its process id>.exe".
+    // helper's own, in a folder of its own, "uninstall.<its process
+    // id>\uninstall.exe".
     wchar_t image[MAX_PATH] = {};
     ASSERT_TRUE(GetModuleFileNameExW(program_.process, nullptr, image, MAX_PATH));
     const std::wstring copy = image;
     const std::wstring copyForm = e2e::TempFolder() + L"\\uninstall.";
     const size_t idEnd = copy.find_first_not_of(L"0123456789", copyForm.size());
     EXPECT_TRUE(copy.compare(0, copyForm.size(), copyForm) == 0 && idEnd > copyForm.size() &&
-                idEnd != std::wstring::npos && copy.substr(idEnd) == L".exe")
+                idEnd != std::wstring::npos && copy.substr(idEnd) == L"\\uninstall.exe")
         << Utf8Of(copy);
     EXPECT_EQ(0, GetWindowLongW(first, GWL_STYLE) & WS_CAPTION);
     EXPECT_TRUE(e2e::Whitish(e2e::ScreenPixel(first, {20, 400}))) << "body";

@@ -52,9 +52,19 @@ using e2e::Utf8Of;
 std::wstring TempFolder() { return e2e::TempFolder() + L"\\"; }
 
 // What the recording stand-in logged as the installer's copy of an earlier
-// uninstaller ("uninstall.<process id>.exe.log" beside the copy).
+// uninstaller: run from "uninstall.<process id>\uninstall.exe", it logs beside
+// that folder, which goes with it, as "uninstall.<process id>.uninstall.exe.log".
 std::vector<std::wstring> UninstallerCopyLogs() { return e2e::FindInFolder(e2e::TempFolder(), L"uninstall*.exe.log"); }
 bool UninstallerCopyRan() { return !UninstallerCopyLogs().empty(); }
+
+// The copy that wrote a log of those; empty for a copy that ran from no
+// folder of its own.
+std::wstring CopyOfLog(const std::wstring& log) {
+    const std::wstring suffix = L".uninstall.exe.log";
+    if (log.size() <= suffix.size() || log.compare(log.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::wstring();
+    return log.substr(0, log.size() - suffix.size()) + L"\\uninstall.exe";
+}
 
 // Nothing of the programs' own stays in the temporary folder.
 void ExpectNoProgramsTempFiles(const std::wstring& folder = e2e::TempFolder()) {
@@ -247,14 +257,17 @@ protected:
         ASSERT_TRUE(e2e::WaitUntil(UninstallerCopyRan)) << "the earlier uninstaller did not start";
     }
 
-    // The earlier uninstaller ran once, from its copy in the temporary folder,
-    // with these arguments.
+    // The earlier uninstaller ran once, with these arguments, from its copy
+    // in a folder of its own inside the temporary folder (not from the
+    // temporary folder itself, where anyone may put a DLL beside it); the
+    // copy and its folder go once it has ended.
     void ExpectEarlierUninstallerRan(const std::string& arguments) {
         std::vector<std::wstring> logs = UninstallerCopyLogs();
         ASSERT_EQ(1u, logs.size());
-        std::wstring copy = logs[0].substr(0, logs[0].size() - 4);
+        std::wstring copy = CopyOfLog(logs[0]);
+        ASSERT_FALSE(copy.empty()) << "not run from a folder of its own: " << Utf8Of(logs[0]);
         EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(copy) + "\" " + arguments}, LoggedLines(logs[0], 1));
-        EXPECT_FALSE(e2e::FileExists(copy)) << "the copy goes once it has ended";
+        EXPECT_FALSE(e2e::FolderExists(copy.substr(0, copy.rfind(L'\\')))) << "the copy's folder stays";
     }
 
     // Every payload entry in folder, files byte for byte.
@@ -1204,9 +1217,10 @@ TEST_F(InstallerE2E, UnwritableInstallFolderInstallsNothing) {
 // (security_seam.cpp): Wine keeps none to read back.
 std::wstring SeamInstaller() { return e2e::ProgramPath(L"Tirvo_win_security_seam.exe"); }
 
-// The folders the seam installer secured, each with what it gave them.
-std::map<std::wstring, std::string> SecuredFolders(const std::wstring& log) {
-    std::map<std::wstring, std::string> secured;
+// The folders the seam installer secured ("secured") or made ("made"), each
+// with what it gave them.
+std::map<std::wstring, std::string> SeamFolders(const std::wstring& log, const std::string& kind) {
+    std::map<std::wstring, std::string> folders;
     std::string bytes;
     e2e::ReadFileBytes(log, bytes);
     for (size_t start = 0, end; start < bytes.size(); start = end + 2) {
@@ -1214,10 +1228,10 @@ std::map<std::wstring, std::string> SecuredFolders(const std::wstring& log) {
         if (end == std::string::npos) break;
         std::string line = bytes.substr(start, end - start);
         size_t tab1 = line.find('\t'), tab2 = line.rfind('\t');
-        if (tab1 == std::string::npos || tab1 == tab2 || line.compare(0, tab1, "secured") != 0) continue;
-        secured[e2e::Utf16Of(line.substr(tab1 + 1, tab2 - tab1 - 1))] = line.substr(tab2 + 1);
+        if (tab1 == std::string::npos || tab1 == tab2 || line.compare(0, tab1, kind) != 0) continue;
+        folders[e2e::Utf16Of(line.substr(tab1 + 1, tab2 - tab1 - 1))] = line.substr(tab2 + 1);
     }
-    return secured;
+    return folders;
 }
 
 // Owned by Administrators; a protected list: SYSTEM and Administrators full
@@ -1250,7 +1264,7 @@ int SeamLineIndex(const std::wstring& log, const char* kind, const std::wstring&
 }
 
 void InstallerE2E::ExpectSecuredAndInstalled(const std::wstring& log, const std::wstring& folder) {
-    std::map<std::wstring, std::string> secured = SecuredFolders(log);
+    std::map<std::wstring, std::string> secured = SeamFolders(log, "secured");
     ASSERT_TRUE(secured.count(folder)) << "not secured: " << Utf8Of(folder);
     EXPECT_EQ(MachineWideSecurityText(), secured[folder]);
     ExpectPayloadIn(folder);
@@ -1313,6 +1327,31 @@ TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
             EXPECT_NE(emptyFolder, e2e::FileIdentity(road.folder));
         }
     }
+}
+
+// A machine-wide install runs the earlier uninstaller's copy from a folder it
+// made with the install folder's security: in the system's temporary folder
+// any user could otherwise put a DLL beside the copy.
+TEST_F(InstallerE2E, MachineWideUninstallerCopyRunsFromAFolderOnlyAdministratorsCanAddTo) {
+    SetWindowsVersion(L"win7");
+    const std::wstring log = TempFolder() + L"tirvo_security_seam.log";
+    e2e::EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
+    const std::wstring folder = DefaultFolder();
+    StageEarlierInstall(folder);
+    DeleteFileW(log.c_str());
+    e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+    AwaitProgramsBelow(folder);
+    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
+    std::vector<std::wstring> logs = UninstallerCopyLogs();
+    ASSERT_EQ(1u, logs.size());
+    const std::wstring copy = CopyOfLog(logs[0]);
+    std::map<std::wstring, std::string> made = SeamFolders(log, "made");
+    const std::wstring copyFolder = copy.substr(0, copy.rfind(L'\\'));
+    ASSERT_TRUE(made.count(copyFolder)) << "not made as an install folder: " << Utf8Of(copyFolder);
+    EXPECT_EQ(MachineWideSecurityText(), made[copyFolder]);
+    ExpectPayloadIn(folder);
 }
 
 TEST_F(InstallerE2E, MachineWideFolderThatCannotBeSecuredGetsNoInstall) {
@@ -1632,13 +1671,13 @@ TEST_F(InstallerE2E, ProgramsTempFilesOfAnInstallerEndedFromOutsideGo) {
     ASSERT_TRUE(ended);
     EXPECT_TRUE(e2e::WaitUntil([&] { return UninstallerCopyRan(); })) << "the earlier uninstaller did not start";
     const std::wstring id = std::to_wstring(pid);
-    const std::wstring copy = TempFolder() + L"uninstall." + id + L".exe";
+    const std::wstring copyFolder = TempFolder() + L"uninstall." + id;
     EXPECT_TRUE(e2e::FileExists(TempFolder() + L"browser." + id + L".7z"));
-    EXPECT_TRUE(e2e::FileExists(copy));
+    EXPECT_TRUE(e2e::FileExists(copyFolder + L"\\uninstall.exe"));
     EXPECT_TRUE(TerminateProcess(installer.process, 9));
     installer.Finish();
-    EXPECT_EQ(std::vector<std::wstring>{copy}, e2e::ProgramsTempFiles(e2e::TempFolder()))
-        << "only the uninstaller copy that still runs stays";
+    EXPECT_EQ(std::vector<std::wstring>{copyFolder}, e2e::ProgramsTempFiles(e2e::TempFolder()))
+        << "only the folder of the uninstaller copy that still runs stays";
 
     // A process that never got to end left its files (the machine went off).
     const std::wstring stale[] = {TempFolder() + L"browser." + id + L".7z", TempFolder() + L"Resource." + id + L".zip"};
@@ -2091,7 +2130,7 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
                 << "the earlier uninstaller did not start; the installer "
                 << (installer.Running() ? "still runs" : "has ended");
             std::vector<std::wstring> logs = UninstallerCopyLogs();
-            if (!logs.empty()) gateCopy = logs.front().substr(0, logs.front().size() - 4);
+            if (!logs.empty()) gateCopy = CopyOfLog(logs.front());
         }
         if (c.moment == kUninstallerEnded) {
             ASSERT_NO_FATAL_FAILURE(earlierRemoval());

@@ -320,7 +320,7 @@ TEST(InstallLeftovers, AProofIsFlushedToDiskOnceWritten) {
     const std::wstring path = scratch / L"Tirvo浏览器.earlier";
     for (bool everyUser : {true, false}) {
         SCOPED_TRACE(everyUser ? "for every user" : "for this user");
-        TrustLeftoverProofsAsAdministrator(everyUser);
+        SetMachineWideRun(everyUser);
         g_flushedProof = FolderKey(path.c_str());
         g_proofAtFlush.clear();
         g_flushProofKey = RecordFlush;
@@ -333,7 +333,7 @@ TEST(InstallLeftovers, AProofIsFlushedToDiskOnceWritten) {
         EXPECT_FALSE(Exists(path));
         g_flushProofKey = RegFlushKey;
     }
-    TrustLeftoverProofsAsAdministrator(true);
+    SetMachineWideRun(true);
 }
 
 // A program that holds the proofs' mutex for good delays a run once, not at

@@ -19,6 +19,7 @@
 #include "tree_walk.h"
 
 LONG(WINAPI* g_flushProofKey)(HKEY key) = RegFlushKey;
+const wchar_t* g_proofMutexName = L"TirvoLeftoverProofs";
 
 namespace {
 
@@ -50,10 +51,9 @@ bool MakeToken(std::string& token) {
     return true;
 }
 
-// Set while a wait for the proof key's mutex has run out and none has had it
-// since: whoever holds it that long may squat it, and a run makes a score of
-// proofs.
-bool g_proofMutexSquatted = false;
+// The mutex a wait ran out on, while none has had it since: whoever holds it
+// that long may squat it, and a run makes a score of proofs.
+std::wstring g_squattedMutex;
 
 // Installs into different folders run at once: one must not delete the
 // proof key as empty while another writes its value into it. A bounded
@@ -61,10 +61,12 @@ bool g_proofMutexSquatted = false;
 // and never stops, the programs.
 class ProofKeyGuard {
 public:
-    ProofKeyGuard() : mutex_(CreateMutexW(nullptr, FALSE, L"TirvoLeftoverProofs")) {
-        const DWORD waited = mutex_ ? WaitForSingleObject(mutex_, g_proofMutexSquatted ? 0 : 5000) : WAIT_FAILED;
+    ProofKeyGuard() : mutex_(CreateMutexW(nullptr, FALSE, g_proofMutexName)) {
+        const bool squatted = g_squattedMutex == g_proofMutexName;
+        const DWORD waited = mutex_ ? WaitForSingleObject(mutex_, squatted ? 0 : 5000) : WAIT_FAILED;
         owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-        if (waited == WAIT_TIMEOUT || owned_) g_proofMutexSquatted = !owned_;
+        if (owned_) g_squattedMutex.clear();
+        if (waited == WAIT_TIMEOUT) g_squattedMutex = g_proofMutexName;
     }
     ~ProofKeyGuard() {
         if (owned_) ReleaseMutex(mutex_);

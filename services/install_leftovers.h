@@ -56,6 +56,10 @@ bool MakeLeftoverFolder(const wchar_t* path, bool everyUser, HeldItem* hold = nu
 // Test seam: flushes the proof key once its value is written (RegFlushKey):
 // the proof is on disk before anything relies on it.
 extern LONG(WINAPI* g_flushProofKey)(HKEY key);
+// Test seam: the name of the mutex every program's proof writes and deletions
+// take ("TirvoLeftoverProofs"), so that a test can squat one of its own
+// without delaying the other programs of the machine.
+extern const wchar_t* g_proofMutexName;
 // True for a real folder (not a link) at path that holds the mark and whose
 // proof matches it: under HKEY_LOCAL_MACHINE, or for a run that is not an
 // administrator's, under the running account's HKEY_CURRENT_USER. An

@@ -340,9 +340,11 @@ TEST(InstallLeftovers, AProofIsFlushedToDiskOnceWritten) {
 // each of the score of proofs a reinstall makes and forgets.
 TEST(InstallLeftovers, ASquattedProofMutexIsWaitedForOnce) {
     ScratchFolder scratch(L"leftovers_squatted");
+    const std::wstring name = L"TirvoLeftoverProofsSquatted" + std::to_wstring(GetCurrentProcessId());
+    g_proofMutexName = name.c_str();
     HANDLE squatted = CreateEventW(nullptr, TRUE, FALSE, nullptr), done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread squatter([&] {
-        HANDLE mutex = CreateMutexW(nullptr, TRUE, L"TirvoLeftoverProofs");
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
         SetEvent(squatted);
         WaitForSingleObject(done, INFINITE);
         ReleaseMutex(mutex);
@@ -360,6 +362,7 @@ TEST(InstallLeftovers, ASquattedProofMutexIsWaitedForOnce) {
     squatter.join();
     CloseHandle(squatted);
     CloseHandle(done);
+    g_proofMutexName = L"TirvoLeftoverProofs";
     // Eight proofs written or forgotten: one wait of 5 s, not eight.
     EXPECT_LT(spent, 10000u);
 }

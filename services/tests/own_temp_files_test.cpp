@@ -228,6 +228,12 @@ TEST_F(OwnTempFilesIn, AFileGoesOnceNoProcessThatMayHaveMadeItRuns) {
     const DWORD ended = EndedProcessId();
     std::vector<HANDLE> running;
     std::vector<std::wstring> paths;
+    // Under Wine a file's creation time comes from the host's file system,
+    // whose clock runs in coarser steps than the one that dates processes:
+    // a file made the moment after a start may seem made before it. A maker
+    // does not write its file in the same moment it starts, so neither do
+    // these: the two are kept apart by more than one such step.
+    const DWORD kApart = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         DWORD id = ended;
@@ -236,6 +242,7 @@ TEST_F(OwnTempFilesIn, AFileGoesOnceNoProcessThatMayHaveMadeItRuns) {
             const std::wstring made = scratch_ / (L"made" + std::to_wstring(paths.size()));
             ASSERT_TRUE(e2e::WriteFileBytes(made, "left"));
             ASSERT_TRUE(DateBackAnHour(made));
+            Sleep(kApart);
             running.push_back(e2e::StartProgram(waiting, &id));
             ASSERT_TRUE(running.back());
             paths.push_back(Named(c.kind, id));
@@ -244,6 +251,7 @@ TEST_F(OwnTempFilesIn, AFileGoesOnceNoProcessThatMayHaveMadeItRuns) {
             if (c.holder == Holder::kStartedBeforeTheFile) {
                 running.push_back(e2e::StartProgram(waiting, &id));
                 ASSERT_TRUE(running.back());
+                Sleep(kApart);
             }
             paths.push_back(Named(c.kind, id));
             ASSERT_TRUE(e2e::WriteFileBytes(paths.back(), "in use"));

@@ -10,6 +10,7 @@
 #include "file_services.h"
 #include "fixed_string.h"
 #include "process_services.h"
+#include "system_library.h"
 #include "tree_walk.h"
 
 namespace {
@@ -73,14 +74,9 @@ const std::vector<SidBytes>& AdministratorAccounts() {
         wchar_t name[256] = {}, domain[256] = {};
         DWORD nameLength = 256, domainLength = 256;
         SID_NAME_USE use;
-        PathBuffer library;
-        wchar_t system[MAX_PATH] = {};
-        UINT length = GetSystemDirectoryW(system, MAX_PATH);
-        if (group.empty() || length == 0 || length >= MAX_PATH || !library.assign(system) ||
-            !library.appendPath(L"netapi32.dll") ||
-            !LookupAccountSidW(nullptr, group.data(), name, &nameLength, domain, &domainLength, &use))
+        if (group.empty() || !LookupAccountSidW(nullptr, group.data(), name, &nameLength, domain, &domainLength, &use))
             return found;
-        HMODULE netapi = LoadLibraryW(library.c_str());
+        HMODULE netapi = LoadSystemLibrary(L"netapi32.dll");
         GroupMembersFn members = LookUpFunction<GroupMembersFn>(netapi, "NetLocalGroupGetMembers");
         BufferFreeFn release = LookUpFunction<BufferFreeFn>(netapi, "NetApiBufferFree");
         LPBYTE buffer = nullptr;

@@ -15,10 +15,10 @@
 #include "holding_folder.h"
 #include "owner_trust.h"
 #include "product_identity.h"
+#include "registry_services.h"
 #include "restart_deletion.h"
 #include "tree_walk.h"
 
-LONG(WINAPI* g_flushProofKey)(HKEY key) = RegFlushKey;
 const wchar_t* g_proofMutexName = L"TirvoLeftoverProofs";
 
 namespace {
@@ -94,7 +94,7 @@ bool WriteProof(bool everyUser, const std::wstring& name, const std::string& tok
     // The system writes the registry out only now and then: a power cut
     // could keep the folder and its mark and lose the proof, and a kept
     // install, the only copy of the earlier browser, would never be put back.
-    if (set == ERROR_SUCCESS) set = g_flushProofKey(key);
+    if (set == ERROR_SUCCESS) set = g_flushRegistryKey(key);
     RegCloseKey(key);
     return set == ERROR_SUCCESS;
 }

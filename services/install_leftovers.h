@@ -53,9 +53,8 @@ bool StagingFolderFor(const wchar_t* folder, PathBuffer& out);
 // once checked to be the folder made, until its holder lets it go: nobody
 // can rename it aside and put another in its place meanwhile.
 bool MakeLeftoverFolder(const wchar_t* path, bool everyUser, HeldItem* hold = nullptr);
-// Test seam: flushes the proof key once its value is written (RegFlushKey):
-// the proof is on disk before anything relies on it.
-extern LONG(WINAPI* g_flushProofKey)(HKEY key);
+// The proof key is flushed once its value is written (g_flushRegistryKey,
+// registry_services.h): the proof is on disk before anything relies on it.
 // Test seam: the name of the mutex every program's proof writes and deletions
 // take ("TirvoLeftoverProofs"), so that a test can squat one of its own
 // without delaying the other programs of the machine.

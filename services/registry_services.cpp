@@ -6,6 +6,8 @@ static bool Fail(LONG code) {
     return false;
 }
 
+LONG(WINAPI* g_flushRegistryKey)(HKEY key) = RegFlushKey;
+
 bool CreateRegistryKeyForEveryone(HKEY root, const wchar_t* path) {
     if (!path) return Fail(ERROR_INVALID_PARAMETER);
     SECURITY_DESCRIPTOR descriptor;

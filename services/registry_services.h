@@ -9,6 +9,11 @@
 // write it. True when the key exists afterwards.
 bool CreateRegistryKeyForEveryone(HKEY root, const wchar_t* path);
 
+// Every flush of a key whose values must outlive a power cut goes through
+// this (RegFlushKey): the system writes the registry out only now and then.
+// A test seam: a test build sees what reached the disk.
+extern LONG(WINAPI* g_flushRegistryKey)(HKEY key);
+
 // Writes name = text (REG_SZ, stored without a terminating zero) into the
 // existing key root\path. The key is not created.
 bool Set_StringRegistryValue(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text);

@@ -15,6 +15,7 @@
 
 #include "folder_security.h"
 #include "folder_spelling.h"
+#include "registry_services.h"
 #include "owner_trust.h"
 #include "helpers/test_support.h"
 #include "product_identity.h"
@@ -323,15 +324,15 @@ TEST(InstallLeftovers, AProofIsFlushedToDiskOnceWritten) {
         SetMachineWideRun(everyUser);
         g_flushedProof = FolderKey(path.c_str());
         g_proofAtFlush.clear();
-        g_flushProofKey = RecordFlush;
+        g_flushRegistryKey = RecordFlush;
         EXPECT_TRUE(MakeLeftoverFolder(path.c_str(), everyUser));
         EXPECT_EQ(32u, g_proofAtFlush.size()) << "flushed after its value was written";
         EXPECT_TRUE(DeleteLeftover(path.c_str(), false));
         // A proof that cannot be flushed is no proof: nothing is made.
-        g_flushProofKey = RefuseFlush;
+        g_flushRegistryKey = RefuseFlush;
         EXPECT_FALSE(MakeLeftoverFolder(path.c_str(), everyUser));
         EXPECT_FALSE(Exists(path));
-        g_flushProofKey = RegFlushKey;
+        g_flushRegistryKey = RegFlushKey;
     }
     SetMachineWideRun(true);
 }

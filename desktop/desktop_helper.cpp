@@ -7,6 +7,7 @@
 #include "install_folder.h"
 #include "open_close_statistics.h"
 #include "os_version.h"
+#include "owner_trust.h"
 #include "process_services.h"
 #include "text_convert.h"
 #include "uninstall_launcher.h"
@@ -50,6 +51,9 @@ int DesktopHelperMain(const wchar_t* commandLine, const wchar_t* switchText, Com
     CommandLineSwitches switches(switchText);
     Job job = argc > 1 && argv[1][0] != L'\0' ? ChooseJob(switches) : Job::kNone;
     if (job != Job::kNone) {
+        // Decided before the impersonation: the jobs act as the console user,
+        // but what they make for a run as the system stays the system's.
+        IsMachineWideRun();
         // The version code comes from a WMI query, which loads COM and the WMI
         // provider: worth it only when a job will act as the console user.
         if (GetWindowsVersionCode() >= kWinServer2003) ImpersonateConsoleUser();

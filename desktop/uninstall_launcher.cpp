@@ -6,6 +6,7 @@
 #include "file_services.h"
 #include "fixed_string.h"
 #include "own_temp_files.h"
+#include "owner_trust.h"
 #include "process_services.h"
 
 bool BuildUninstallerArguments(const wchar_t* installFolder, std::wstring& arguments) {
@@ -25,7 +26,7 @@ bool LaunchUninstaller(const wchar_t* installFolder) {
     // it is. Once it has ended, the next start of any program clears it.
     PathBuffer source, target;
     if (!JoinPath(installFolder, kUninstallProgram, source) ||
-        !CopyToOwnTempFolder(source.c_str(), CheckUserIsAdmin(), target)) {
+        !CopyToOwnTempFolder(source.c_str(), IsMachineWideRun(), target)) {
         DebugLog(L"[Tirvo_desktop]: the uninstaller could not be copied\n");
         return false;
     }

@@ -19,12 +19,13 @@
 #include "installer_state.h"
 #include "kept_keys.h"
 #include "product_identity.h"
+#include "registry_services.h"
 #include "restart_deletion.h"
 #include "tree_walk.h"
 
 namespace {
 
-// The values and access list of the key at root\path, added to keys. True
+// The values of the key at root\path, added to keys. True
 // when there is no such key, too.
 bool KeepKey(HKEY root, const wchar_t* path, std::vector<KeptKey>& keys) {
     HKEY key;
@@ -32,13 +33,6 @@ bool KeepKey(HKEY root, const wchar_t* path, std::vector<KeptKey>& keys) {
     if (opened == ERROR_FILE_NOT_FOUND) return true;  // nothing to keep
     if (opened != ERROR_SUCCESS) return false;
     KeptKey copy{root, path, {}, {}};
-    DWORD size = 0;
-    RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
-    if (size > 0) {
-        copy.security.resize(size);
-        if (RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, copy.security.data(), &size) != ERROR_SUCCESS)
-            copy.security.clear();
-    }
     DWORD count = 0, longestName = 0, longestData = 0;
     bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
                                &longestData, nullptr, nullptr) == ERROR_SUCCESS;
@@ -148,11 +142,11 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     if (!ReadKeys(keysFile.c_str(), keys))
         DebugLog(L"[Tirvo_setup]: the kept keys in %s are damaged: %u put back\n", kept, unsigned(keys.size()));
     for (const KeptKey& copy : keys) {
-        SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
-        if (!copy.security.empty() && IsValidSecurityDescriptor(const_cast<BYTE*>(copy.security.data())))
-            attributes.lpSecurityDescriptor = const_cast<BYTE*>(copy.security.data());
+        // Made with its place's security, never the kept one: the kept file
+        // is not proof of who wrote it, and an access list that let every
+        // user change the entry would let them choose what its removal runs.
         HKEY key;
-        if (RegCreateKeyExW(copy.root, copy.path, 0, nullptr, 0, KEY_SET_VALUE, &attributes, &key, nullptr) !=
+        if (g_createRegistryKey(copy.root, copy.path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
             ERROR_SUCCESS) {
             DebugLog(L"[Tirvo_setup]: cannot make %s again\n", copy.path);
             continue;

@@ -441,7 +441,7 @@ bool BuildBrowserExePath(PathBuffer& out) {
 }
 
 void SaveUILanguage(const LanguageRecord& language) {
-    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey)) {
+    if (!CreateRegistryKey(HKEY_CURRENT_USER, kProductKey)) {
         LogLastError();
         return;
     }
@@ -449,7 +449,7 @@ void SaveUILanguage(const LanguageRecord& language) {
 }
 
 void generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* browserExePath) {
-    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kBrowserUninstallKey)) {
+    if (!CreateRegistryKey(HKEY_CURRENT_USER, kBrowserUninstallKey)) {
         LogLastError();
         return;
     }

@@ -42,7 +42,7 @@ bool RecordNamesBesideTheInstall(const wchar_t* installSource, const wchar_t* pu
     if (!lock.Take(kStatisticsGraceMs) || !IsOurInstallFolder(folder) ||
         FolderOfUninstallEntry(named) != EntryFolder::kNamed || !SameFolder(named.c_str(), folder))
         return false;
-    if (!CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kProductKey))
+    if (!CreateRegistryKey(HKEY_CURRENT_USER, kProductKey))
         DebugLog(L"[Tirvo_setup]: cannot create the product key\n");
     Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"InstallSource", installSource);
     Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"PublickKey", publicKeyName);

@@ -18,6 +18,7 @@
 #include "language_table.h"
 #include "os_version.h"
 #include "own_temp_files.h"
+#include "owner_trust.h"
 #include "paint_manager.h"
 #include "process_services.h"
 #include "resource_file.h"
@@ -103,7 +104,8 @@ HANDLE StartInstallWorker() { return CreateThread(nullptr, 0, InstallThreadProc,
 
 static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
     InstallerState& state = g_installer;
-    state.IsAdmin = CheckUserIsAdmin();
+    // Decided once, before this thread impersonates the console user.
+    state.IsAdmin = IsMachineWideRun();
 
     CommandLineSwitches switches(commandLine);
     state.SilentMode = switches.HasSwitch(L"silentInstall");

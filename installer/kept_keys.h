@@ -19,7 +19,7 @@ struct KeptValue {
 struct KeptKey {
     HKEY root;             // HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE
     const wchar_t* path;   // one of the product's keys (product_identity.h)
-    std::vector<BYTE> security;  // its access list, given again to a key made anew
+    std::vector<BYTE> security;  // never given again: a key made anew takes its place's security
     std::vector<KeptValue> values;
 };
 

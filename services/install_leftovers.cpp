@@ -85,8 +85,8 @@ bool WriteProof(bool everyUser, const std::wstring& name, const std::string& tok
     EveryUserSecurity security(everyUser, kAdministratorsOnlyKey);
     ProofKeyGuard guard;
     HKEY key;
-    if (!security.ok() || RegCreateKeyExW(root, kLeftoverProofKey, 0, nullptr, 0, KEY_SET_VALUE, security.attributes(),
-                                          &key, nullptr) != ERROR_SUCCESS)
+    if (!security.ok() || g_createRegistryKey(root, kLeftoverProofKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                              security.attributes(), &key, nullptr) != ERROR_SUCCESS)
         return false;
     std::wstring text(token.begin(), token.end());
     LONG set = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),

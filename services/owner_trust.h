@@ -12,9 +12,10 @@
 // finds as before: its user owns all of it anyway.
 #include <windows.h>
 
-// Whether this run is machine-wide: read from the process (CheckUserIsAdmin)
-// at first use unless set before. One setting for every check that depends
-// on it (the leftovers' proofs too).
+// Whether this run is machine-wide: read from the process's own token
+// (CheckUserIsAdmin) at first use unless set before; each program asks at
+// its start. One setting for every check and every program's choice that
+// depends on it (the leftovers' proofs too).
 bool IsMachineWideRun();
 // Sets it for the whole process: the per-user road's tests (the test user is
 // an administrator).

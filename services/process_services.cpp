@@ -15,18 +15,25 @@ bool IsWow64() {
     return wow64 != FALSE;
 }
 
-bool CheckUserIsAdminIn(HMODULE shellModule) {
-    typedef BOOL(WINAPI * IsUserAnAdminFn)();
-    if (!shellModule) return true;
-    IsUserAnAdminFn isUserAnAdmin = LookUpFunction<IsUserAnAdminFn>(shellModule, "IsUserAnAdmin");
-    if (!isUserAnAdmin) return true;
-    return isUserAnAdmin() != FALSE;
-}
-
 bool CheckUserIsAdmin() {
-    // Loaded once and kept for the life of the process.
-    static HMODULE shell = LoadSystemLibrary(L"shell32.dll");
-    return CheckUserIsAdminIn(shell);
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    HANDLE process = nullptr, identification = nullptr;
+    BOOL member = TRUE;
+    // CheckTokenMembership takes an impersonation token only: the process's
+    // own, duplicated (present since Windows 2000).
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  &administrators) ||
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &process) ||
+        !DuplicateToken(process, SecurityIdentification, &identification) ||
+        !CheckTokenMembership(identification, administrators, &member)) {
+        LogLastError();
+        member = TRUE;
+    }
+    if (identification) CloseHandle(identification);
+    if (process) CloseHandle(process);
+    if (administrators) FreeSid(administrators);
+    return member != FALSE;
 }
 
 bool ImpersonateConsoleUser() {

@@ -12,13 +12,11 @@ Function LookUpFunction(HMODULE module, const char* name) {
 // True when this 32-bit process runs on 64-bit Windows (WOW64).
 bool IsWow64();
 
-// The shell's IsUserAnAdmin answer; true when the shell library or that
-// function cannot be reached. The first call loads the library for the
-// process: make it on the main thread before starting workers.
+// Whether the process's own token holds the Administrators group in force
+// (not a filtered administrator's token). The thread's token is never asked:
+// a run as the system that impersonates the console user still acts as the
+// system. True when the token cannot be read.
 bool CheckUserIsAdmin();
-// The same rule over a given module (testing seam): true when the module is
-// null or has no IsUserAnAdmin.
-bool CheckUserIsAdminIn(HMODULE shellModule);
 
 // Makes the calling thread impersonate the user of the active console
 // session. True when the impersonation is in force.

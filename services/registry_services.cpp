@@ -8,16 +8,13 @@ static bool Fail(LONG code) {
 
 LONG(WINAPI* g_flushRegistryKey)(HKEY key) = RegFlushKey;
 
-bool CreateRegistryKeyForEveryone(HKEY root, const wchar_t* path) {
+LONG(WINAPI* g_createRegistryKey)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY,
+                                  LPDWORD) = RegCreateKeyExW;
+
+bool CreateRegistryKey(HKEY root, const wchar_t* path) {
     if (!path) return Fail(ERROR_INVALID_PARAMETER);
-    SECURITY_DESCRIPTOR descriptor;
-    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION)) return false;
-    // A null access list grants every user full access.
-    if (!SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE)) return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, &attributes, &key,
-                              nullptr);
+    LONG rc = g_createRegistryKey(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) return Fail(rc);
     RegCloseKey(key);
     return true;

@@ -1,13 +1,22 @@
 #pragma once
-// String values under the registry: a key every user may write, and one
-// REG_SZ value written or read at a time. Failures leave the registry's
-// error code as the thread's last error.
+// String values under the registry: a key made with its place's security,
+// and one REG_SZ value written or read at a time. Failures leave the
+// registry's error code as the thread's last error.
 #include "fixed_string.h"
 #include <windows.h>
 
-// Creates (or opens) root\path with an access list that lets every user
-// write it. True when the key exists afterwards.
-bool CreateRegistryKeyForEveryone(HKEY root, const wchar_t* path);
+// Creates (or opens) root\path with the security it inherits from its
+// parent. Never one that lets every user write it: a standard user could
+// then change an administrator's uninstall entry, and its removal would run
+// their program as that administrator. True when the key exists afterwards.
+bool CreateRegistryKey(HKEY root, const wchar_t* path);
+
+// Every key the programs make (or make again) goes through this
+// (RegCreateKeyExW). A test seam: Wine keeps no access list given to a key,
+// so a test build sees the security each key is made with here.
+extern LONG(WINAPI* g_createRegistryKey)(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                         REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY key,
+                                         LPDWORD disposition);
 
 // Every flush of a key whose values must outlive a power cut goes through
 // this (RegFlushKey): the system writes the registry out only now and then.

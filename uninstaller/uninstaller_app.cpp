@@ -10,6 +10,7 @@
 #include "folder_spelling.h"
 #include "language_lookup.h"
 #include "own_temp_files.h"
+#include "owner_trust.h"
 #include "paint_manager.h"
 #include "process_services.h"
 #include "product_identity.h"
@@ -46,7 +47,7 @@ bool BuildDesktopHandOff(const wchar_t* ownProgramPath, std::wstring& commandLin
 
 int UninstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) {
     UninstallerState& state = g_uninstaller;
-    state.IsAdmin = CheckUserIsAdmin();
+    state.IsAdmin = IsMachineWideRun();
     // Started from the Start-menu shortcut, the current folder is the install
     // folder, which no one can then remove: neither this program nor the
     // helper it hands over to (which inherits it).

@@ -9,6 +9,7 @@
 #include "install_leftovers.h"
 #include "language_lookup.h"
 #include "own_temp_files.h"
+#include "owner_trust.h"
 #include "process_services.h"
 #include "skin_package.h"
 #include "tls_preload.h"
@@ -62,7 +63,7 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
 
     CommandLineSwitches switches(commandLine);
     PathBuffer languageText;
-    if (!ReadLanguageAndFolder(switches, CheckUserIsAdmin(), languageText, state.InstallFolder)) return 0;
+    if (!ReadLanguageAndFolder(switches, IsMachineWideRun(), languageText, state.InstallFolder)) return 0;
     SetProgramLanguage(FindLanguageEntry(languageText.c_str()));
     // Without its skin the window could not be built: nothing to offer with.
     if (!ProgramSkin().Open(instance, kSkinResourceId)) {

@@ -15,14 +15,39 @@ TEST(ProcessServices, SystemQueriesOnA32BitPrefix) {
     EXPECT_FALSE(IsWow64());  // the test prefix is 32-bit Windows
     EXPECT_TRUE(CheckUserIsAdmin());  // the Wine user is an administrator
     EXPECT_EQ(CheckUserIsAdmin(), CheckUserIsAdmin());
-    // A shell library without IsUserAnAdmin, or none at all, counts as admin.
-    EXPECT_TRUE(CheckUserIsAdminIn(GetModuleHandleW(L"kernel32.dll")));
-    EXPECT_TRUE(CheckUserIsAdminIn(nullptr));
 
     int before = static_cast<int>(time(nullptr));
     int now = GetUnixTime();
     EXPECT_GE(now, before);
     EXPECT_GT(now, 1600000000);
+}
+
+// A run as the system impersonates the console user, a standard user: the
+// run is still the system's, and machine-wide. Here the thread impersonates
+// the process's own token with the Administrators group for denying only.
+TEST(ProcessServices, AdministratorIsReadFromTheProcessNotAnImpersonatingThread) {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                         0, &administrators));
+    HANDLE process = nullptr, standard = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &process));
+    SID_AND_ATTRIBUTES denied = {administrators, 0};
+    ASSERT_TRUE(CreateRestrictedToken(process, 0, 1, &denied, 0, nullptr, 0, nullptr, &standard));
+    bool threadAdmin = true, decided = false;
+    std::thread worker([&] {
+        if (!ImpersonateLoggedOnUser(standard)) return;
+        BOOL member = TRUE;
+        threadAdmin = CheckTokenMembership(nullptr, administrators, &member) && member;
+        decided = CheckUserIsAdmin();
+        RevertToSelf();
+    });
+    worker.join();
+    CloseHandle(standard);
+    CloseHandle(process);
+    FreeSid(administrators);
+    ASSERT_FALSE(threadAdmin) << "the thread still reads as an administrator's";
+    EXPECT_TRUE(decided) << "the impersonated user's token decided";
 }
 
 TEST(ProcessServices, ImpersonatesTheConsoleUserOnTheCallingThreadOnly) {

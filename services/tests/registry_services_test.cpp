@@ -6,6 +6,18 @@
 namespace {
 const wchar_t kKey[] = L"Software\\TirvoServiceTests\\Registry";
 
+// What the last key made through the seam was given: its path, and whether
+// any security descriptor came with it.
+std::wstring g_madePath;
+bool g_madeWithDescriptor = false;
+
+LONG WINAPI RecordKeyMaking(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
+                            LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
+    g_madePath = path ? path : L"";
+    g_madeWithDescriptor = security && security->lpSecurityDescriptor;
+    return RegCreateKeyExW(root, path, reserved, keyClass, options, access, security, key, disposition);
+}
+
 class RegistryServices : public ::testing::Test {
 protected:
     void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
@@ -35,7 +47,7 @@ protected:
 }  // namespace
 
 TEST_F(RegistryServices, WritesWithoutTheZeroAndReadsBack) {
-    ASSERT_TRUE(CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kKey));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, kKey));
     ASSERT_TRUE(Set_StringRegistryValue(HKEY_CURRENT_USER, kKey, L"UILanguage", L"abc"));
     // The writer counts the characters only (6 bytes); the registry itself
     // adds the terminating zero when the text in memory has one after it,
@@ -57,7 +69,7 @@ TEST_F(RegistryServices, WritesWithoutTheZeroAndReadsBack) {
 }
 
 TEST_F(RegistryServices, ReadsUpTo259CharactersWholeAndRefusesLonger) {
-    ASSERT_TRUE(CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kKey));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, kKey));
     struct Case { size_t chars; bool storedWithZero; bool readable; };
     const Case cases[] = {
         {259, false, true}, {259, true, true}, {131, false, true}, {0, false, true}, {0, true, true},
@@ -86,7 +98,7 @@ TEST_F(RegistryServices, ReadsUpTo259CharactersWholeAndRefusesLonger) {
 }
 
 TEST_F(RegistryServices, ARawBufferIsBoundedByItsCharacterCount) {
-    ASSERT_TRUE(CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kKey));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, kKey));
     ASSERT_TRUE(Set_StringRegistryValue(HKEY_CURRENT_USER, kKey, L"Value", L"abcdefgh"));
     // Guard characters after the buffer must survive every read.
     wchar_t buffer[12];
@@ -108,8 +120,8 @@ TEST_F(RegistryServices, FailuresLeaveTheRegistryErrorAsLastError) {
     EXPECT_FALSE(Set_StringRegistryValue(HKEY_CURRENT_USER, kKey, L"Value", L"x"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
-    ASSERT_TRUE(CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kKey));
-    EXPECT_TRUE(CreateRegistryKeyForEveryone(HKEY_CURRENT_USER, kKey));  // opening an existing key
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, kKey));
+    EXPECT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, kKey));  // opening an existing key
     EXPECT_FALSE(Get_StringRegistryValue(HKEY_CURRENT_USER, kKey, L"Missing", value));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
@@ -119,12 +131,38 @@ TEST_F(RegistryServices, FailuresLeaveTheRegistryErrorAsLastError) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
 }
 
+// Wine keeps no access list given to a key (it shows the parent's), so what
+// a key is made with is seen through the seam.
+TEST_F(RegistryServices, KeysTakeTheSecurityOfTheirPlace) {
+    struct Case {
+        const char* fault;
+        HKEY root;
+        const wchar_t* path;
+    } cases[] = {
+        {"a user's key every user could write (an administrator's loaded hive)", HKEY_CURRENT_USER, kKey},
+        {"a machine key every user could write", HKEY_LOCAL_MACHINE, L"SOFTWARE\\TirvoServiceTests\\Secured"},
+    };
+    auto* const kept = g_createRegistryKey;
+    g_createRegistryKey = RecordKeyMaking;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        g_madePath.clear();
+        g_madeWithDescriptor = true;
+        EXPECT_TRUE(CreateRegistryKey(c.root, c.path));
+        EXPECT_EQ(std::wstring(c.path), g_madePath) << "not made through the seam";
+        EXPECT_FALSE(g_madeWithDescriptor) << "made with a descriptor of its own, not its parent's";
+        RegDeleteTreeW(c.root, c.path);
+    }
+    g_createRegistryKey = kept;
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\TirvoServiceTests");
+}
+
 // (Wine keeps no access list of its own on registry keys, so what the key
 // grants cannot be read back here.)
 TEST_F(RegistryServices, CreatesMachineKeys) {
     const wchar_t machineKey[] = L"SOFTWARE\\TirvoServiceTests\\Machine";
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, machineKey);
-    ASSERT_TRUE(CreateRegistryKeyForEveryone(HKEY_LOCAL_MACHINE, machineKey));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_LOCAL_MACHINE, machineKey));
     ASSERT_TRUE(Set_StringRegistryValue(HKEY_LOCAL_MACHINE, machineKey, L"DisplayName", L"Tirvo浏览器"));
     PathBuffer value;
     ASSERT_TRUE(Get_StringRegistryValue(HKEY_LOCAL_MACHINE, machineKey, L"DisplayName", value));

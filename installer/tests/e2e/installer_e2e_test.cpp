@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -1263,6 +1264,33 @@ int SeamLineIndex(const std::wstring& log, const char* kind, const std::wstring&
     return -1;
 }
 
+// Every registry key the seam installer made or made again took the security
+// of its place: none of its own (a null access list would let any user
+// rewrite the uninstall entry, and with it what its removal runs as an
+// administrator). The leftovers' proof key alone gets its own, never a null
+// list. Each key of wanted (under HKEY_CURRENT_USER) was made.
+void ExpectKeysTakeTheirPlacesSecurity(const std::wstring& log, const std::vector<std::wstring>& wanted) {
+    std::string bytes;
+    e2e::ReadFileBytes(log, bytes);
+    std::vector<std::wstring> made;
+    for (std::string line : Lines(bytes)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t tab1 = line.find('\t'), tab2 = line.rfind('\t');
+        if (tab1 == std::string::npos || tab1 == tab2 || line.compare(0, tab1, "key") != 0) continue;
+        const std::wstring key = e2e::Utf16Of(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        const std::string descriptor = line.substr(tab2 + 1);
+        made.push_back(key);
+        // A null list reads "D:" or "D:NO_ACCESS_CONTROL"; the proof key's has entries.
+        if (key.find(e2e::kLeftoverProofKey) == std::wstring::npos)
+            EXPECT_EQ("-", descriptor) << Utf8Of(key);
+        else
+            EXPECT_NE(std::string::npos, descriptor.find("D:P(")) << Utf8Of(key) << " " << descriptor;
+    }
+    for (const std::wstring& key : wanted)
+        EXPECT_NE(made.end(), std::find(made.begin(), made.end(), L"HKEY_CURRENT_USER\\" + key))
+            << "not made through the seam: " << Utf8Of(key);
+}
+
 void InstallerE2E::ExpectSecuredAndInstalled(const std::wstring& log, const std::wstring& folder) {
     std::map<std::wstring, std::string> secured = SeamFolders(log, "secured");
     ASSERT_TRUE(secured.count(folder)) << "not secured: " << Utf8Of(folder);
@@ -1316,6 +1344,7 @@ TEST_F(InstallerE2E, MachineWideFolderGetsItsSecurityOnEveryRoad) {
         EXPECT_EQ(0u, run.exitCode);
         AwaitProgramsBelow(road.folder);
         ExpectSecuredAndInstalled(log, road.folder);
+        ExpectKeysTakeTheirPlacesSecurity(log, {kProductKey, kBrowserEntry});
         // Fault: a file made and deleted in the folder while a user could
         // still change it, before it was secured.
         const int secured = SeamLineIndex(log, "secured", road.folder);
@@ -1337,21 +1366,34 @@ TEST_F(InstallerE2E, MachineWideUninstallerCopyRunsFromAFolderOnlyAdministrators
     const std::wstring log = TempFolder() + L"tirvo_security_seam.log";
     e2e::EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
     const std::wstring folder = DefaultFolder();
-    StageEarlierInstall(folder);
-    DeleteFileW(log.c_str());
-    e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0u, run.exitCode);
-    AwaitProgramsBelow(folder);
-    ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
-    std::vector<std::wstring> logs = UninstallerCopyLogs();
-    ASSERT_EQ(1u, logs.size());
-    const std::wstring copy = CopyOfLog(logs[0]);
-    std::map<std::wstring, std::string> made = SeamFolders(log, "made");
-    const std::wstring copyFolder = copy.substr(0, copy.rfind(L'\\'));
-    ASSERT_TRUE(made.count(copyFolder)) << "not made as an install folder: " << Utf8Of(copyFolder);
-    EXPECT_EQ(MachineWideSecurityText(), made[copyFolder]);
-    ExpectPayloadIn(folder);
+    struct Run {
+        const char* fault;
+        bool standardThread;  // the thread acts as a standard user from the start
+    } runs[] = {
+        {"the copy's folder open to every user", false},
+        {"a run as the system taken for the impersonated user's, its copy's folder that user's", true},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.fault);
+        CleanMachine();
+        StageEarlierInstall(folder);
+        DeleteFileW(log.c_str());
+        std::unique_ptr<e2e::EnvironmentGuard> standard;
+        if (r.standardThread) standard.reset(new e2e::EnvironmentGuard(L"TIRVO_SECURITY_SEAM_STANDARD_THREAD", L"1"));
+        e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        AwaitProgramsBelow(folder);
+        ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover");
+        std::vector<std::wstring> logs = UninstallerCopyLogs();
+        ASSERT_EQ(1u, logs.size());
+        const std::wstring copy = CopyOfLog(logs[0]);
+        std::map<std::wstring, std::string> made = SeamFolders(log, "made");
+        const std::wstring copyFolder = copy.substr(0, copy.rfind(L'\\'));
+        ASSERT_TRUE(made.count(copyFolder)) << "not made as an install folder: " << Utf8Of(copyFolder);
+        EXPECT_EQ(MachineWideSecurityText(), made[copyFolder]);
+        ExpectPayloadIn(folder);
+    }
 }
 
 TEST_F(InstallerE2E, MachineWideFolderThatCannotBeSecuredGetsNoInstall) {
@@ -1406,12 +1448,16 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
         const wchar_t* entryKey;          // an uninstall entry naming it, or null
         const wchar_t* entryProgram;      // the entry's program in it
         std::wstring installed;           // where the install goes; empty: refused, exit code 1
+        bool standardThread = false;      // the seam installer, its thread acting as a standard user
     } roads[] = {
         {"a look-alike default folder taken as an install of ours, the user's dll left beside the browser",
          L"-silentInstall", false, DefaultFolder(),
          {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe", L"winhttp.dll",
           L"plugins\\flash.dll"},
          nullptr, nullptr, L""},
+        {"a run as the system taken for the impersonated user's, and the user's look-alike trusted",
+         L"-silentInstall", false, DefaultFolder(), {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe",
+         L"Tirvo_Desktop.exe", L"winhttp.dll"}, nullptr, nullptr, L"", true},
         {"a user's dll in an install of ours left beside the browser", L"-silentInstall", true, DefaultFolder(),
          {L"winhttp.dll"}, nullptr, nullptr, L""},
         {"a typed folder's look-alike whose documents a later removal deletes",
@@ -1456,7 +1502,11 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
         const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(road.planted);
         ASSERT_TRUE(e2e::ResetService());
 
-        e2e::RunResult run = RunInstaller(road.arguments);
+        std::unique_ptr<e2e::EnvironmentGuard> standard;
+        if (road.standardThread)
+            standard.reset(new e2e::EnvironmentGuard(L"TIRVO_SECURITY_SEAM_STANDARD_THREAD", L"1"));
+        e2e::RunResult run = RunInstaller(road.arguments, road.standardThread ? SeamInstaller() : L"");
+        standard.reset();
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(road.installed.empty() ? 1u : 0u, run.exitCode);
         AwaitProgramsBelow(road.planted);
@@ -1596,10 +1646,15 @@ TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
     HANDLE held = CreateFileW((folder + L"\\version.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    e2e::RunResult run = RunInstaller(L"-silentInstall");
+    const std::wstring log = TempFolder() + L"tirvo_security_seam.log";
+    e2e::EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
+    DeleteFileW(log.c_str());
+    e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
     CloseHandle(held);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(1u, run.exitCode);
+    // The keys made again take their place's security, not the kept one.
+    ExpectKeysTakeTheirPlacesSecurity(log, {kProductKey, kBrowserEntry});
 
     // Its uninstaller ran the setup program's removal: the put-back browser
     // is registered again by its setup program, which logs beside itself.

@@ -3,18 +3,23 @@
 // each install folder it makes or secures to the file that
 // TIRVO_SECURITY_SEAM_LOG names, one line each:
 //   made<TAB>path<TAB>descriptor    or    secured<TAB>path<TAB>descriptor
-// (the descriptor in the system's text form, "-" for none), and each folder
-// it tries to write into before it places anything (probed<TAB>path<TAB>-);
-// it refuses every
+// (the descriptor in the system's text form, "-" for none), each folder
+// it tries to write into before it places anything (probed<TAB>path<TAB>-),
+// and each registry key it makes or makes again (key<TAB>root\path<TAB>
+// descriptor: Wine keeps none given to a key either); it refuses every
 // securing, as the system refuses a change of owner, when
 // TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
-// set, it ends itself the moment every item of the browser is placed.
+// set, it ends itself the moment every item of the browser is placed. With
+// TIRVO_SECURITY_SEAM_STANDARD_THREAD set, its main thread impersonates a
+// standard user from the start, as a run as the system that acts as the
+// console user does: the process's own token, the Administrators group denied.
 #include <windows.h>
 #include <sddl.h>
 
 #include <string>
 
 #include "folder_security.h"
+#include "registry_services.h"
 #include "staged_install.h"
 #include "text_convert.h"
 
@@ -67,12 +72,44 @@ void CutWhenPlaced(const wchar_t*) {
 
 void RecordProbing(const wchar_t* path) { WriteLine(L"probed", path, nullptr); }
 
+LONG WINAPI RecordKeyMaking(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
+                            LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
+    const std::wstring named = std::wstring(root == HKEY_LOCAL_MACHINE  ? L"HKEY_LOCAL_MACHINE\\"
+                                            : root == HKEY_CURRENT_USER ? L"HKEY_CURRENT_USER\\"
+                                                                        : L"?\\") +
+                               (path ? path : L"");
+    WriteLine(L"key", named.c_str(), security ? security->lpSecurityDescriptor : nullptr);
+    return RegCreateKeyExW(root, path, reserved, keyClass, options, access, security, key, disposition);
+}
+
+// A restricted copy of the process's token: the same user, the
+// Administrators group for denying only.
+void ImpersonateAStandardUser() {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    HANDLE process = nullptr, standard = nullptr;
+    SID_AND_ATTRIBUTES denied = {nullptr, 0};
+    const bool impersonating =
+        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                 &administrators) &&
+        OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &process) && (denied.Sid = administrators) &&
+        CreateRestrictedToken(process, 0, 1, &denied, 0, nullptr, 0, nullptr, &standard) &&
+        ImpersonateLoggedOnUser(standard);
+    // A run that is not what the test asked for must not pass for one.
+    if (!impersonating) TerminateProcess(GetCurrentProcess(), 8);
+    if (standard) CloseHandle(standard);
+    if (process) CloseHandle(process);
+    if (administrators) FreeSid(administrators);
+}
+
 struct SeamSet {
     SeamSet() {
         g_installFolderMaking = RecordMaking;
         g_installFolderSecuring = RecordSecuring;
         g_stagedFolderPlaced = CutWhenPlaced;
         g_installFolderProbing = RecordProbing;
+        g_createRegistryKey = RecordKeyMaking;
+        if (GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_STANDARD_THREAD", nullptr, 0)) ImpersonateAStandardUser();
     }
 } g_seamSet;
 

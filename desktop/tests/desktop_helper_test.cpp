@@ -543,6 +543,53 @@ TEST_F(UninstallLauncherTest, MissingUninstallerStartsNothing) {
     ExpectNothingStarted();
 }
 
+// A run as the system with a standard user at the console acts as that user
+// (here the seam build's thread impersonates one from the start, and the
+// helper, taking Windows for XP, impersonates no console user over it), but
+// the run stays machine-wide: the copy's folder in the system's temporary
+// folder is made with the install folder's security, whichever token the
+// thread holds; the user could otherwise add a library beside the copy,
+// which runs as the system.
+TEST_F(UninstallLauncherTest, MachineWideCopyFolderIsTheAdministratorsWhateverTheThreadActsAs) {
+    const wchar_t kSeamHelper[] = L"TirvoSeamHelper.exe";
+    ASSERT_TRUE(CheckHeapOf(kSeamHelper));
+    const std::wstring versionKey = std::wstring(L"Software\\Wine\\AppDefaults\\") + kSeamHelper;
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, versionKey.c_str(), L"Version", L"winxp"));
+    ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"Tirvo_Desktop_security_seam.exe").c_str(),
+                          (installFolder_ + L"\\" + kSeamHelper).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(standIn_.c_str(), (installFolder_ + L"\\uninstall.exe").c_str(), FALSE));
+    const std::wstring log = root_ + L"\\security seam.log";
+    EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
+    struct Case {
+        const char* fault;
+        bool standardThread;
+    } cases[] = {
+        {"the copy's folder open to every user", false},
+        {"a run as the system taken for the impersonated user's, its copy's folder that user's", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        DeleteFileW(log.c_str());
+        std::unique_ptr<EnvironmentGuard> standard;
+        if (c.standardThread) standard.reset(new EnvironmentGuard(L"TIRVO_SECURITY_SEAM_STANDARD_THREAD", L"1"));
+        e2e::RunResult run = Run(L"\"" + installFolder_ + L"\\" + kSeamHelper + L"\" --uninstall");
+        standard.reset();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        ASSERT_NO_FATAL_FAILURE(ExpectUninstallerStarted());
+        std::string lines;
+        ASSERT_TRUE(e2e::ReadFileBytes(log, lines));
+        const std::wstring folder = TempCopy().substr(0, TempCopy().rfind(L'\\'));
+        const std::string made = "made\t" + Utf8Of(folder) + "\t" + e2e::MachineWideSecurityText() + "\r\n";
+        EXPECT_NE(std::string::npos, lines.find(made)) << lines;
+        ReleaseStandIn();
+        ResetEvent(started_);
+        ResetEvent(release_);
+        DeleteFileW(recordPath_.c_str());
+    }
+    e2e::DeleteRegTree(HKEY_CURRENT_USER, versionKey.c_str());
+}
+
 // ---- command lines that ask for nothing ----
 
 TEST_F(UninstallLauncherTest, NoJobWithoutArgumentsOrWithAnEmptyFirstOne) {

@@ -7,6 +7,7 @@
 #include <psapi.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <sddl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -682,6 +683,20 @@ std::string Utf8Of(const std::wstring& text) {
     if (size <= 0) return std::string();
     std::string out(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::string MachineWideSecurityText() {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    wchar_t* text = nullptr;
+    std::string out;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)", SDDL_REVISION_1, &descriptor, nullptr) &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr))
+        out = Utf8Of(text);
+    if (text) LocalFree(text);
+    if (descriptor) LocalFree(descriptor);
     return out;
 }
 

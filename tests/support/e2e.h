@@ -232,4 +232,10 @@ std::string ExpectedRequestToken(const std::string& fileNameUtf8, const std::str
 std::string Utf8Of(const std::wstring& text);
 std::wstring Utf16Of(const std::string& utf8);
 
+// What a security seam build (security_seam_log.h) logs for a machine-wide
+// install folder: owned by Administrators; a protected list: SYSTEM and
+// Administrators full control, Users read and run, all handed down (what
+// each entry means is checked where the descriptor is built).
+std::string MachineWideSecurityText();
+
 }  // namespace e2e

@@ -35,6 +35,7 @@ namespace {
 using e2e::kFolderName;
 using e2e::kProductKey;
 using e2e::kBrowserEntry;
+using e2e::MachineWideSecurityText;
 using e2e::kDesktopEntry;
 const wchar_t kInstallerVersionKey[] = L"Software\\Wine\\AppDefaults\\Tirvo_win.exe";
 const char kServiceKey[] = "test-public-key";  // the test service's default public key
@@ -1233,23 +1234,6 @@ std::map<std::wstring, std::string> SeamFolders(const std::wstring& log, const s
         folders[e2e::Utf16Of(line.substr(tab1 + 1, tab2 - tab1 - 1))] = line.substr(tab2 + 1);
     }
     return folders;
-}
-
-// Owned by Administrators; a protected list: SYSTEM and Administrators full
-// control, Users read and run, all handed down (what each entry means is
-// checked where the descriptor is built).
-std::string MachineWideSecurityText() {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    wchar_t* text = nullptr;
-    std::string out;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)", SDDL_REVISION_1, &descriptor, nullptr) &&
-        ConvertSecurityDescriptorToStringSecurityDescriptorW(
-            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr))
-        out = Utf8Of(text);
-    if (text) LocalFree(text);
-    if (descriptor) LocalFree(descriptor);
-    return out;
 }
 
 // The place of the seam's first line of this kind for folder among its

@@ -1,57 +1,19 @@
-// Linked into a second build of the installer for the end-to-end tests: Wine
-// keeps no file security to read back, so this build writes what it gives
-// each install folder it makes or secures to the file that
-// TIRVO_SECURITY_SEAM_LOG names, one line each:
-//   made<TAB>path<TAB>descriptor    or    secured<TAB>path<TAB>descriptor
-// (the descriptor in the system's text form, "-" for none), each folder
-// it tries to write into before it places anything (probed<TAB>path<TAB>-),
-// and each registry key it makes or makes again (key<TAB>root\path<TAB>
-// descriptor: Wine keeps none given to a key either); it refuses every
-// securing, as the system refuses a change of owner, when
+// Linked into a second build of the installer for the end-to-end tests
+// (security_seam_log.h): the "made" and "key" lines, and what it gives each
+// install folder it secures (secured<TAB>path<TAB>descriptor) and each folder
+// it tries to write into before it places anything (probed<TAB>path<TAB>-);
+// it refuses every securing, as the system refuses a change of owner, when
 // TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
-// set, it ends itself the moment every item of the browser is placed. With
-// TIRVO_SECURITY_SEAM_STANDARD_THREAD set, its main thread impersonates a
-// standard user from the start, as a run as the system that acts as the
-// console user does: the process's own token, the Administrators group denied.
+// set, it ends itself the moment every item of the browser is placed.
 #include <windows.h>
-#include <sddl.h>
-
-#include <string>
 
 #include "folder_security.h"
-#include "registry_services.h"
+#include "security_seam_log.h"
 #include "staged_install.h"
-#include "text_convert.h"
 
 namespace {
 
-void WriteLine(const wchar_t* kind, const wchar_t* path, PSECURITY_DESCRIPTOR descriptor) {
-    wchar_t log[MAX_PATH + 1] = {};
-    if (!GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_LOG", log, MAX_PATH)) return;
-    wchar_t* text = nullptr;
-    std::wstring line = std::wstring(kind) + L"\t" + path + L"\t";
-    if (descriptor &&
-        ConvertSecurityDescriptorToStringSecurityDescriptorW(
-            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr))
-        line += text;
-    else
-        line += L"-";
-    if (text) LocalFree(text);
-    line += L"\r\n";
-    char* utf8 = WideToUtf8(line.c_str());
-    HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE && utf8) {
-        DWORD written = 0;
-        WriteFile(file, utf8, DWORD(strlen(utf8)), &written, nullptr);
-    }
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    free(utf8);
-}
-
-void RecordMaking(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
-    WriteLine(L"made", path, security ? security->lpSecurityDescriptor : nullptr);
-}
+using security_seam::WriteLine;
 
 DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
     SECURITY_DESCRIPTOR given;
@@ -72,44 +34,12 @@ void CutWhenPlaced(const wchar_t*) {
 
 void RecordProbing(const wchar_t* path) { WriteLine(L"probed", path, nullptr); }
 
-LONG WINAPI RecordKeyMaking(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
-                            LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
-    const std::wstring named = std::wstring(root == HKEY_LOCAL_MACHINE  ? L"HKEY_LOCAL_MACHINE\\"
-                                            : root == HKEY_CURRENT_USER ? L"HKEY_CURRENT_USER\\"
-                                                                        : L"?\\") +
-                               (path ? path : L"");
-    WriteLine(L"key", named.c_str(), security ? security->lpSecurityDescriptor : nullptr);
-    return RegCreateKeyExW(root, path, reserved, keyClass, options, access, security, key, disposition);
-}
-
-// A restricted copy of the process's token: the same user, the
-// Administrators group for denying only.
-void ImpersonateAStandardUser() {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    HANDLE process = nullptr, standard = nullptr;
-    SID_AND_ATTRIBUTES denied = {nullptr, 0};
-    const bool impersonating =
-        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                 &administrators) &&
-        OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &process) && (denied.Sid = administrators) &&
-        CreateRestrictedToken(process, 0, 1, &denied, 0, nullptr, 0, nullptr, &standard) &&
-        ImpersonateLoggedOnUser(standard);
-    // A run that is not what the test asked for must not pass for one.
-    if (!impersonating) TerminateProcess(GetCurrentProcess(), 8);
-    if (standard) CloseHandle(standard);
-    if (process) CloseHandle(process);
-    if (administrators) FreeSid(administrators);
-}
-
 struct SeamSet {
     SeamSet() {
-        g_installFolderMaking = RecordMaking;
+        security_seam::SetSharedSeams();
         g_installFolderSecuring = RecordSecuring;
         g_stagedFolderPlaced = CutWhenPlaced;
         g_installFolderProbing = RecordProbing;
-        g_createRegistryKey = RecordKeyMaking;
-        if (GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_STANDARD_THREAD", nullptr, 0)) ImpersonateAStandardUser();
     }
 } g_seamSet;
 

@@ -8,13 +8,18 @@
 // it refuses every
 // securing, as the system refuses a change of owner, when
 // TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
-// set, it ends itself the moment every item of the browser is placed.
+// set, it ends itself the moment every item of the browser is placed; and
+// right before it makes a browser folder, it moves the folder that
+// TIRVO_SECURITY_SEAM_APPEARING names into its place, as a user who made it
+// in that moment would have.
 #include <windows.h>
 #include <sddl.h>
 
 #include <string>
 
+#include "browser_places.h"
 #include "folder_security.h"
+#include "folder_spelling.h"
 #include "staged_install.h"
 #include "text_convert.h"
 
@@ -46,6 +51,10 @@ void WriteLine(const wchar_t* kind, const wchar_t* path, PSECURITY_DESCRIPTOR de
 
 void RecordMaking(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
     WriteLine(L"made", path, security ? security->lpSecurityDescriptor : nullptr);
+    wchar_t appearing[MAX_PATH + 1] = {};
+    if (GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_APPEARING", appearing, MAX_PATH) && *appearing &&
+        LastPartIs(path, BrowserFolderName()))
+        MoveFileW(appearing, path);
 }
 
 DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl) {

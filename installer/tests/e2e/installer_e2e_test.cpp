@@ -1412,6 +1412,7 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
         // Moved in by the seam installer right before it makes the folder,
         // after every check of it.
         bool appearsAtTheMake = false;
+        bool firstFileOnly = false;  // only files[0] given to the user (always so after an earlier install)
     } roads[] = {
         {"a look-alike default folder taken as an install of ours, the user's dll left beside the browser",
          L"-silentInstall", false, DefaultFolder(),
@@ -1427,6 +1428,8 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
          nullptr, nullptr, L""},
         {"the desktop helper's entry runs a user's uninstaller", L"-silentInstall", false, helper,
          {L"uninstall.exe"}, kDesktopEntry, L"Tirvo_Desktop.exe", DefaultFolder()},
+        {"the desktop helper's uninstaller deletes a user's file in its folder", L"-silentInstall", false, helper,
+         {L"notes\\mine.txt", L"uninstall.exe"}, kDesktopEntry, L"Tirvo_Desktop.exe", DefaultFolder(), false, true},
         {"a stale browser entry runs a user's uninstaller", L"-silentInstall", false, stale,
          {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"}, kBrowserEntry,
          L"Tirvo_Desktop.exe", DefaultFolder()},
@@ -1465,8 +1468,9 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
                 ASSERT_TRUE(e2e::WriteFileBytes(road.planted + L"\\" + file, "the user's " + Utf8Of(file)));
             }
         }
-        ASSERT_TRUE(e2e::OwnAsStandardUser(road.earlierInstall ? road.planted + L"\\" + road.files[0]
-                                                               : road.planted));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(road.earlierInstall || road.firstFileOnly
+                                               ? road.planted + L"\\" + road.files[0]
+                                               : road.planted));
         if (road.entryKey) {
             ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, road.entryKey, L"UninstallString",
                                             road.planted + L"\\" + road.entryProgram + L" --uninstall"));

@@ -18,6 +18,7 @@
 #include "kept_tree.h"
 #include "installer_state.h"
 #include "kept_keys.h"
+#include "owner_trust.h"
 #include "product_identity.h"
 #include "registry_services.h"
 #include "restart_deletion.h"
@@ -239,10 +240,12 @@ bool PutBackInterruptedInstall(const wchar_t* folder) {
     if (!DesktopLinkPath(g_installer.IsAdmin, language, desktopLink)) desktopLink.clear();
     if (!StartMenuFolderPath(language, menuFolder)) menuFolder.clear();
     DebugLog(L"[Tirvo_setup]: putting back the install %s kept\n", newest.c_str());
-    // Found, not made by this run: it is held while it goes back.
+    // Found, not made by this run: it is held while it goes back, and only
+    // what no user owns any part of goes back into the install folder.
     HeldItem held;
     TreeItemKind kind = TreeItemKind::kLink;
-    if (!held.Open(newest.c_str(), kind) || kind != TreeItemKind::kFolder || !IsInterruptedKeptInstall(newest.c_str()))
+    if (!held.Open(newest.c_str(), kind) || kind != TreeItemKind::kFolder ||
+        !IsInterruptedKeptInstall(newest.c_str()) || !IsTreeOwnedByTrusted(newest.c_str()))
         return false;
     return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str(), nullptr);
 }

@@ -86,17 +86,21 @@ bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out) {
 }
 
 InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
+    // Whoever owns a folder above it can move the install aside and put a
+    // folder of their own in its place, which a later run would take as ours.
+    if (!AreFoldersAboveOwnedByTrusted(folder)) return InstallFolderState::kTaken;
     DWORD attributes = GetFileAttributesW(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return NothingThere() ? InstallFolderState::kAbsent : InstallFolderState::kTaken;
     // A link leads to a folder somewhere else, which nothing here made.
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return InstallFolderState::kTaken;
+    // An install of ours passes the owner rule whole (one walk of it).
+    if (IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
     // On a machine-wide run, a folder or anything in it that a user owns is
     // the user's, whatever it holds: the install would run what they could
     // still change, and its removal would delete what is theirs.
     if (!IsTreeOwnedByTrusted(folder)) return InstallFolderState::kTaken;
-    if (IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
     std::vector<std::wstring> items;
     if (!ListFolderItems(folder, items)) return InstallFolderState::kTaken;
     return items.empty() ? InstallFolderState::kEmpty : InstallFolderState::kTaken;

@@ -38,8 +38,8 @@ enum class InstallFolderState {
     kTaken,   // anything else: the user's folder (even one holding some of
               // our programs' names), a file or a link of that name, a
               // folder that cannot be read, or on a machine-wide run a folder
-              // owned by a user or holding anything a user owns
-              // (owner_trust.h)
+              // owned by a user or holding anything a user owns, or one below
+              // a folder a user owns (owner_trust.h)
 };
 InstallFolderState ReadInstallFolderState(const wchar_t* folder);
 

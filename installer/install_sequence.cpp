@@ -90,10 +90,9 @@ void RemoveEarlierDesktopHelper() {
         !EarlierFolderFromEntry(HKEY_CURRENT_USER, kDesktopUninstallKey, folder))
         return;
     // The entry names any folder: an uninstaller a user could have put there
-    // would run as this install's account.
-    const wchar_t* const uninstaller[] = {kUninstallProgram};
-    if (!AreOwnersTrusted(folder.c_str(), uninstaller, 1)) {
-        DebugLog(L"[Tirvo_setup]: the earlier desktop helper's uninstaller in %s is a user's: not run\n",
+    // would run as this install's account, and delete what else is theirs.
+    if (!IsTreeOwnedByTrusted(folder.c_str())) {
+        DebugLog(L"[Tirvo_setup]: the earlier desktop helper's folder %s holds a user's items: not run\n",
                  folder.c_str());
         return;
     }
@@ -204,9 +203,16 @@ void StartBrowserPrograms(const wchar_t* browser) {
 // Creates the install folder (an existing folder is no error), with the
 // security of an install for every user or for this one. True when it is
 // there; folderIsNew tells whether this call made it.
+// A folder this call did not make may have appeared since it was checked:
+// one a user made then is theirs, and securing it would not take from them
+// the rights a handle they opened as its owner keeps. It is read again.
 bool MakeInstallFolder(bool& folderIsNew) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     if (CreateInstallFolder(folder, g_installer.IsAdmin)) folderIsNew = true;
+    if (!folderIsNew && IsFolder(folder) && !MayInstallInto(folder)) {
+        DebugLog(L"[Tirvo_setup]: the install folder %s found at its making is not ours to use\n", folder);
+        return false;
+    }
     if (IsFolder(folder)) return true;
     DebugLog(L"[Tirvo_setup]: cannot create the install folder %s\n", folder);
     return false;
@@ -248,6 +254,17 @@ bool SecureInstallFolderForUs(bool folderIsNew, HeldItem& secured) {
 void DropNewFolder(HeldItem& secured, bool folderIsNew) {
     if (folderIsNew && secured.handle() != INVALID_HANDLE_VALUE) secured.Delete();
     secured.Close();
+}
+
+// Holds the folder placed by renaming the staging folder of identity placed
+// into its name. False, with nothing held, when another item stands there.
+bool HoldPlacedFolder(HeldItem& secured, const ItemIdentity& placed) {
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (secured.Open(g_installer.InstallFolder.c_str(), kind) && kind == TreeItemKind::kFolder &&
+        secured.identity() == placed)
+        return true;
+    secured.Close();
+    return false;
 }
 
 // The programs the sequence starts or registers: a payload without them would
@@ -403,11 +420,15 @@ bool RunSequenceSteps() {
 
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
+    const ItemIdentity placedFiles = staging.heldFiles.identity();
     if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, secured)) {
         earlier.PutBack(secured);
         return false;
     }
-    secured.Close();
+    // Held to the last program start. Where the staging folder took the
+    // folder's name, the rename let it go: held again, known by its identity.
+    if (secured.handle() == INVALID_HANDLE_VALUE && !HoldPlacedFolder(secured, placedFiles))
+        DebugLog(L"[Tirvo_setup]: the placed install folder %s could not be held again\n", folder);
     staging.Remove();
     earlier.Discard();
 
@@ -422,6 +443,7 @@ bool RunSequenceSteps() {
     ClearEveryLeftover(folder, true);
     if (!linked) return false;
     StartBrowserPrograms(browser.c_str());
+    secured.Close();
     return true;
 }
 

@@ -65,6 +65,7 @@ bool HoldMadeFolder(const wchar_t* path, HeldItem& hold) {
 
 bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& staging, PathBuffer& files,
                        HeldItem* holdStaging, HeldItem* holdFiles) {
+    int besideOurs = -1;  // the install's whole walk, done once and only for a leftover
     for (int number = 1; number <= kStagingFolderNames; ++number) {
         PathBuffer name, inside;
         if (!StagingFolderName(folder, number, name) || !JoinPath(name.c_str(), L"files", inside)) return false;
@@ -73,7 +74,10 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
         // next name is taken, and the install's end clears it. What someone
         // else has under that name stays, and the next name is tried.
         RemoveEmptyFolder(name.c_str());
-        if (IsOurInstallFolder(folder) && IsLeftoverOfOurs(name.c_str())) DeleteLeftover(name.c_str(), false);
+        if (IsLeftoverOfOurs(name.c_str())) {
+            if (besideOurs < 0) besideOurs = IsOurInstallFolder(folder) ? 1 : 0;
+            if (besideOurs) DeleteLeftover(name.c_str(), false);
+        }
         if (!MakeLeftoverFolder(name.c_str(), everyUser, holdStaging)) continue;
         if (CreateInstallFolder(inside.c_str(), everyUser) &&
             (!holdFiles || HoldMadeFolder(inside.c_str(), *holdFiles)))

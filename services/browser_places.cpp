@@ -83,9 +83,11 @@ bool IsOurInstallFolder(const wchar_t* folder) {
         if (!JoinPath(given.c_str(), program, path) || !IsPlainFile(path.c_str())) return false;
     }
     // Anyone may make a folder of this name and these files where a
-    // machine-wide install goes: the whole set is ours only where no user
-    // could have put it there.
-    return AreOwnersTrusted(given.c_str(), kInstallPrograms, sizeof kInstallPrograms / sizeof *kInstallPrograms);
+    // machine-wide install goes, or put a file of theirs anywhere in an
+    // install not secured: it is ours only where no user owns anything in it.
+    // What acts on an install (its removal, the setup program it runs, a new
+    // install's placing) would otherwise run or delete what is theirs.
+    return IsTreeOwnedByTrusted(given.c_str());
 }
 
 int DesktopFolderId(bool forAllUsers) {

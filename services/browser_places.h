@@ -40,9 +40,10 @@ bool BrowserFolderIn(const wchar_t* chosen, PathBuffer& out);
 // True only for a folder an install of ours made: an existing folder (not a
 // link), not a drive's root, whose last part is the browser's folder name and
 // which holds every one of kInstallPrograms as a plain file (not a folder,
-// not a link), and, on a machine-wide run, whose owner and whose programs'
-// owners are trusted (owner_trust.h). A folder with only some of them is the user's, whatever else
-// it holds: nothing in it is ours to replace or remove. The folder is the one
+// not a link), and, on a machine-wide run, of which everything, the folder
+// included, has a trusted owner (IsTreeOwnedByTrusted in owner_trust.h: the
+// whole tree is walked on each call). A folder with only some of them is the
+// user's, whatever else it holds: nothing in it is ours to replace or remove. The folder is the one
 // the system opens for the text (NormaliseFolder): callers act on it in that
 // spelling. A relative or drive-relative text names none. Only in such a
 // folder is anything ended, deleted or unmarked.

@@ -4,11 +4,13 @@
 #include <lm.h>
 #include <sddl.h>
 
+#include <memory>
 #include <vector>
 
 #include "debug_log.h"
 #include "file_services.h"
 #include "fixed_string.h"
+#include "folder_spelling.h"
 #include "process_services.h"
 #include "system_library.h"
 #include "tree_walk.h"
@@ -177,6 +179,48 @@ bool AreOwnersTrusted(const wchar_t* folder, const wchar_t* const* names, size_t
         }
     }
     return true;
+}
+
+bool AreFoldersAboveOwnedByTrusted(const wchar_t* path) {
+    if (!IsMachineWideRun()) return true;
+    PathBuffer spelled;
+    if (!NormaliseFolder(path, spelled)) return false;
+    // The root: "X:\" or "\\server\share"; the parts below it are walked.
+    const wchar_t* text = spelled.c_str();
+    size_t rootLength = 0;
+    if (text[0] == L'\\' && text[1] == L'\\') {
+        const wchar_t* server = wcschr(text + 2, L'\\');
+        const wchar_t* share = server ? wcschr(server + 1, L'\\') : nullptr;
+        if (!share) return false;  // a share itself has no folder above it to judge
+        rootLength = size_t(share - text);
+    } else {
+        rootLength = 3;
+    }
+    const wchar_t* last = wcsrchr(text, L'\\');
+    if (!last) return false;
+    PathBuffer root;
+    if (!root.assign(text, rootLength)) return false;
+    std::vector<std::unique_ptr<HeldItem>> chain;
+    chain.emplace_back(new HeldItem);
+    TreeItemKind kind = TreeItemKind::kLink;
+    const wchar_t* shown = root.c_str();
+    bool trusted = chain.back()->Open(root.c_str(), kind) && kind == TreeItemKind::kFolder &&
+                   IsOwnerTrusted(chain.back()->handle());
+    // Each part up to the last separator, opened inside the one held above it.
+    for (const wchar_t* part = text + rootLength; trusted && part < last;) {
+        while (*part == L'\\') ++part;
+        const wchar_t* end = wcschr(part, L'\\');
+        PathBuffer name;
+        if (!end || end > last || !name.assign(part, size_t(end - part))) return false;
+        std::unique_ptr<HeldItem> next(new HeldItem);
+        trusted = next->OpenItem(*chain.back(), name.c_str(), kind) && kind == TreeItemKind::kFolder &&
+                  IsOwnerTrusted(next->handle());
+        shown = next->path();
+        chain.push_back(std::move(next));
+        part = end;
+    }
+    if (!trusted) LogForeign(shown);
+    return trusted;
 }
 
 bool IsTreeOwnedByTrusted(const wchar_t* root) {

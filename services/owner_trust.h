@@ -41,3 +41,12 @@ bool AreOwnersTrusted(const wchar_t* folder, const wchar_t* const* names, size_t
 // listed; the diagnostics name the first item not trusted. Always true on a
 // per-user run.
 bool IsTreeOwnedByTrusted(const wchar_t* root);
+
+// Every folder above path, from its drive's root (or its share) down to its
+// parent, is a real folder (no link) with a trusted owner, each read through
+// its hold while the ones above it are held: whoever owns a folder above an
+// install can rename the install aside and put their own in its place. Their
+// access lists are not judged. False when path names no full path or a folder
+// above it cannot be opened; the diagnostics name it. Always true on a
+// per-user run.
+bool AreFoldersAboveOwnedByTrusted(const wchar_t* path);

@@ -52,10 +52,10 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // The updater an update held aside has ended by now (no other updater
     // runs): its holding folder, and the earlier install an update kept aside
     // beside the install folder, can go; only where this updater runs from an
-    // install of ours (in the one spelling, as every other road gives it).
+    // install of ours (in the one spelling, as every other road gives it),
+    // which ClearInstallLeftovers checks: the check walks the whole install.
     PathBuffer own, spelled, ownFolder;
-    if (GetOwnModulePath(own) && NormaliseFolder(own.c_str(), spelled) && FolderOfPath(spelled.c_str(), ownFolder) &&
-        IsOurInstallFolder(ownFolder.c_str()))
+    if (GetOwnModulePath(own) && NormaliseFolder(own.c_str(), spelled) && FolderOfPath(spelled.c_str(), ownFolder))
         ClearInstallLeftovers(ownFolder.c_str(), true);
     // And the installer an earlier update could not delete as it ended.
     RemoveLeftoverInstaller();

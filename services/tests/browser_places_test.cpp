@@ -72,6 +72,12 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
     const std::wstring usersSet = scratch / L"users set\\Tirvo浏览器";
     MakeInstallIn(usersSet);
     ASSERT_TRUE(e2e::OwnAsStandardUser(usersSet));
+    // A removal would delete it, and the setup program beside it would run.
+    const std::wstring usersDeep = scratch / L"users deep\\Tirvo浏览器";
+    MakeInstallIn(usersDeep);
+    ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (usersDeep + L"\\locales\\x\\y").c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteFileBytes(usersDeep + L"\\locales\\x\\y\\evil.dll", "MZ"));
+    ASSERT_TRUE(e2e::OwnAsStandardUser(usersDeep + L"\\locales\\x\\y\\evil.dll"));
     std::wstring slashes = ours;
     std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
     wchar_t shortName[MAX_PATH] = {};
@@ -98,6 +104,7 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
         {"a program's name as a folder", asFolder, false},
         {"one program a standard user's", usersProgram, false},
         {"the folder and the programs a standard user's", usersSet, false},
+        {"a standard user's file deep inside", usersDeep, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.ours, IsOurInstallFolder(c.folder.c_str())) << c.what;
     for (const std::wstring& folder : partial) EXPECT_FALSE(IsOurInstallFolder(folder.c_str())) << e2e::Utf8Of(folder);

@@ -35,30 +35,44 @@ TEST(HoldingFolder, OnlyTheFormTheUpdateGivesIsOne) {
 }
 
 // A user's folders that a listing by "old*.tmp" also finds stay; the real
-// holding folder goes; outside an install of ours nothing goes.
+// holding folder goes; outside an install of ours nothing goes. On a
+// machine-wide run, a holding folder a standard user made in an install is
+// theirs: neither deleted nor marked for the next restart.
 TEST(HoldingFolder, OnlyTheProductsOwnGoInsideAnInstall) {
     ScratchFolder scratch(L"holding");
     const wchar_t* users[] = {L"old photos.tmp", L"oldies.tmpx", L"old_backup.TMP"};
-    for (bool install : {false, true}) {
-        SCOPED_TRACE(install ? "inside an install" : "in a user's folder");
-        std::wstring folder = scratch / (install ? L"Tirvo浏览器" : L"Downloads");
+    struct Case { const char* what; const wchar_t* name; bool install, usersHolding, goes; } cases[] = {
+        {"in a user's folder", L"Downloads", false, false, false},
+        {"inside an install", L"Tirvo浏览器", true, false, true},
+        {"a standard user's holding folder inside an install", L"Tirvo浏览器", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring folder = scratch / c.name;
+        e2e::RemoveTree(folder);
         CreateDirectoryW(folder.c_str(), nullptr);
         ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\updater.exe", "x"));
         for (const wchar_t* name : users) {
             CreateDirectoryW((folder + L"\\" + name).c_str(), nullptr);
             ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\" + name + L"\\a.txt", "keep"));
         }
-        ASSERT_TRUE(CreateDirectoryW((folder + L"\\old3F.tmp").c_str(), nullptr));
-        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\old3F.tmp\\updater.exe", "held aside"));
-        if (install) {
+        const std::wstring holding = folder + L"\\old3F.tmp";
+        ASSERT_TRUE(CreateDirectoryW(holding.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(holding + L"\\updater.exe", "held aside"));
+        if (c.install) {
             ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
         }
+        if (c.usersHolding) {
+            ASSERT_TRUE(e2e::OwnAsStandardUser(holding));
+        }
 
-        RemoveHoldingFolders(folder.c_str(), false);
+        RemoveHoldingFolders(folder.c_str(), true);
 
         for (const wchar_t* name : users) EXPECT_TRUE(Exists(folder + L"\\" + name + L"\\a.txt")) << e2e::Utf8Of(name);
-        EXPECT_EQ(!install, Exists(folder + L"\\old3F.tmp"));
+        EXPECT_EQ(!c.goes, Exists(holding));
         EXPECT_TRUE(Exists(folder + L"\\updater.exe"));
+        for (const std::wstring& marked : e2e::RestartDeletions())
+            EXPECT_NE(0u, marked.find(folder)) << "marked: " << e2e::Utf8Of(marked);
     }
 }
 

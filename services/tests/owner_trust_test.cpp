@@ -137,4 +137,44 @@ TEST(OwnerTrust, ATreeIsTrustedOnlyWhenNothingInItIsAUsers) {
     EXPECT_FALSE(IsTreeOwnedByTrusted((scratch / L"missing").c_str()));
 }
 
+// The folders above an install, each by its own owner, never through a link;
+// the install folder itself is the tree rule's.
+TEST(OwnerTrust, FoldersAboveAreTrustedOnlyWhenNoneIsAUsersOrALink) {
+    ScratchFolder scratch(L"owner_above");
+    ScratchFolder outside(L"owner_above_outside");
+    const std::wstring top = scratch / L"top", install = top + L"\\mid\\Tirvo浏览器";
+    struct Case {
+        const char* what;
+        std::wstring given;  // given to a standard user; empty: none
+        bool link;           // mid a link to a folder of this run's
+        bool machineWide, trusted;
+    } cases[] = {
+        {"all of this run's account", L"", false, true, true},
+        // Fault: the user renames the install aside and puts their own there.
+        {"the parent a user's", top + L"\\mid", false, true, false},
+        {"a folder further up a user's", top, false, true, false},
+        {"the install folder itself a user's: the tree rule's to judge", install, false, true, true},
+        {"the parent a link", L"", true, true, false},
+        {"a user's parent on a per-user run", top + L"\\mid", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.link) {
+            ASSERT_TRUE(CreateDirectoryW(top.c_str(), nullptr));
+            ASSERT_TRUE(MakeFolderLink(top + L"\\mid", outside.path()));
+        } else {
+            ASSERT_TRUE(SHCreateDirectoryExW(nullptr, install.c_str(), nullptr) == ERROR_SUCCESS);
+        }
+        if (!c.given.empty()) {
+            ASSERT_TRUE(e2e::OwnAsStandardUser(c.given));
+        }
+        MachineWide run(c.machineWide);
+        EXPECT_EQ(c.trusted, AreFoldersAboveOwnedByTrusted(install.c_str()));
+        if (c.link) RemoveHostLink(top + L"\\mid");
+        e2e::RemoveTree(top);
+    }
+    MachineWide run(true);
+    EXPECT_FALSE(AreFoldersAboveOwnedByTrusted(L"relative\\Tirvo浏览器"));
+}
+
 }  // namespace

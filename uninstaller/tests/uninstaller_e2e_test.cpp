@@ -308,7 +308,8 @@ TEST_F(UninstallerE2E, SilentSwitchesRemoveALaidOutInstall) {
 // without our programs or with only the user's own uninstall.exe among their
 // documents, a path that steps out of the marked folder, a relative path or
 // none at all removes nothing, so the install that the entry names stays
-// whole and can still be removed from it.
+// whole and can still be removed from it. The chosen removal of such a folder
+// ends unfinished, which its window shows.
 TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
     std::wstring base = Extra(e2e::TempFolder() + L"\\tirvo_not_ours");
     e2e::RemoveTree(base);
@@ -320,10 +321,14 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
     std::wstring stepOut = outer + L"\\" + kFolderName + L"\\..";
     std::wstring usersOwn = base + L"\\users\\" + kFolderName;
     std::wstring ownedLookAlike = base + L"\\owned\\" + kFolderName;
+    std::wstring deep = base + L"\\deep\\" + kFolderName;
+    const std::wstring deepFile = deep + L"\\locales\\x\\y\\evil.dll";
     struct Case { const char* name; std::wstring given; std::wstring kept; } cases[] = {
         // An administrator's removal of what a standard user laid out in
         // every detail of an install of ours deletes the user's files.
         {"a whole install's look-alike a standard user owns", ownedLookAlike, ownedLookAlike},
+        // Its setup program would run, and the removal delete the user's file.
+        {"an install of ours with a standard user's file deep inside", deep, deep},
         {"no marker", unmarked, unmarked},
         {"no programs", empty, empty},
         {"the user's own uninstall.exe beside a document", usersOwn, usersOwn},
@@ -348,11 +353,29 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         ASSERT_TRUE(e2e::WriteFileBytes(usersOwn + L"\\uninstall.exe", "MZ the user's own"));
         ASSERT_TRUE(e2e::WriteFileBytes(usersOwn + L"\\thesis.docx", "my thesis"));
         const std::map<std::wstring, std::string> usersBefore = e2e::TreeSnapshot(usersOwn);
+        // Laid out last: the entry names it.
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(deep, chinese));
+        ASSERT_TRUE(MakeFolders(deep + L"\\locales\\x\\y"));
+        ASSERT_TRUE(e2e::WriteFileBytes(deepFile, "MZ the user's"));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(deepFile));
+        const std::map<std::wstring, std::string> deepBefore = e2e::TreeSnapshot(deep);
 
         e2e::RunResult run =
             RunUninstaller(c.given.empty() ? L"-silent" : L"-uninstallDIR=\"" + c.given + L"\" -silent");
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(0u, run.exitCode);
+        // The chosen road, for a full path (a relative one would be this
+        // test's current folder's).
+        if (c.given.find(L':') != std::wstring::npos) {
+            g_uninstaller = UninstallerState();
+            g_uninstaller.IsAdmin = true;
+            g_uninstaller.InstallFolder.assign(c.given.c_str());
+            SetProgramLanguage(&chinese);
+            g_uninstaller.UninstallMode = kModeUninstall;
+            e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
+            EXPECT_EQ(RemovalEnd::kNotOurInstall, RunRemovalSequence(nullptr));
+            g_uninstaller = UninstallerState();
+        }
         EXPECT_TRUE(e2e::FolderExists(c.kept));
         EXPECT_TRUE(e2e::FileExists(unmarked + L"\\Tirvo_Browser.exe"));
         EXPECT_TRUE(e2e::FileExists(outer + L"\\precious.txt"));
@@ -360,6 +383,7 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         EXPECT_TRUE(e2e::FileExists(empty + L"\\notes.txt"));
         EXPECT_TRUE(usersBefore == e2e::TreeSnapshot(usersOwn)) << "the user's folder changed";
         EXPECT_TRUE(ownedBefore == e2e::TreeSnapshot(ownedLookAlike)) << "the standard user's folder changed";
+        EXPECT_TRUE(deepBefore == e2e::TreeSnapshot(deep)) << "the install with the user's file changed";
         EXPECT_FALSE(e2e::FileExists(setupLog_));  // no setup program of a foreign folder runs
         ExpectInstallKept(unmarked, chinese);
         e2e::RemoveTree(base);

@@ -1420,8 +1420,11 @@ TEST_F(InstallerE2E, MachineWideFolderThatCannotBeSecuredGetsNoInstall) {
 TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
     SetWindowsVersion(L"win7");
     const std::wstring apps = L"C:\\apps_owned", helper = L"C:\\old_helper_owned\\Tirvo\\desktop",
-                       stale = L"C:\\stale_owned\\" + std::wstring(kFolderName);
+                       stale = L"C:\\stale_owned\\" + std::wstring(kFolderName), other = L"C:\\other_owned",
+                       usersParent = L"C:\\ProgramData\\userdir_owned", aside = L"C:\\appearing_owned";
     const std::wstring typed = apps + L"\\" + kFolderName;
+    const std::wstring log = TempFolder() + L"tirvo_security_seam.log";
+    e2e::EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
     const std::wstring uninstaller = PayloadPath(L"stand_ins\\uninstall.exe");
     struct Road {
         const char* fault;
@@ -1432,7 +1435,11 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
         const wchar_t* entryKey;          // an uninstall entry naming it, or null
         const wchar_t* entryProgram;      // the entry's program in it
         std::wstring installed;           // where the install goes; empty: refused, exit code 1
-        bool standardThread = false;      // the seam installer, its thread acting as a standard user
+        // Moved in by the seam installer right before it makes the folder,
+        // after every check of it.
+        bool appearsAtTheMake = false;
+        bool firstFileOnly = false;  // only files[0] given to the user (always so after an earlier install)
+        bool standardThread = false;  // the seam installer, its thread acting as a standard user
     } roads[] = {
         {"a look-alike default folder taken as an install of ours, the user's dll left beside the browser",
          L"-silentInstall", false, DefaultFolder(),
@@ -1441,7 +1448,7 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
          nullptr, nullptr, L""},
         {"a run as the system taken for the impersonated user's, and the user's look-alike trusted",
          L"-silentInstall", false, DefaultFolder(), {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe",
-         L"Tirvo_Desktop.exe", L"winhttp.dll"}, nullptr, nullptr, L"", true},
+         L"Tirvo_Desktop.exe", L"winhttp.dll"}, nullptr, nullptr, L"", false, false, true},
         {"a user's dll in an install of ours left beside the browser", L"-silentInstall", true, DefaultFolder(),
          {L"winhttp.dll"}, nullptr, nullptr, L""},
         {"a typed folder's look-alike whose documents a later removal deletes",
@@ -1451,11 +1458,25 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
          nullptr, nullptr, L""},
         {"the desktop helper's entry runs a user's uninstaller", L"-silentInstall", false, helper,
          {L"uninstall.exe"}, kDesktopEntry, L"Tirvo_Desktop.exe", DefaultFolder()},
+        {"the desktop helper's uninstaller deletes a user's file in its folder", L"-silentInstall", false, helper,
+         {L"notes\\mine.txt", L"uninstall.exe"}, kDesktopEntry, L"Tirvo_Desktop.exe", DefaultFolder(), false, true},
         {"a stale browser entry runs a user's uninstaller", L"-silentInstall", false, stale,
          {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"}, kBrowserEntry,
          L"Tirvo_Desktop.exe", DefaultFolder()},
+        {"the earlier install's uninstaller deletes a user's file deep inside it",
+         L"-silentInstall -netInstallDIR=\"" + other + L"\"", true, DefaultFolder(), {L"locales\\x\\y\\evil.dll"},
+         kBrowserEntry, L"Tirvo_Desktop.exe", other + L"\\" + kFolderName},
+        // The user renames the install aside and puts their own programs in
+        // its place, which an administrator's removal then runs.
+        {"a typed folder whose parent a standard user owns",
+         L"-silentInstall -netInstallDIR=\"" + usersParent + L"\"", false, usersParent, {}, nullptr, nullptr, L""},
+        // The user's handle, opened as owner, keeps its rights after the
+        // securing.
+        {"a user's folder that appears between the check and the make, secured and used", L"-silentInstall", false,
+         DefaultFolder(), {L"notes.txt"}, nullptr, nullptr, L"", true},
     };
-    const std::vector<std::wstring> roots = {apps, L"C:\\old_helper_owned", L"C:\\stale_owned"};
+    const std::vector<std::wstring> roots = {apps, L"C:\\old_helper_owned", L"C:\\stale_owned", other, usersParent,
+                                             aside};
     extraFolders_.insert(extraFolders_.end(), roots.begin(), roots.end());
     for (const Road& road : roads) {
         SCOPED_TRACE(road.fault);
@@ -1477,19 +1498,26 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
                 ASSERT_TRUE(e2e::WriteFileBytes(road.planted + L"\\" + file, "the user's " + Utf8Of(file)));
             }
         }
-        ASSERT_TRUE(e2e::OwnAsStandardUser(road.earlierInstall ? road.planted + L"\\" + road.files[0]
-                                                               : road.planted));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(road.earlierInstall || road.firstFileOnly
+                                               ? road.planted + L"\\" + road.files[0]
+                                               : road.planted));
         if (road.entryKey) {
             ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, road.entryKey, L"UninstallString",
                                             road.planted + L"\\" + road.entryProgram + L" --uninstall"));
         }
         const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(road.planted);
+        if (road.installed.size() > other.size() && road.installed.compare(0, other.size(), other) == 0)
+            MakeFolder(other);
+        if (road.appearsAtTheMake) ASSERT_TRUE(MoveFileW(road.planted.c_str(), aside.c_str()));
+        e2e::EnvironmentGuard appearing(L"TIRVO_SECURITY_SEAM_APPEARING", road.appearsAtTheMake ? aside : L"");
+        DeleteFileW(log.c_str());
         ASSERT_TRUE(e2e::ResetService());
 
         std::unique_ptr<e2e::EnvironmentGuard> standard;
         if (road.standardThread)
             standard.reset(new e2e::EnvironmentGuard(L"TIRVO_SECURITY_SEAM_STANDARD_THREAD", L"1"));
-        e2e::RunResult run = RunInstaller(road.arguments, road.standardThread ? SeamInstaller() : L"");
+        const bool seam = road.standardThread || road.appearsAtTheMake;
+        e2e::RunResult run = RunInstaller(road.arguments, seam ? SeamInstaller() : L"");
         standard.reset();
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(road.installed.empty() ? 1u : 0u, run.exitCode);
@@ -1497,6 +1525,7 @@ TEST_F(InstallerE2E, MachineWideRunRefusesWhatAStandardUserOwns) {
         EXPECT_TRUE(before == e2e::TreeSnapshot(road.planted)) << "the user's folder changed";
         EXPECT_FALSE(UninstallerCopyRan()) << "a user's uninstaller ran";
         EXPECT_FALSE(e2e::FolderExists(road.planted + L".staging"));
+        EXPECT_EQ(-1, SeamLineIndex(log, "secured", road.planted)) << "the user's folder was secured";
         if (road.installed.empty()) {
             EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
             EXPECT_EQ(road.entryKey != nullptr, e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));

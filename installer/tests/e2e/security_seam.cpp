@@ -4,16 +4,33 @@
 // it tries to write into before it places anything (probed<TAB>path<TAB>-);
 // it refuses every securing, as the system refuses a change of owner, when
 // TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
-// set, it ends itself the moment every item of the browser is placed.
+// set, it ends itself the moment every item of the browser is placed; and
+// right before it makes a browser folder, it moves the folder that
+// TIRVO_SECURITY_SEAM_APPEARING names into its place, as a user who made it
+// in that moment would have.
 #include <windows.h>
 
+#include "browser_places.h"
 #include "folder_security.h"
+#include "folder_spelling.h"
 #include "security_seam_log.h"
 #include "staged_install.h"
 
 namespace {
 
 using security_seam::WriteLine;
+
+// The shared seam's record of each folder made ("made"), which this build
+// keeps.
+void (*g_recordMaking)(const wchar_t* path, const SECURITY_ATTRIBUTES* security) = nullptr;
+
+void RecordMaking(const wchar_t* path, const SECURITY_ATTRIBUTES* security) {
+    if (g_recordMaking) g_recordMaking(path, security);
+    wchar_t appearing[MAX_PATH + 1] = {};
+    if (GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_APPEARING", appearing, MAX_PATH) && *appearing &&
+        LastPartIs(path, BrowserFolderName()))
+        MoveFileW(appearing, path);
+}
 
 DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
     SECURITY_DESCRIPTOR given;
@@ -37,6 +54,8 @@ void RecordProbing(const wchar_t* path) { WriteLine(L"probed", path, nullptr); }
 struct SeamSet {
     SeamSet() {
         security_seam::SetSharedSeams();
+        g_recordMaking = g_installFolderMaking;
+        g_installFolderMaking = RecordMaking;
         g_installFolderSecuring = RecordSecuring;
         g_stagedFolderPlaced = CutWhenPlaced;
         g_installFolderProbing = RecordProbing;

@@ -8,13 +8,16 @@
 // it refuses every
 // securing, as the system refuses a change of owner, when
 // TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
-// set, it ends itself the moment every item of the browser is placed.
+// set, it ends itself the moment every item of the browser is placed; with
+// TIRVO_SECURITY_SEAM_REFUSE_COPY set, every copy of an uninstaller into the
+// temporary folder is refused, as a full disk or a scanner refuses it.
 #include <windows.h>
 #include <sddl.h>
 
 #include <string>
 
 #include "folder_security.h"
+#include "own_temp_files.h"
 #include "staged_install.h"
 #include "text_convert.h"
 
@@ -67,12 +70,20 @@ void CutWhenPlaced(const wchar_t*) {
 
 void RecordProbing(const wchar_t* path) { WriteLine(L"probed", path, nullptr); }
 
+bool CopyUnlessRefused(const wchar_t* source, const wchar_t* copy) {
+    if (!GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE_COPY", nullptr, 0))
+        return CopyFileW(source, copy, TRUE) != FALSE;
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+}
+
 struct SeamSet {
     SeamSet() {
         g_installFolderMaking = RecordMaking;
         g_installFolderSecuring = RecordSecuring;
         g_stagedFolderPlaced = CutWhenPlaced;
         g_installFolderProbing = RecordProbing;
+        g_ownTempCopying = CopyUnlessRefused;
     }
 } g_seamSet;
 

@@ -223,10 +223,10 @@ bool PinToTaskbar(const wchar_t* browser) {
     return true;
 }
 
-// Starts the setup program's registration and the browser. The start that
-// makes it the default is as best-effort as the registration it asks for
-// (the browser itself not starting already fails). False when one of the
-// others did not start.
+// Starts the setup program's registration and the browser. False when one of
+// them did not start. The start that asks the browser to become the default
+// stays best-effort: Windows may refuse that change whatever the browser
+// does, and a browser that cannot start at all fails through its own start.
 bool StartBrowserPrograms(const wchar_t* browser) {
     const bool registered = StartBrowserSetup(g_installer.InstallFolder.c_str());
 

@@ -1579,42 +1579,55 @@ TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
 }
 
 // An earlier uninstaller that cannot be copied to run (the seam installer
-// refuses every copy, as a full disk would) never runs: nothing is placed
-// over its install, which stays as it was, the earlier desktop helper too,
-// and the run says it did not install.
-TEST_F(InstallerE2E, FailedCopyOfAnEarlierUninstallerLeavesTheEarlierInstallAsItWas) {
+// refuses every copy, as a full disk would) or does not start never runs:
+// nothing is placed over its install, which stays as it was, the earlier
+// desktop helper too, and the run says it did not install.
+TEST_F(InstallerE2E, FailedCopyOrStartOfAnEarlierUninstallerLeavesTheEarlierInstallAsItWas) {
+    struct Case { const char* fault; bool refuseCopy; } cases[] = {
+        {"an uninstaller not copied was skipped and the browser placed over its install", true},
+        {"an uninstaller that did not start was skipped and the browser placed over its install", false},
+    };
     SetWindowsVersion(L"win7");
-    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));  // the earlier install, with the real uninstaller
     const std::wstring folder = DefaultFolder();
-    AwaitProgramsBelow(folder);
-    for (const wchar_t* log : {L"\\setup.exe.log", L"\\Tirvo_Browser.exe.log"}) RemoveTree(folder + log);
-    std::wstring helperFolder;
-    ASSERT_NO_FATAL_FAILURE(StageEarlierDesktopHelper(helperFolder));
-    const InstallImage before = ImageOf(folder);
-    ASSERT_FALSE(before.entry.empty());
-    ASSERT_TRUE(e2e::ResetService());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CleanMachine();
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));  // the earlier install, with the real uninstaller
+        AwaitProgramsBelow(folder);
+        for (const wchar_t* log : {L"\\setup.exe.log", L"\\Tirvo_Browser.exe.log"}) RemoveTree(folder + log);
+        std::wstring helperFolder;
+        ASSERT_NO_FATAL_FAILURE(StageEarlierDesktopHelper(helperFolder));
+        // The desktop helper's runs first: one that is no program stops both.
+        if (!c.refuseCopy) {
+            ASSERT_TRUE(e2e::WriteFileBytes(helperFolder + L"\\uninstall.exe", "not a program"));
+        }
+        const InstallImage before = ImageOf(folder);
+        ASSERT_FALSE(before.entry.empty());
+        ASSERT_TRUE(e2e::ResetService());
 
-    e2e::EnvironmentGuard refused(L"TIRVO_SECURITY_SEAM_REFUSE_COPY", L"1");
-    e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(1u, run.exitCode);
+        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE_COPY", c.refuseCopy ? L"1" : nullptr);
+        e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
+        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE_COPY", nullptr);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);
 
-    EXPECT_FALSE(UninstallerCopyRan()) << "an uninstaller ran";
-    const InstallImage after = ImageOf(folder);
-    EXPECT_TRUE(before.files == after.files) << TreeDifference(before.files, after.files);
-    EXPECT_TRUE(before.entry == after.entry);
-    EXPECT_TRUE(before.productKey == after.productKey);
-    EXPECT_TRUE(before.menu == after.menu);
-    EXPECT_TRUE(before.desktopLink == after.desktopLink);
-    std::wstring entry;
-    EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString", entry));
-    EXPECT_TRUE(e2e::FileExists(helperFolder + L"\\uninstall.exe"));
-    // Nothing of the new browser, nor of what was kept aside, is left.
-    EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
-    EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
-    EXPECT_TRUE(e2e::RestartDeletions().empty());
-    EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
-    ExpectNoProgramsTempFiles();
+        EXPECT_FALSE(UninstallerCopyRan()) << "an uninstaller ran";
+        const InstallImage after = ImageOf(folder);
+        EXPECT_TRUE(before.files == after.files) << TreeDifference(before.files, after.files);
+        EXPECT_TRUE(before.entry == after.entry);
+        EXPECT_TRUE(before.productKey == after.productKey);
+        EXPECT_TRUE(before.menu == after.menu);
+        EXPECT_TRUE(before.desktopLink == after.desktopLink);
+        std::wstring entry;
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString", entry));
+        EXPECT_TRUE(e2e::FileExists(helperFolder + L"\\uninstall.exe"));
+        // Nothing of the new browser, nor of what was kept aside, is left.
+        EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+        EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+        EXPECT_TRUE(e2e::RestartDeletions().empty());
+        EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+        ExpectNoProgramsTempFiles();
+    }
 }
 
 TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {

@@ -25,18 +25,20 @@ Job ChooseJob(const CommandLineSwitches& switches) {
     return Job::kNone;
 }
 
-void RunJob(Job job, const char* pid) {
+// False when the removal asked for did not start: the entry's caller learns
+// it from the exit code. The posts' outcomes are the service's business.
+bool RunJob(Job job, const char* pid) {
     switch (job) {
         case Job::kUninstall: {
             PathBuffer installFolder;
-            if (GetInstallFolder(installFolder)) LaunchUninstaller(installFolder.c_str());
-            break;
+            return GetInstallFolder(installFolder) && LaunchUninstaller(installFolder.c_str());
         }
         case Job::kOpened: PostOpenCloseStatistics(true, pid); break;
         case Job::kClosed: PostOpenCloseStatistics(false, pid); break;
         case Job::kCrashReport: PostCrashReport(pid); break;
         case Job::kNone: break;
     }
+    return true;
 }
 
 }  // namespace
@@ -49,6 +51,7 @@ int DesktopHelperMain(const wchar_t* commandLine, const wchar_t* switchText, Com
     // The switches are read from the wide text: the browser passes process
     // ids and paths that need not survive the ANSI code page.
     CommandLineSwitches switches(switchText);
+    int exitCode = 0;
     Job job = argc > 1 && argv[1][0] != L'\0' ? ChooseJob(switches) : Job::kNone;
     if (job != Job::kNone) {
         // Decided before the impersonation: the jobs act as the console user,
@@ -58,9 +61,9 @@ int DesktopHelperMain(const wchar_t* commandLine, const wchar_t* switchText, Com
         // provider: worth it only when a job will act as the console user.
         if (GetWindowsVersionCode() >= kWinServer2003) ImpersonateConsoleUser();
         char* pid = WideToUtf8(argc > 2 ? argv[2] : L"");
-        if (pid) RunJob(job, pid);
+        if (pid && !RunJob(job, pid)) exitCode = 1;
         std::free(pid);
     }
     LocalFree(argv);
-    return 0;
+    return exitCode;
 }

@@ -34,7 +34,7 @@ bool LaunchUninstaller(const wchar_t* installFolder) {
     if (!BuildUninstallerArguments(installFolder, arguments) ||
         !StartProcess(target.c_str(), arguments.c_str(), false)) {
         DebugLog(L"[Tirvo_desktop]: CreateProcess failed\n");
-        RemoveOwnTempFolder();
+        RemoveOwnTempFolder(target.c_str());
         return false;
     }
     return true;

@@ -40,22 +40,44 @@ namespace {
 // to end; it does nothing without their locks.
 const DWORD kInstallLockWaitMs = 60000;
 
-// The earlier uninstaller of folder, copied into this process's own copy
-// folder in the temporary folder (a running uninstaller cannot remove its own
-// folder).
-bool CopyEarlierUninstaller(const wchar_t* folder, PathBuffer& copy) {
-    PathBuffer source;
-    return JoinPath(folder, kUninstallProgram, source) &&
-           CopyToOwnTempFolder(source.c_str(), g_installer.IsAdmin, copy);
-}
+// An earlier uninstaller, copied into a copy folder of this process's own in
+// the temporary folder (a running uninstaller cannot remove its own folder).
+// The copy and its folder go once it has run, or unrun with this.
+class EarlierUninstallerCopy {
+public:
+    EarlierUninstallerCopy() = default;
+    EarlierUninstallerCopy(const EarlierUninstallerCopy&) = delete;
+    EarlierUninstallerCopy& operator=(const EarlierUninstallerCopy&) = delete;
+    ~EarlierUninstallerCopy() { Remove(); }
 
-// Runs the copy and waits for it; the copy and its folder go once it has
-// ended.
-void RunEarlierUninstaller(const wchar_t* copy, const wchar_t* arguments, const wchar_t* what) {
-    if (!StartProcess(copy, arguments, true))
-        DebugLog(L"[Tirvo_setup]: the earlier %s's uninstaller did not start\n", what);
-    if (!RemoveOwnTempFolder()) DebugLog(L"[Tirvo_setup]: the uninstaller's copy %s stays\n", copy);
-}
+    // Copies the uninstaller of folder. False when it could not be (logged).
+    bool Make(const wchar_t* folder, const wchar_t* what) {
+        PathBuffer source;
+        if (JoinPath(folder, kUninstallProgram, source) &&
+            CopyToOwnTempFolder(source.c_str(), g_installer.IsAdmin, copy_))
+            return true;
+        copy_.clear();
+        DebugLog(L"[Tirvo_setup]: the earlier %s's uninstaller in %s could not be copied\n", what, folder);
+        return false;
+    }
+
+    // Runs the copy and waits for it. False when it did not start (logged).
+    bool Run(const wchar_t* arguments, const wchar_t* what) {
+        const bool started = !copy_.empty() && StartProcess(copy_.c_str(), arguments, true);
+        if (!started) DebugLog(L"[Tirvo_setup]: the earlier %s's uninstaller did not start\n", what);
+        Remove();
+        return started;
+    }
+
+private:
+    void Remove() {
+        if (!copy_.empty() && !RemoveOwnTempFolder(copy_.c_str()))
+            DebugLog(L"[Tirvo_setup]: the uninstaller's copy %s stays\n", copy_.c_str());
+        copy_.clear();
+    }
+
+    PathBuffer copy_;
+};
 
 // The folder of the program that a stored uninstall command starts.
 bool EarlierFolderFromEntry(HKEY root, const wchar_t* key, PathBuffer& folder) {
@@ -83,38 +105,53 @@ bool TakeInstallLocks(InstallLocks& locks, PathBuffer& earlierFolder, bool& earl
     return false;
 }
 
-// An earlier desktop helper: its uninstaller runs silently on its folder.
-void RemoveEarlierDesktopHelper() {
-    PathBuffer folder;
+// The folder of an earlier desktop helper whose uninstaller is to run; false
+// when there is none to run.
+bool EarlierDesktopHelperFolder(PathBuffer& folder) {
     if (!EarlierFolderFromEntry(HKEY_LOCAL_MACHINE, kDesktopUninstallKey, folder) &&
         !EarlierFolderFromEntry(HKEY_CURRENT_USER, kDesktopUninstallKey, folder))
-        return;
+        return false;
     // The entry names any folder: an uninstaller a user could have put there
     // would run as this install's account, and delete what else is theirs.
     if (!IsTreeOwnedByTrusted(folder.c_str())) {
         DebugLog(L"[Tirvo_setup]: the earlier desktop helper's folder %s holds a user's items: not run\n",
                  folder.c_str());
-        return;
+        return false;
     }
-    PathBuffer copy;
-    if (!CopyEarlierUninstaller(folder.c_str(), copy)) return;
-    CommandLineSwitches arguments(L"");
-    arguments.AppendText(folder.c_str());
-    arguments.AddSwitch(L"silent");
-    RunEarlierUninstaller(copy.c_str(), arguments.GetText(), L"desktop helper");
+    return true;
 }
 
-// The earlier browser in folder: its uninstaller is told why it runs.
-void RemoveEarlierBrowser(const wchar_t* folder) {
-    PathBuffer copy;
-    if (!CopyEarlierUninstaller(folder, copy)) return;
+// Removes the earlier desktop helper (its uninstaller runs silently on its
+// folder) and the earlier browser in earlierBrowser (null when none; its
+// uninstaller is told why it runs), and the earlier MSI installs between. Both
+// uninstallers are copied before either runs: when one cannot be copied or
+// started, false, and the earlier browser's uninstaller has not run.
+bool RemoveEarlierInstalls(const wchar_t* earlierBrowser) {
+    PathBuffer helperFolder;
+    const bool hasHelper = EarlierDesktopHelperFolder(helperFolder);
+    EarlierUninstallerCopy helper, browser;
+    if ((hasHelper && !helper.Make(helperFolder.c_str(), L"desktop helper")) ||
+        (earlierBrowser && !browser.Make(earlierBrowser, L"browser")))
+        return false;
+
+    if (IsWow64())
+        UninstallMsiProducts(L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                             Column(kColFolderName), KEY_WOW64_64KEY);
+    UninstallMsiProducts(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", Column(kColFolderName), 0);
+    if (hasHelper) {
+        CommandLineSwitches arguments(L"");
+        arguments.AppendText(helperFolder.c_str());
+        arguments.AddSwitch(L"silent");
+        if (!helper.Run(arguments.GetText(), L"desktop helper")) return false;
+    }
+    if (!earlierBrowser) return true;
     CommandLineSwitches arguments(L"");
-    arguments.AddSwitchValue(L"uninstallDIR", folder);
+    arguments.AddSwitchValue(L"uninstallDIR", earlierBrowser);
     if (g_installer.UpdateMode) arguments.AddSwitch(L"update");
     if (g_installer.SilentMode) arguments.AddSwitch(L"silent");
     if (g_installer.WarningWindowMode) arguments.AddSwitch(L"cover");
     if (g_installer.NetInstallMode) arguments.AddSwitch(L"netInstall");
-    RunEarlierUninstaller(copy.c_str(), arguments.GetText(), L"browser");
+    return browser.Run(arguments.GetText(), L"browser");
 }
 
 // Replaces the link file linkPath.
@@ -185,8 +222,12 @@ bool PinToTaskbar(const wchar_t* browser) {
     return true;
 }
 
-void StartBrowserPrograms(const wchar_t* browser) {
-    StartBrowserSetup(g_installer.InstallFolder.c_str());
+// Starts the setup program's registration and the browser. False when one of
+// them did not start. The start that asks the browser to become the default
+// stays best-effort: Windows may refuse that change whatever the browser
+// does, and a browser that cannot start at all fails through its own start.
+bool StartBrowserPrograms(const wchar_t* browser) {
+    const bool registered = StartBrowserSetup(g_installer.InstallFolder.c_str());
 
     if (g_installer.MakeDefaultBrowser && !StartProcess(browser, L" --make-default-browser", false))
         DebugLog(L"[Tirvo_setup]: the browser did not start to become the default\n");
@@ -196,8 +237,9 @@ void StartBrowserPrograms(const wchar_t* browser) {
         browserArguments.AddSwitch(L"-restore-last-session");
         browserArguments.AddSwitch(L"-Tirvo-restore-disable-warining");
     }
-    if (!StartProcess(browser, browserArguments.GetText(), false))
-        DebugLog(L"[Tirvo_setup]: the browser did not start\n");
+    const bool started = StartProcess(browser, browserArguments.GetText(), false);
+    if (!started) DebugLog(L"[Tirvo_setup]: the browser did not start\n");
+    return registered && started;
 }
 
 // Creates the install folder (an existing folder is no error), with the
@@ -408,12 +450,13 @@ bool RunSequenceSteps() {
         DropNewFolder(secured, folderIsNew);
         return false;
     }
-    if (IsWow64())
-        UninstallMsiProducts(L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-                             Column(kColFolderName), KEY_WOW64_64KEY);
-    UninstallMsiProducts(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", Column(kColFolderName), 0);
-    RemoveEarlierDesktopHelper();
-    if (hasEarlier) RemoveEarlierBrowser(earlierFolder.c_str());
+    // An earlier uninstaller that cannot run leaves its install as it was,
+    // and nothing goes over it; the kept copy goes with this.
+    if (!RemoveEarlierInstalls(hasEarlier ? earlierFolder.c_str() : nullptr)) {
+        DebugLog(L"[Tirvo_setup]: an earlier uninstaller could not run: nothing was installed\n");
+        DropNewFolder(secured, folderIsNew);
+        return false;
+    }
 
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
         DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");
@@ -432,7 +475,8 @@ bool RunSequenceSteps() {
     staging.Remove();
     earlier.Discard();
 
-    if (!WriteConfJson(folder, Column(kColShortCode), "lang")) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
+    const bool configured = WriteConfJson(folder, Column(kColShortCode), "lang");
+    if (!configured) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
     bool linked = CreateDesktopShortcut(browser.c_str()) && CreateStartMenuShortcuts(browser.c_str()) &&
                   PinToTaskbar(browser.c_str());
     // The browser is in place: whatever fails now, Windows must be able to
@@ -441,10 +485,10 @@ bool RunSequenceSteps() {
     PathBuffer uninstallCommand;
     if (UninstallCommandFor(folder, uninstallCommand)) generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
     ClearEveryLeftover(folder, true);
-    if (!linked) return false;
-    StartBrowserPrograms(browser.c_str());
+    if (!configured || !linked) return false;
+    const bool started = StartBrowserPrograms(browser.c_str());
     secured.Close();
-    return true;
+    return started;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // program, the taskbar-pin helper, and the system's own programs until they are
 // built): it appends the command line it was started with, as UTF-8 and one
 // line feed, to "<its file name>.log" beside itself and ends. Run as a
-// program's copy, from a folder "uninstall.<process id>" that goes once it
-// has ended, it logs beside that folder instead, as
-// "uninstall.<process id>.<its file name>.log".
+// program's copy, from a folder "uninstall.<process id>" (or under a fresh
+// name "uninstall.<process id>.<n>") that goes once it has ended, it logs
+// beside that folder instead, as "<that folder's name>.<its file name>.log".
 // Built with STAND_IN_GATE_EVENT it then waits (bounded) until a test sets
 // that named event, so the program that started it waits in between; with no
 // such event (a test that died) it ends at once.
@@ -38,7 +38,7 @@ static bool InCopyFolder(const wchar_t* path, const wchar_t* name) {
     const size_t stem = wcslen(L"uninstall.");
     if (size_t(name - folder) <= stem || _wcsnicmp(folder, L"uninstall.", stem) != 0) return false;
     for (const wchar_t* digit = folder + stem; digit < name; ++digit)
-        if (*digit < L'0' || *digit > L'9') return false;
+        if ((*digit < L'0' || *digit > L'9') && *digit != L'.') return false;
     return true;
 }
 

@@ -15,13 +15,14 @@ struct KindForm {
     TempFileKind kind;
     const wchar_t* stem;       // with its dot
     const wchar_t* extension;  // with its dot
+    bool fresh;                // made by the programs, so also under fresh names
 };
 
 const KindForm kForms[] = {
-    {TempFileKind::kBrowserArchive, L"browser.", L".7z"},
-    {TempFileKind::kSkinArchive, L"Resource.", L".zip"},
-    {TempFileKind::kUninstallerCopy, L"uninstall.", L".exe"},
-    {TempFileKind::kCopyFolder, L"uninstall.", L""},
+    {TempFileKind::kBrowserArchive, L"browser.", L".7z", true},
+    {TempFileKind::kSkinArchive, L"Resource.", L".zip", true},
+    {TempFileKind::kUninstallerCopy, L"uninstall.", L".exe", false},
+    {TempFileKind::kCopyFolder, L"uninstall.", L"", true},
 };
 
 // The one item a copy's folder holds.
@@ -43,8 +44,8 @@ bool SameAsciiText(const wchar_t* a, const wchar_t* b, size_t length) {
     return true;
 }
 
-// The decimal id of text[0, length): no sign, no leading zero, no overflow.
-bool ReadProcessId(const wchar_t* text, size_t length, DWORD& id) {
+// The decimal number of text[0, length): no sign, no leading zero, no overflow.
+bool ReadDecimal(const wchar_t* text, size_t length, DWORD& id) {
     if (length == 0 || length > 10 || text[0] == L'0') return false;
     unsigned long long value = 0;
     for (size_t i = 0; i < length; ++i) {
@@ -54,6 +55,17 @@ bool ReadProcessId(const wchar_t* text, size_t length, DWORD& id) {
     if (value > 0xFFFFFFFFull) return false;
     id = DWORD(value);
     return true;
+}
+
+// The process id of text[0, length), followed by a fresh name's number where
+// the form has them.
+bool ReadIdAndNumber(const KindForm& form, const wchar_t* text, size_t length, DWORD& id) {
+    const wchar_t* dot = form.fresh ? wmemchr(text, L'.', length) : nullptr;
+    if (!dot) return ReadDecimal(text, length, id);
+    const size_t idLength = size_t(dot - text);
+    DWORD number = 0;
+    return ReadDecimal(dot + 1, length - idLength - 1, number) && number < kOwnTempNames &&
+           ReadDecimal(text, idLength, id);
 }
 
 // Whether the process that may have made a file created at made still runs:
@@ -167,9 +179,11 @@ void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
 
 }  // namespace
 
-bool OwnTempFilePath(TempFileKind kind, DWORD processId, PathBuffer& out) {
+bool OwnTempFilePath(TempFileKind kind, DWORD processId, PathBuffer& out, unsigned fresh) {
     const KindForm& form = FormOf(kind);
-    const std::wstring id = std::to_wstring(processId);
+    if (fresh >= kOwnTempNames || (fresh && !form.fresh)) return false;
+    std::wstring id = std::to_wstring(processId);
+    if (fresh) id += L"." + std::to_wstring(fresh);
     PathBuffer path;
     if (!GetTempFolder(path) || !path.appendPath(form.stem) || !path.append(id.c_str()) ||
         !path.append(form.extension))
@@ -186,7 +200,7 @@ bool ParseOwnTempFileName(const wchar_t* name, TempFileKind& kind, DWORD& proces
         if (!SameAsciiText(name, form.stem, stem) ||
             !SameAsciiText(name + length - extension, form.extension, extension))
             continue;
-        if (!ReadProcessId(name + stem, length - stem - extension, processId)) return false;
+        if (!ReadIdAndNumber(form, name + stem, length - stem - extension, processId)) return false;
         kind = form.kind;
         return true;
     }
@@ -195,11 +209,13 @@ bool ParseOwnTempFileName(const wchar_t* name, TempFileKind& kind, DWORD& proces
 
 bool HeldTempFile::Prepare() {
     Release();
-    if (!OwnTempFilePath(kind_, GetCurrentProcessId(), path_)) {
-        path_.clear();
-        return false;
+    for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
+        if (!OwnTempFilePath(kind_, GetCurrentProcessId(), path_, fresh)) break;
+        if (DeletePlainFile(path_.c_str())) return true;
+        DebugLog(L"[Tirvo]: %s is taken: a fresh name is tried\n", path_.c_str());
     }
-    return DeletePlainFile(path_.c_str());
+    path_.clear();
+    return false;
 }
 
 bool HeldTempFile::Hold() {
@@ -224,31 +240,52 @@ void HeldTempFile::Release() {
     path_.clear();
 }
 
+bool (*g_ownTempCopying)(const wchar_t* source, const wchar_t* copy) = nullptr;
+
 bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy) {
-    PathBuffer folder;
-    if (!source || !*source || !OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), folder) ||
-        !JoinPath(folder.c_str(), kCopyName, copy)) {
-        DebugLog(L"[Tirvo]: no place for the copy of %s\n", source ? source : L"");
+    if (!source || !*source) {
+        DebugLog(L"[Tirvo]: no source for the copy\n");
         return false;
     }
-    if (!CreateInstallFolder(folder.c_str(), everyUser)) {
-        DebugLog(GetLastError() == ERROR_ALREADY_EXISTS ? L"[Tirvo]: %s exists already: the copy does not run\n"
-                                                        : L"[Tirvo]: %s could not be made: the copy does not run\n",
-                 folder.c_str());
+    PathBuffer folder;
+    bool made = false;
+    for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
+        if (!OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), folder, fresh) ||
+            !JoinPath(folder.c_str(), kCopyName, copy)) {
+            DebugLog(L"[Tirvo]: no place for the copy of %s\n", source);
+            return false;
+        }
+        made = CreateInstallFolder(folder.c_str(), everyUser);
+        if (made) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            DebugLog(L"[Tirvo]: %s could not be made: the copy does not run\n", folder.c_str());
+            return false;
+        }
+        DebugLog(L"[Tirvo]: %s exists already: a fresh name is tried\n", folder.c_str());
+    }
+    if (!made) {
+        DebugLog(L"[Tirvo]: every name for the copy of %s is taken: the copy does not run\n", source);
         return false;
     }
     // Undated, it could pass for a folder its id's earlier process left.
-    if (DateFolderAsMadeNow(folder.c_str()) && CopyFileW(source, copy.c_str(), TRUE)) return true;
+    if (DateFolderAsMadeNow(folder.c_str()) &&
+        (g_ownTempCopying ? g_ownTempCopying(source, copy.c_str()) : CopyFileW(source, copy.c_str(), TRUE) != FALSE))
+        return true;
     DebugLog(L"[Tirvo]: %s could not be copied into %s\n", source, folder.c_str());
     LogLastError();
     RemoveCopyFolder(folder.c_str());
     return false;
 }
 
-bool RemoveOwnTempFolder() {
-    PathBuffer folder;
-    return !OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), folder) ||
-           RemoveCopyFolder(folder.c_str());
+bool RemoveOwnTempFolder(const wchar_t* copy) {
+    PathBuffer folder, own;
+    if (copy && FolderOfPath(copy, folder) && SameName(copy + folder.size() + 1, kCopyName))
+        for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh)
+            if (OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), own, fresh) &&
+                SameName(own.c_str(), folder.c_str()))
+                return RemoveCopyFolder(folder.c_str());
+    DebugLog(L"[Tirvo]: %s is no copy of this process: left alone\n", copy ? copy : L"");
+    return false;
 }
 
 void ClearLeftTempFiles() {

@@ -6,7 +6,10 @@
 // uninstaller copy the desktop helper started beside either), so each process
 // names its files by its own id, "<stem>.<process id><extension>": no process
 // writes over or deletes another's, and a later start knows what a process
-// left behind by that exact form.
+// left behind by that exact form. A name that is taken (a folder, or a file
+// that cannot go, and in the system's temporary folder any user may make
+// one) stops nothing: the process takes the next of a few fresh names,
+// "<stem>.<process id>.<n><extension>".
 #include <windows.h>
 
 #include "fixed_string.h"
@@ -15,15 +18,22 @@
 // earlier versions left them; cleared, never made.
 enum class TempFileKind { kBrowserArchive, kSkinArchive, kUninstallerCopy, kCopyFolder };
 
-// The temporary folder's item of kind for the process: "browser.<id>.7z",
-// "Resource.<id>.zip", "uninstall.<id>.exe" or the folder "uninstall.<id>".
-// False when the temporary folder is unknown or the path does not fit.
-bool OwnTempFilePath(TempFileKind kind, DWORD processId, PathBuffer& out);
+// The names a process tries for one item of a kind it makes: its first, then
+// the fresh names 1 to kOwnTempNames - 1.
+constexpr unsigned kOwnTempNames = 16;
 
-// True when name is exactly one of those forms (the id in decimal, as written,
-// without leading zeros); gives its kind and process id. A listing's pattern
-// also finds other names, and short 8.3 names of longer ones: only the long
-// name, in this form, is one of ours.
+// The temporary folder's item of kind for the process: "browser.<id>.7z",
+// "Resource.<id>.zip", "uninstall.<id>.exe" or the folder "uninstall.<id>";
+// with a fresh name's number n (1 to kOwnTempNames - 1) "browser.<id>.<n>.7z",
+// and so on. The uninstaller copy of earlier versions has no fresh names.
+// False when the temporary folder is unknown, the path does not fit or the
+// kind has no such name.
+bool OwnTempFilePath(TempFileKind kind, DWORD processId, PathBuffer& out, unsigned fresh = 0);
+
+// True when name is exactly one of those forms (the id and the number in
+// decimal, as written, without leading zeros); gives its kind and process id.
+// A listing's pattern also finds other names, and short 8.3 names of longer
+// ones: only the long name, in this form, is one of ours.
 bool ParseOwnTempFileName(const wchar_t* name, TempFileKind& kind, DWORD& processId);
 
 // A file of this process that lives as long as the process needs it. It is
@@ -41,7 +51,8 @@ public:
 
     // Makes way for the write: sets Path() to this process's file of the kind
     // and deletes a file already there (left by a process gone before that
-    // had the same id). False when the path is unknown or a file stays there.
+    // had the same id); where something stays, the next fresh name is taken.
+    // False when the path is unknown or something stays under every name.
     bool Prepare();
     // Empty before Prepare.
     const wchar_t* Path() const { return path_.c_str(); }
@@ -69,13 +80,21 @@ private:
 // administrators and the system can add to it, and dated as made now (not
 // as one Windows passes on from a folder removed under that name moments
 // before). A folder of that name that exists already is never used: it may
-// be anyone's. False, leaving nothing of its own, when the folder cannot be
-// made fresh or the copy cannot be made; the diagnostics say which.
+// be anyone's; the copy takes the next fresh name instead, and so does a
+// second copy of the same process. False, leaving nothing of its own, when
+// no folder can be made fresh or the copy cannot be made; the diagnostics
+// say which.
 bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy);
 
-// Removes this process's copy and its folder once the copy has ended; a
-// folder that holds anything else stays whole. True when none is left.
-bool RemoveOwnTempFolder();
+// Test seam: when set, called with the copy's source and place in place of
+// the copying itself; false stands for a copy the system refused.
+extern bool (*g_ownTempCopying)(const wchar_t* source, const wchar_t* copy);
+
+// Removes a copy CopyToOwnTempFolder made for this process, and its folder,
+// once the copy has ended; a folder that holds anything else stays whole,
+// and a path that is no copy folder of this process is left alone. True when
+// none is left.
+bool RemoveOwnTempFolder(const wchar_t* copy);
 
 // Called at every program's start: deletes the files of those forms that are
 // no longer in use. One counts as in use only while the process that may have

@@ -7,6 +7,7 @@
 #include <wincrypt.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "e2e.h"
 #include "install_folder.h"
 #include "json_wire_writer.h"
+#include "own_temp_files.h"
+
 #include "statistics_record.h"
 
 namespace {
@@ -446,11 +449,31 @@ protected:
         return run;
     }
 
-    // The helper's own copy, in a folder of its own: "uninstall.<its process
-    // id>\uninstall.exe".
-    std::wstring TempCopy() const {
-        return tempFolder_ + L"\\uninstall." + std::to_wstring(helperPid_) + L"\\uninstall.exe";
+    // Runs the helper once the first takenNames names its copy folder may
+    // take are taken, before it runs, by folders holding a file of a user's.
+    e2e::RunResult RunWithNamesTaken(const std::wstring& commandLine, unsigned takenNames) {
+        e2e::StartedProgram helper;
+        EXPECT_TRUE(helper.StartSuspended(commandLine)) << "start error " << GetLastError();
+        helperPid_ = helper.pid;
+        for (unsigned fresh = 0; fresh < takenNames; ++fresh) {
+            const std::wstring taken = CopyFolder(fresh);
+            EXPECT_TRUE(CreateDirectoryW(taken.c_str(), nullptr));
+            EXPECT_TRUE(e2e::WriteFileBytes(taken + L"\\gdiplus.dll", "the user's"));
+        }
+        EXPECT_TRUE(helper.Resume());
+        return helper.Finish();
     }
+
+    // The helper's copy folder, "uninstall.<its process id>", or under a fresh
+    // name "uninstall.<its process id>.<n>".
+    std::wstring CopyFolder(unsigned fresh) const {
+        return tempFolder_ + L"\\uninstall." + std::to_wstring(helperPid_) +
+               (fresh ? L"." + std::to_wstring(fresh) : std::wstring());
+    }
+
+    // The helper's own copy, in a folder of its own: "uninstall.<its process
+    // id>\uninstall.exe" unless that name was taken.
+    std::wstring TempCopy() const { return CopyFolder(copyFresh_) + L"\\uninstall.exe"; }
 
     // Checks what the stand-in recorded: it was started from the temporary
     // folder with the quoted path and the install folder.
@@ -472,8 +495,14 @@ protected:
         EXPECT_TRUE(copy == standInBytes_) << "the temporary copy differs from the install folder's uninstaller";
     }
 
-    void ExpectNothingStarted() {
-        EXPECT_TRUE(e2e::ProgramsTempFiles(tempFolder_).empty());
+    void ExpectNothingStarted(unsigned takenNames = 0) {
+        std::vector<std::wstring> left = e2e::ProgramsTempFiles(tempFolder_);
+        for (unsigned fresh = 0; fresh < takenNames; ++fresh) {
+            std::string bytes;
+            EXPECT_TRUE(e2e::ReadFileBytes(CopyFolder(fresh) + L"\\gdiplus.dll", bytes) && bytes == "the user's");
+            left.erase(std::remove(left.begin(), left.end(), CopyFolder(fresh)), left.end());
+        }
+        for (const std::wstring& path : left) ADD_FAILURE() << "left: " << Utf8Of(path);
         EXPECT_FALSE(e2e::FileExists(recordPath_));
         EXPECT_NE(WAIT_OBJECT_0, WaitForSingleObject(started_, 0));
     }
@@ -497,6 +526,7 @@ protected:
     HANDLE release_ = nullptr;
     DWORD standInPid_ = 0;
     DWORD helperPid_ = 0;
+    unsigned copyFresh_ = 0;  // the fresh name the copy is expected under
     std::vector<std::unique_ptr<EnvironmentGuard>> environment_;
 };
 
@@ -535,12 +565,39 @@ TEST_F(UninstallLauncherTest, InstallFolderComesFromTheProgramFileNotItsName) {
     ExpectUninstallerStarted();
 }
 
-TEST_F(UninstallLauncherTest, MissingUninstallerStartsNothing) {
-    Install(L"Tirvo_Desktop.exe", false);
-    e2e::RunResult run = Run(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\" --uninstall");
+// Names a user took before the helper ran (in the system's temporary folder
+// anyone may make a folder) give way to fresh ones: the removal still starts.
+TEST_F(UninstallLauncherTest, TakenCopyNamesGiveWayToFreshOnes) {
+    Install(L"Tirvo_Desktop.exe", true);
+    copyFresh_ = 2;
+    e2e::RunResult run = RunWithNamesTaken(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\" --uninstall", copyFresh_);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(0u, run.exitCode);
-    ExpectNothingStarted();
+    ASSERT_NO_FATAL_FAILURE(ExpectUninstallerStarted());
+    for (unsigned fresh = 0; fresh < copyFresh_; ++fresh) {
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(CopyFolder(fresh) + L"\\gdiplus.dll", bytes) && bytes == "the user's");
+        EXPECT_FALSE(e2e::FileExists(CopyFolder(fresh) + L"\\uninstall.exe"));
+    }
+}
+
+// A removal that cannot start says so in the helper's exit code.
+TEST_F(UninstallLauncherTest, MissingUninstallerStartsNothing) {
+    struct Case { const char* fault; bool withUninstaller; unsigned takenNames; } cases[] = {
+        {"a missing uninstaller passed for a removal started", false, 0},
+        {"every copy name taken passed for a removal started, or a taken one was used", true, kOwnTempNames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Install(L"Tirvo_Desktop.exe", c.withUninstaller);
+        if (!c.withUninstaller) DeleteFileW((installFolder_ + L"\\uninstall.exe").c_str());
+        e2e::RunResult run =
+            RunWithNamesTaken(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\" --uninstall", c.takenNames);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);
+        ExpectNothingStarted(c.takenNames);
+        for (unsigned fresh = 0; fresh < c.takenNames; ++fresh) e2e::RemoveTree(CopyFolder(fresh));
+    }
 }
 
 // A run as the system with a standard user at the console acts as that user

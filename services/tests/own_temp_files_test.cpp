@@ -64,6 +64,18 @@ TEST(OwnTempFiles, OnlyTheExactFormsAreOurs) {
         {L"uninstall.012", false, {}, 0},
         {L"uninstall.12.old", false, {}, 0},
         {L"uninstall.12 ", false, {}, 0},
+        // Fresh names, taken when the first is someone else's.
+        {L"uninstall.12.3", true, TempFileKind::kCopyFolder, 12},
+        {L"browser.1234.15.7z", true, TempFileKind::kBrowserArchive, 1234},
+        {L"resource.8.1.ZIP", true, TempFileKind::kSkinArchive, 8},
+        {L"uninstall.12.16", false, {}, 0},            // beyond the names ever tried
+        {L"uninstall.12.0", false, {}, 0},
+        {L"uninstall.12.03", false, {}, 0},
+        {L"uninstall.12.", false, {}, 0},
+        {L"uninstall..3", false, {}, 0},
+        {L"uninstall.12.3.4", false, {}, 0},
+        {L"uninstall.12.3.exe", false, {}, 0},         // an old copy never had a second name
+        {L"browser.12.3a.7z", false, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(e2e::Utf8Of(c.name));
@@ -85,9 +97,9 @@ protected:
         temp_.reset(new EnvironmentGuard(L"TMP", scratch_.path()));
         temp2_.reset(new EnvironmentGuard(L"TEMP", scratch_.path()));
     }
-    std::wstring Named(TempFileKind kind, DWORD id) {
+    std::wstring Named(TempFileKind kind, DWORD id, unsigned fresh = 0) {
         PathBuffer path;
-        EXPECT_TRUE(OwnTempFilePath(kind, id, path));
+        EXPECT_TRUE(OwnTempFilePath(kind, id, path, fresh));
         return path.c_str();
     }
     // The id of a process that has ended; its handle stays open so that the
@@ -153,28 +165,36 @@ void RecordMadeFolder(const wchar_t* path, const SECURITY_ATTRIBUTES* security) 
 }
 
 // A copy runs from a folder this process has just made, for every user with
-// the install folder's protected security; never from one that was there.
+// the install folder's protected security; never from one that was there:
+// a name taken so gives way to a fresh one.
 TEST_F(OwnTempFilesIn, ACopyRunsOnlyFromAFolderMadeFreshForIt) {
-    enum class Before { kNothing, kFolder, kFile };
+    enum class Before { kNothing, kFolder, kFile, kEveryName };
     struct Case { const char* fault; bool everyUser; Before before; bool source; bool copied; } cases[] = {
         {"a machine-wide copy's folder was not made protected", true, Before::kNothing, true, true},
         {"a per-user copy's folder did not inherit the user's rights", false, Before::kNothing, true, true},
-        {"a folder someone made beforehand was used", true, Before::kFolder, true, false},
-        {"a file in the folder's place was replaced", true, Before::kFile, true, false},
+        {"a folder someone made beforehand was used, or stopped the copy", true, Before::kFolder, true, true},
+        {"a file in the folder's place was replaced, or stopped the copy", true, Before::kFile, true, true},
         {"a folder stayed without its copy", true, Before::kNothing, false, false},
+        {"a folder someone made under a name tried was used", true, Before::kEveryName, true, false},
     };
     ASSERT_TRUE(e2e::WriteFileBytes(scratch_ / L"source.exe", "program"));
-    const std::wstring folder = Named(TempFileKind::kCopyFolder, GetCurrentProcessId());
-    const std::wstring planted = folder + L"\\gdiplus.dll";
+    std::vector<std::wstring> names;
+    for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh)
+        names.push_back(Named(TempFileKind::kCopyFolder, GetCurrentProcessId(), fresh));
+    PathBuffer beyond;
+    EXPECT_FALSE(OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), beyond, kOwnTempNames));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        if (c.before == Before::kFolder) {
-            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-            ASSERT_TRUE(e2e::WriteFileBytes(planted, "planted"));
+        const size_t taken = c.before == Before::kEveryName ? names.size() : c.before == Before::kNothing ? 0 : 1;
+        for (size_t i = 0; i < taken; ++i) {
+            if (c.before == Before::kFile) {
+                ASSERT_TRUE(e2e::WriteFileBytes(names[i], "a file"));
+                continue;
+            }
+            ASSERT_TRUE(CreateDirectoryW(names[i].c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteFileBytes(names[i] + L"\\gdiplus.dll", "planted"));
         }
-        if (c.before == Before::kFile) {
-            ASSERT_TRUE(e2e::WriteFileBytes(folder, "a file"));
-        }
+        const std::wstring made = taken < names.size() ? names[taken] : std::wstring();
         g_madeFolders.clear();
         g_installFolderMaking = RecordMadeFolder;
         PathBuffer copy;
@@ -183,27 +203,69 @@ TEST_F(OwnTempFilesIn, ACopyRunsOnlyFromAFolderMadeFreshForIt) {
         g_installFolderMaking = nullptr;
         EXPECT_EQ(c.copied, copied);
         if (c.copied) {
-            EXPECT_EQ(e2e::Utf8Of(folder + L"\\uninstall.exe"), e2e::Utf8Of(copy.c_str()));
+            EXPECT_EQ(e2e::Utf8Of(made + L"\\uninstall.exe"), e2e::Utf8Of(copy.c_str()));
             EXPECT_EQ("program", ReadBytes(copy.c_str()));
-            ASSERT_EQ(1u, g_madeFolders.size());
-            EXPECT_EQ(e2e::Utf8Of(folder), e2e::Utf8Of(g_madeFolders[0].path));
-            EXPECT_EQ(c.everyUser, g_madeFolders[0].withSecurity);
-            EXPECT_EQ(c.everyUser, g_madeFolders[0].protectedList);
+            // Each name is tried as the folder is made, never before.
+            ASSERT_EQ(taken + 1, g_madeFolders.size());
+            EXPECT_EQ(e2e::Utf8Of(made), e2e::Utf8Of(g_madeFolders.back().path));
+            EXPECT_EQ(c.everyUser, g_madeFolders.back().withSecurity);
+            EXPECT_EQ(c.everyUser, g_madeFolders.back().protectedList);
+            // Only a copy of this process's, as made, takes its folder with it.
+            EXPECT_FALSE(RemoveOwnTempFolder((made + L".x\\uninstall.exe").c_str()));
+            EXPECT_FALSE(RemoveOwnTempFolder((made + L"\\setup.exe").c_str()));
+            EXPECT_TRUE(Exists(made));
+            EXPECT_TRUE(RemoveOwnTempFolder(copy.c_str()));
+            EXPECT_FALSE(Exists(made)) << "the copy and its folder go with it";
         }
-        if (c.before == Before::kNothing) {
-            EXPECT_TRUE(RemoveOwnTempFolder());
+        for (size_t i = 0; i < taken; ++i) {
+            SCOPED_TRACE(e2e::Utf8Of(names[i]));
+            if (c.before == Before::kFile) {
+                EXPECT_EQ("a file", ReadBytes(names[i]));
+            } else {
+                EXPECT_EQ("planted", ReadBytes(names[i] + L"\\gdiplus.dll"));
+                EXPECT_FALSE(Exists(names[i] + L"\\uninstall.exe"));
+            }
         }
-        if (c.before == Before::kFolder) {
-            EXPECT_EQ("planted", ReadBytes(planted));
-            EXPECT_FALSE(Exists(folder + L"\\uninstall.exe"));
-        } else if (c.before == Before::kFile) {
-            EXPECT_EQ("a file", ReadBytes(folder));
-        } else {
-            EXPECT_FALSE(Exists(folder)) << "the copy and its folder go with it";
+        for (size_t i = taken; i < names.size(); ++i) EXPECT_FALSE(Exists(names[i])) << e2e::Utf8Of(names[i]);
+        for (const std::wstring& name : names) {
+            DeleteFileW((name + L"\\gdiplus.dll").c_str());
+            RemoveDirectoryW(name.c_str());
+            DeleteFileW(name.c_str());
         }
-        DeleteFileW(planted.c_str());
-        RemoveDirectoryW(folder.c_str());
-        DeleteFileW(folder.c_str());
+    }
+}
+
+// A held file whose name is taken (a folder, or a file that cannot go) takes
+// a fresh one, and only while one of those is left.
+TEST_F(OwnTempFilesIn, AHeldFileTakesAFreshNameWhereItsNameIsTaken) {
+    for (TempFileKind kind : {TempFileKind::kBrowserArchive, TempFileKind::kSkinArchive}) {
+        std::vector<std::wstring> names;
+        for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh)
+            names.push_back(Named(kind, GetCurrentProcessId(), fresh));
+        ASSERT_TRUE(CreateDirectoryW(names[0].c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(names[1], "held by someone"));
+        HANDLE held = CreateFileW(names[1].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        {
+            HeldTempFile file(kind);
+            ASSERT_TRUE(file.Prepare());
+            EXPECT_EQ(e2e::Utf8Of(names[2]), e2e::Utf8Of(file.Path()));
+            ASSERT_TRUE(e2e::WriteFileBytes(names[2], "payload"));
+            EXPECT_TRUE(file.Hold());
+        }
+        EXPECT_FALSE(Exists(names[2]));
+        EXPECT_EQ("held by someone", ReadBytes(names[1]));
+        CloseHandle(held);
+        ASSERT_TRUE(DeleteFileW(names[1].c_str()));
+
+        for (const std::wstring& name : names) CreateDirectoryW(name.c_str(), nullptr);
+        HeldTempFile file(kind);
+        EXPECT_FALSE(file.Prepare()) << "a name beyond those tried, or a folder, was taken";
+        EXPECT_STREQ(L"", file.Path());
+        for (const std::wstring& name : names) {
+            EXPECT_TRUE(RemoveDirectoryW(name.c_str())) << e2e::Utf8Of(name);
+            DeleteFileW(name.c_str());
+        }
     }
 }
 
@@ -274,7 +336,9 @@ TEST_F(OwnTempFilesIn, ALaterStartClearsOnlyWhatIsNoLongerInUse) {
     const DWORD ended = EndedProcessId();
     ASSERT_NE(0u, ended);
     std::wstring stale[] = {Named(TempFileKind::kBrowserArchive, ended), Named(TempFileKind::kSkinArchive, ended),
-                            Named(TempFileKind::kUninstallerCopy, ended)};
+                            Named(TempFileKind::kUninstallerCopy, ended),
+                            Named(TempFileKind::kBrowserArchive, ended, 1),
+                            Named(TempFileKind::kSkinArchive, ended, kOwnTempNames - 1)};
     for (const std::wstring& path : stale) ASSERT_TRUE(e2e::WriteFileBytes(path, "left"));
     SetFileAttributesW(stale[1].c_str(), FILE_ATTRIBUTE_READONLY);
 
@@ -283,7 +347,10 @@ TEST_F(OwnTempFilesIn, ALaterStartClearsOnlyWhatIsNoLongerInUse) {
     ASSERT_TRUE(e2e::WriteFileBytes(own, "being written"));
     // Someone else's names, and a folder of our form.
     std::wstring others[] = {scratch_ / L"browser.7z", scratch_ / L"Resource.zip", scratch_ / L"uninstall.exe",
-                             stale[0] + L".bak", scratch_ / (L"browser.0" + std::to_wstring(ended) + L".7z")};
+                             stale[0] + L".bak", scratch_ / (L"browser.0" + std::to_wstring(ended) + L".7z"),
+                             scratch_ / (L"browser." + std::to_wstring(ended) + L"." +
+                                         std::to_wstring(kOwnTempNames) + L".7z"),
+                             scratch_ / (L"uninstall." + std::to_wstring(ended) + L".1.exe")};
     for (const std::wstring& path : others) ASSERT_TRUE(e2e::WriteFileBytes(path, "not ours"));
     std::wstring folder = Named(TempFileKind::kSkinArchive, ended + 1);
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
@@ -341,6 +408,10 @@ TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
         {"the folder of a process that runs went", form(GetCurrentProcessId(), L""), Left::kCopy, false},
         {"a folder of another form went", L"uninstall.0" + std::to_wstring(ended), Left::kCopy, false},
         {"a folder of another form went", form(ended, L".old"), Left::kCopy, false},
+        {"a fresh name's folder of a copy that has ended stayed", form(ended, L".1"), Left::kCopy, true},
+        {"what else a fresh name's folder held went with it", form(ended + 2, L".15"), Left::kCopyAndMore, false},
+        {"a folder of another form went", form(ended, L".16"), Left::kCopy, false},
+        {"a folder of another form went", form(ended, L".01"), Left::kCopy, false},
     };
     const std::wstring target = scratch_ / L"link target";
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));

@@ -110,7 +110,31 @@ bool StartedProgram::Start(const std::wstring& commandLine) {
     return process != nullptr;
 }
 
+bool StartedProgram::StartSuspended(const std::wstring& commandLine) {
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &info))
+        return false;
+    process = info.hProcess;
+    thread = info.hThread;
+    pid = info.dwProcessId;
+    return true;
+}
+
+bool StartedProgram::Resume() {
+    if (!thread) return false;
+    const bool resumed = ResumeThread(thread) != DWORD(-1);
+    CloseHandle(thread);
+    thread = nullptr;
+    return resumed;
+}
+
 RunResult StartedProgram::Finish(DWORD timeoutMs) {
+    if (thread) Resume();
     if (!process) return RunResult();
     RunResult run = WaitAndClose(process, timeoutMs);
     process = nullptr;
@@ -118,6 +142,7 @@ RunResult StartedProgram::Finish(DWORD timeoutMs) {
 }
 
 bool StartedProgram::EndIfRunning() {
+    if (thread) Resume();
     HANDLE left = process;
     process = nullptr;
     return !left || EndAndClose(left);
@@ -245,8 +270,10 @@ std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder) {
     const std::wstring stem = L"uninstall.";
     for (const std::wstring& path : FindInFolder(folder, L"uninstall.*")) {
         const std::wstring name = path.substr(folder.size() + 1);
-        if (name.size() > stem.size() && name.find_first_not_of(L"0123456789", stem.size()) == std::wstring::npos &&
-            FolderExists(path))
+        // "<id>" or, under a fresh name, "<id>.<n>".
+        const size_t dot = name.find(L'.', stem.size());
+        if (name.size() > stem.size() && name.find_first_not_of(L"0123456789.", stem.size()) == std::wstring::npos &&
+            (dot == std::wstring::npos || name.find(L'.', dot + 1) == std::wstring::npos) && FolderExists(path))
             found.push_back(path);
     }
     return found;

@@ -63,12 +63,17 @@ struct StartedProgram {
     DWORD pid = 0;
     // Starts commandLine as StartProgram does; false when it did not start.
     bool Start(const std::wstring& commandLine);
+    // Starts it with its first thread held, so that a test knows its id
+    // before it runs; Resume lets it run. False when it did not start.
+    bool StartSuspended(const std::wstring& commandLine);
+    bool Resume();
     // Waits for it to end as WaitAndClose does, and forgets it.
     RunResult Finish(DWORD timeoutMs = kDefaultTimeoutMs);
     bool Running() const { return process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
     // For a test's tear-down: true when nothing was left running; one still
     // running is ended.
     bool EndIfRunning();
+    HANDLE thread = nullptr;  // held by StartSuspended until Resume
 };
 
 // ---- text ----
@@ -102,7 +107,7 @@ std::vector<std::wstring> FindInFolder(const std::wstring& folder, const wchar_t
 // The programs' own files in folder (by default the temporary folder): any
 // process's copy of the browser archive ("browser*.7z"), of a skin archive
 // ("Resource*.zip") or of an uninstaller ("uninstall*.exe"), and the folder
-// a copy runs from ("uninstall.<id>").
+// a copy runs from ("uninstall.<id>", or "uninstall.<id>.<n>" under a fresh name).
 std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder = TempFolder());
 // A shell folder (CSIDL_...) as it is now; empty when the shell has none.
 std::wstring ShellFolder(int csidl);

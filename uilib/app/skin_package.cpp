@@ -43,9 +43,11 @@ bool SkinPackage::ExtractResourceZip() {
 
 void SkinPackage::UseExtractedResources(HINSTANCE instance) const {
     PathBuffer path, folder;
-    if (!OwnTempFilePath(TempFileKind::kSkinArchive, GetCurrentProcessId(), path) ||
-        !FolderOfPath(path.c_str(), folder))
+    // Without an inner archive, the name it would have: nothing is found there.
+    if (*m_inner.Path() ? !path.assign(m_inner.Path())
+                        : !OwnTempFilePath(TempFileKind::kSkinArchive, GetCurrentProcessId(), path))
         return;
+    if (!FolderOfPath(path.c_str(), folder)) return;
     UseResourceFolder(instance, folder.c_str(), path.c_str() + folder.size() + 1);
 }
 

@@ -223,6 +223,17 @@ protected:
                                         folder + L"\\Tirvo_Desktop.exe --uninstall"));
     }
 
+    // An earlier desktop helper: its folder with the recording stand-in as
+    // its uninstaller, and its uninstall entry.
+    void StageEarlierDesktopHelper(std::wstring& helperFolder) {
+        helperFolder = MakeFolder(L"C:\\old-helper") + L"\\Tirvo\\desktop";
+        SHCreateDirectoryExW(nullptr, helperFolder.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
+                              (helperFolder + L"\\uninstall.exe").c_str(), FALSE));
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
+                                        helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
+    }
+
     e2e::RunResult RunInstaller(const std::wstring& arguments, const std::wstring& program = L"") {
         std::wstring exe = program.empty() ? e2e::ProgramPath(L"Tirvo_win.exe") : program;
         return e2e::RunProgram(L"\"" + exe + L"\" " + arguments, kInstallTimeoutMs);
@@ -736,12 +747,8 @@ TEST_F(InstallerE2E, UpdateWithoutAnEarlierInstallIsAnOrdinaryInstall) {
 
 TEST_F(InstallerE2E, EarlierDesktopHelperIsRemovedSilently) {
     SetWindowsVersion(L"win7");
-    std::wstring helperFolder = MakeFolder(L"C:\\old-helper") + L"\\Tirvo\\desktop";
-    SHCreateDirectoryExW(nullptr, helperFolder.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
-                          (helperFolder + L"\\uninstall.exe").c_str(), FALSE));
-    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
-                                    helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
+    std::wstring helperFolder;
+    ASSERT_NO_FATAL_FAILURE(StageEarlierDesktopHelper(helperFolder));
 
     ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
     ExpectEarlierUninstallerRan(Utf8Of(helperFolder) + " -silent");
@@ -1601,12 +1608,8 @@ TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
     SetWindowsVersion(L"win7");
     std::wstring folder = DefaultFolder();
     StageEarlierInstall(folder);
-    std::wstring helperFolder = MakeFolder(L"C:\\old-helper") + L"\\Tirvo\\desktop";
-    SHCreateDirectoryExW(nullptr, helperFolder.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
-                          (helperFolder + L"\\uninstall.exe").c_str(), FALSE));
-    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
-                                    helperFolder + L"\\Tirvo_Desktop.exe --uninstall"));
+    std::wstring helperFolder;
+    ASSERT_NO_FATAL_FAILURE(StageEarlierDesktopHelper(helperFolder));
     // Files the test holds stand where every kept folder could go.
     std::vector<HANDLE> held;
     for (int n = 1; n <= 9; ++n) {
@@ -1636,6 +1639,58 @@ TEST_F(InstallerE2E, FailedKeepingOfTheEarlierInstallRemovesNothing) {
     std::wstring entry;
     EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString", entry));
     EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+}
+
+// An earlier uninstaller that cannot be copied to run (the seam installer
+// refuses every copy, as a full disk would) or does not start never runs:
+// nothing is placed over its install, which stays as it was, the earlier
+// desktop helper too, and the run says it did not install.
+TEST_F(InstallerE2E, FailedCopyOrStartOfAnEarlierUninstallerLeavesTheEarlierInstallAsItWas) {
+    struct Case { const char* fault; bool refuseCopy; } cases[] = {
+        {"an uninstaller not copied was skipped and the browser placed over its install", true},
+        {"an uninstaller that did not start was skipped and the browser placed over its install", false},
+    };
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CleanMachine();
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));  // the earlier install, with the real uninstaller
+        AwaitProgramsBelow(folder);
+        for (const wchar_t* log : {L"\\setup.exe.log", L"\\Tirvo_Browser.exe.log"}) RemoveTree(folder + log);
+        std::wstring helperFolder;
+        ASSERT_NO_FATAL_FAILURE(StageEarlierDesktopHelper(helperFolder));
+        // The desktop helper's runs first: one that is no program stops both.
+        if (!c.refuseCopy) {
+            ASSERT_TRUE(e2e::WriteFileBytes(helperFolder + L"\\uninstall.exe", "not a program"));
+        }
+        const InstallImage before = ImageOf(folder);
+        ASSERT_FALSE(before.entry.empty());
+        ASSERT_TRUE(e2e::ResetService());
+
+        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE_COPY", c.refuseCopy ? L"1" : nullptr);
+        e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
+        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE_COPY", nullptr);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);
+
+        EXPECT_FALSE(UninstallerCopyRan()) << "an uninstaller ran";
+        const InstallImage after = ImageOf(folder);
+        EXPECT_TRUE(before.files == after.files) << TreeDifference(before.files, after.files);
+        EXPECT_TRUE(before.entry == after.entry);
+        EXPECT_TRUE(before.productKey == after.productKey);
+        EXPECT_TRUE(before.menu == after.menu);
+        EXPECT_TRUE(before.desktopLink == after.desktopLink);
+        std::wstring entry;
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString", entry));
+        EXPECT_TRUE(e2e::FileExists(helperFolder + L"\\uninstall.exe"));
+        // Nothing of the new browser, nor of what was kept aside, is left.
+        EXPECT_FALSE(e2e::FolderExists(folder + L".staging"));
+        EXPECT_FALSE(e2e::FolderExists(folder + L".earlier"));
+        EXPECT_TRUE(e2e::RestartDeletions().empty());
+        EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
+        ExpectNoProgramsTempFiles();
+    }
 }
 
 TEST_F(InstallerE2E, FailedPlacementPutsBackTheEarlierInstallAsItWas) {
@@ -1760,6 +1815,54 @@ TEST_F(InstallerE2E, ProgramsTempFilesOfAnInstallerEndedFromOutsideGo) {
     CloseHandle(gate);
     AwaitProgramsBelow(folder);
     RemoveTree(folder + L".staging");
+}
+
+// A user may make a folder under any name the installer's temporary files
+// take (in the system's temporary folder anyone may): the names an install
+// tries first, for its archive copy, its skin and the copies of both earlier
+// uninstallers, are taken by folders holding a file, made before it runs.
+// It takes fresh names: both earlier uninstallers run and the install ends
+// well; the user's folders stay as they were.
+TEST_F(InstallerE2E, ProgramsTempFilesTakenNamesGiveWayToFreshOnes) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    StageEarlierInstall(folder);
+    std::wstring helperFolder;
+    ASSERT_NO_FATAL_FAILURE(StageEarlierDesktopHelper(helperFolder));
+
+    e2e::StartedProgram installer;
+    ASSERT_TRUE(installer.StartSuspended(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+    const std::wstring id = std::to_wstring(installer.pid);
+    const std::wstring taken[] = {TempFolder() + L"uninstall." + id, TempFolder() + L"uninstall." + id + L".1",
+                                  TempFolder() + L"browser." + id + L".7z", TempFolder() + L"Resource." + id + L".zip"};
+    for (const std::wstring& path : taken) {
+        EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+        EXPECT_TRUE(e2e::WriteFileBytes(path + L"\\gdiplus.dll", "the user's"));
+    }
+    ASSERT_TRUE(installer.Resume());
+    e2e::RunResult run = installer.Finish(kInstallTimeoutMs);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0u, run.exitCode);
+
+    std::vector<std::string> commands;
+    for (const std::wstring& log : UninstallerCopyLogs()) {
+        const std::wstring copy = CopyOfLog(log);
+        EXPECT_FALSE(copy.empty()) << "not run from a folder of its own: " << Utf8Of(log);
+        EXPECT_FALSE(e2e::FolderExists(copy.substr(0, copy.rfind(L'\\')))) << "the copy's folder stays";
+        for (const std::string& line : LoggedLines(log, 1)) commands.push_back(line.substr(line.find("\" ") + 2));
+    }
+    std::sort(commands.begin(), commands.end());
+    EXPECT_EQ((std::vector<std::string>{"-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent -cover",
+                                        Utf8Of(helperFolder) + " -silent"}),
+              commands);
+    for (const std::wstring& path : taken) {
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(path + L"\\gdiplus.dll", bytes) && bytes == "the user's") << Utf8Of(path);
+        RemoveTree(path);
+    }
+    ExpectPayloadIn(folder);
+    ExpectRegistered(folder);
+    AwaitProgramsBelow(folder);
 }
 
 // Put back exactly: while the earlier uninstaller runs (held at a gate),
@@ -2093,6 +2196,38 @@ TEST_F(InstallerE2E, FailedShortcutStepLeavesTheBrowserRemovable) {
     EXPECT_FALSE(e2e::FileExists(DesktopLink()));
 }
 
+
+// A browser put in place whose configuration cannot be written, or whose
+// setup program or the browser itself does not start, is no finished
+// install: the run says so, and the browser stays removable by its entry.
+TEST_F(InstallerE2E, FailedStartOrConfigurationLeavesTheBrowserRemovable) {
+    struct Case { const char* fault; const wchar_t* payload; } cases[] = {
+        {"a setup program that did not start passed for an install", L"setup_text.7z"},
+        {"a browser that did not start passed for an install", L"browser_text.7z"},
+        {"a configuration not written passed for an install", L"conf_folder.7z"},
+    };
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CleanMachine();
+        ASSERT_TRUE(e2e::ResetService());
+        std::string bytes;
+        ASSERT_TRUE(e2e::ReadFileBytes(e2e::BuildDir() + L"\\installer\\tests\\e2e\\payloads\\" + c.payload, bytes));
+        std::wstring scratch = MakeFolder(TempFolder() + L"tirvo_payload_" + std::to_wstring(&c - cases));
+        std::wstring installer = InstallerWithPayload(scratch, &bytes);
+        ASSERT_FALSE(installer.empty());
+
+        e2e::RunResult run = RunInstaller(L"-silentInstall", installer);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\uninstall.exe"));
+        ExpectRegistered(folder);
+        ExpectShortcuts(folder);
+        ExpectNoProgramsTempFiles();
+        AwaitProgramsBelow(folder);
+    }
+}
 
 // Polls cond every millisecond, for a moment a program passes quickly; false
 // after 30 s.

@@ -11,6 +11,12 @@ cut_last.7z     the payload with the end of its packed data zeroed: the files
 unnamed.7z      one entry without a name (data read from standard input)
 one_file.7z     a single data file, none of the programs
 empty.7z        no entries
+
+And payloads that install but cannot finish, once the browser is placed:
+
+setup_text.7z   the payload with a setup.exe that is no program
+browser_text.7z the payload with a Tirvo_Browser.exe that is no program
+conf_folder.7z  the payload and a folder "conf.json", where its file is written
 """
 import os
 import shutil
@@ -63,6 +69,12 @@ def main():
     pack(os.path.join(out, "one_file.7z"), work, ["version.txt"], PAYLOAD_FLAGS)
 
     write_empty_archive(os.path.join(out, "empty.7z"))
+
+    for name, extra in (("setup_text.7z", {"setup.exe": b"not a program\n"}),
+                        ("browser_text.7z", {"Tirvo_Browser.exe": b"not a program\n"}),
+                        ("conf_folder.7z", {"conf.json/inner.txt": b"in the folder\n"})):
+        entries = payload_with(stage, work, extra)
+        pack(os.path.join(out, name), work, entries, PAYLOAD_FLAGS)
     shutil.rmtree(work)
     return 0
 

@@ -4,15 +4,18 @@
 // it tries to write into before it places anything (probed<TAB>path<TAB>-);
 // it refuses every securing, as the system refuses a change of owner, when
 // TIRVO_SECURITY_SEAM_REFUSE is set; with TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING
-// set, it ends itself the moment every item of the browser is placed; and
+// set, it ends itself the moment every item of the browser is placed;
 // right before it makes a browser folder, it moves the folder that
 // TIRVO_SECURITY_SEAM_APPEARING names into its place, as a user who made it
-// in that moment would have.
+// in that moment would have; and with TIRVO_SECURITY_SEAM_REFUSE_COPY set,
+// every copy of an uninstaller into the temporary folder is refused, as a
+// full disk or a scanner refuses it.
 #include <windows.h>
 
 #include "browser_places.h"
 #include "folder_security.h"
 #include "folder_spelling.h"
+#include "own_temp_files.h"
 #include "security_seam_log.h"
 #include "staged_install.h"
 
@@ -51,6 +54,13 @@ void CutWhenPlaced(const wchar_t*) {
 
 void RecordProbing(const wchar_t* path) { WriteLine(L"probed", path, nullptr); }
 
+bool CopyUnlessRefused(const wchar_t* source, const wchar_t* copy) {
+    if (!GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE_COPY", nullptr, 0))
+        return CopyFileW(source, copy, TRUE) != FALSE;
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+}
+
 struct SeamSet {
     SeamSet() {
         security_seam::SetSharedSeams();
@@ -59,6 +69,7 @@ struct SeamSet {
         g_installFolderSecuring = RecordSecuring;
         g_stagedFolderPlaced = CutWhenPlaced;
         g_installFolderProbing = RecordProbing;
+        g_ownTempCopying = CopyUnlessRefused;
     }
 } g_seamSet;
 

@@ -7,6 +7,7 @@
 #include "debug_log.h"
 #include "file_services.h"
 #include "folder_security.h"
+#include "owner_trust.h"
 #include "tree_walk.h"
 
 namespace {
@@ -115,6 +116,14 @@ bool DeletePlainFile(const wchar_t* path) {
     return DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+// In the system's temporary folder any user may make a file of our forms:
+// on a machine-wide run only one no standard user owns is ours to delete.
+bool HasTrustedOwner(const wchar_t* path) {
+    HeldItem file;
+    TreeItemKind kind = TreeItemKind::kLink;
+    return file.Open(path, kind) && kind == TreeItemKind::kFile && IsHeldItemOwnerTrusted(file.handle());
+}
+
 bool SameName(const wchar_t* a, const wchar_t* b) {
     const size_t length = wcslen(a);
     return length == wcslen(b) && SameAsciiText(a, b, length);
@@ -131,7 +140,8 @@ bool RemoveCopyFolder(const wchar_t* path) {
     }
     HeldItem folder;
     TreeItemKind kind = TreeItemKind::kLink;
-    if (!folder.Open(path, kind) || kind != TreeItemKind::kFolder) return false;
+    if (!folder.Open(path, kind) || kind != TreeItemKind::kFolder || !IsHeldItemOwnerTrusted(folder.handle()))
+        return false;
     std::vector<ListedItem> items;
     if (!ListFolderItems(folder.path(), items) || items.size() > 1) return false;
     if (!items.empty()) {
@@ -141,7 +151,7 @@ bool RemoveCopyFolder(const wchar_t* path) {
         HeldItem copy;
         PathBuffer copyPath;
         if (!copy.OpenItem(folder, items[0].name.c_str(), kind) || kind != TreeItemKind::kFile ||
-            !JoinPath(folder.path(), items[0].name.c_str(), copyPath))
+            !IsHeldItemOwnerTrusted(copy.handle()) || !JoinPath(folder.path(), items[0].name.c_str(), copyPath))
             return false;
         copy.Close();
         if (!DeletePlainFile(copyPath.c_str())) return false;
@@ -171,7 +181,7 @@ void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
         // One that is held or runs stays: the system refuses its deletion.
         if (folder)
             RemoveCopyFolder(path.c_str());
-        else
+        else if (HasTrustedOwner(path.c_str()))
             DeletePlainFile(path.c_str());
     } while (FindNextFileW(search, &entry));
     FindClose(search);

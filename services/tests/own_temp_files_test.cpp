@@ -352,6 +352,10 @@ TEST_F(OwnTempFilesIn, ALaterStartClearsOnlyWhatIsNoLongerInUse) {
                                          std::to_wstring(kOwnTempNames) + L".7z"),
                              scratch_ / (L"uninstall." + std::to_wstring(ended) + L".1.exe")};
     for (const std::wstring& path : others) ASSERT_TRUE(e2e::WriteFileBytes(path, "not ours"));
+    // Any user may make a file of our form in the system's temporary folder.
+    std::wstring users = Named(TempFileKind::kBrowserArchive, ended + 4);
+    ASSERT_TRUE(e2e::WriteFileBytes(users, "the user's"));
+    ASSERT_TRUE(e2e::OwnAsStandardUser(users));
     std::wstring folder = Named(TempFileKind::kSkinArchive, ended + 1);
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\inside.txt", "kept"));
@@ -374,6 +378,8 @@ TEST_F(OwnTempFilesIn, ALaterStartClearsOnlyWhatIsNoLongerInUse) {
     EXPECT_EQ("being written", ReadBytes(own));
     for (const std::wstring& path : others) EXPECT_EQ("not ours", ReadBytes(path)) << e2e::Utf8Of(path);
     EXPECT_EQ("kept", ReadBytes(folder + L"\\inside.txt"));
+    EXPECT_EQ("the user's", ReadBytes(users));
+    DeleteFileW(users.c_str());
     EXPECT_TRUE(Exists(held));
     EXPECT_TRUE(Exists(running));
 
@@ -394,7 +400,7 @@ TEST_F(OwnTempFilesIn, ALaterStartClearsOnlyWhatIsNoLongerInUse) {
 // as a real folder holding the copy alone or nothing, the copy no longer
 // running.
 TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
-    enum class Left { kCopy, kNothing, kCopyAndMore, kLink, kRunningCopy };
+    enum class Left { kCopy, kNothing, kCopyAndMore, kLink, kRunningCopy, kUsersFolder, kUsersCopy };
     struct Case { const char* fault; std::wstring name; Left left; bool goes; };
     const DWORD ended = EndedProcessId();
     ASSERT_NE(0u, ended);
@@ -412,6 +418,9 @@ TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
         {"what else a fresh name's folder held went with it", form(ended + 2, L".15"), Left::kCopyAndMore, false},
         {"a folder of another form went", form(ended, L".16"), Left::kCopy, false},
         {"a folder of another form went", form(ended, L".01"), Left::kCopy, false},
+        // Any user may make such a folder in the system's temporary folder.
+        {"a standard user's folder of the form went", form(ended + 6, L""), Left::kUsersFolder, false},
+        {"a standard user's program went from a folder of the form", form(ended + 7, L".2"), Left::kUsersCopy, false},
     };
     const std::wstring target = scratch_ / L"link target";
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
@@ -438,6 +447,8 @@ TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
             running = e2e::StartProgram(L"\"" + copy + L"\" " + eventName);
             ASSERT_TRUE(running);
         }
+        if (c.left == Left::kUsersFolder) ASSERT_TRUE(e2e::OwnAsStandardUser(folder));
+        if (c.left == Left::kUsersCopy) ASSERT_TRUE(e2e::OwnAsStandardUser(copy));
     }
 
     ClearLeftTempFiles();

@@ -96,7 +96,11 @@ TEST(OpenUrl, FallbackBrowserComesFromProgramFilesOnly) {
         if (c.browserThere) {
             EXPECT_TRUE(CopyFileW(RecorderPath().c_str(), browser.c_str(), FALSE));
         } else {
-            DeleteFileW(browser.c_str());
+            // The first row's browser may still be ending: its file goes once it has.
+            for (int tries = 0; tries < 200 && !DeleteFileW(browser.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND;
+                 ++tries)
+                Sleep(50);
+            ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(browser.c_str()));
         }
         bool ok = false;
         DWORD waited = WAIT_TIMEOUT;

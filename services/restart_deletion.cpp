@@ -11,6 +11,7 @@
 #include "fixed_string.h"
 #include "folder_spelling.h"
 #include "install_leftovers.h"
+#include "registry_services.h"
 #include "tree_walk.h"
 
 namespace {
@@ -156,6 +157,13 @@ bool ForgetRestartDeletionsIn(const wchar_t* folder) {
     key = nullptr;
     result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key);
     bool written = result == ERROR_SUCCESS && WriteOperations(key, kept);
+    // On disk before anything takes the marked names: after a power cut the
+    // marks saved earlier would come back and delete it at the restart. What
+    // cannot be flushed is put back as it was, and counts as not taken back.
+    if (written && g_flushRegistryKey(key) != ERROR_SUCCESS) {
+        written = false;
+        if (!WriteOperations(key, operations)) DebugLog(L"[Tirvo]: the restart deletions could not be restored\n");
+    }
     if (key) RegCloseKey(key);
     if (!written) DebugLog(L"[Tirvo]: the restart deletions in %s could not be taken back\n", folder);
     return written;

@@ -356,8 +356,8 @@ bool RunSequenceSteps() {
     // first: until then the folder is short of a name, and no install of ours.
     PathBuffer putBackFrom, earlierPutBackFrom;
     const bool otherEarlier = earlierNamed && !SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str());
-    if (!FinishInterruptedMove(g_installer.InstallFolder.c_str(), putBackFrom) ||
-        (otherEarlier && !FinishInterruptedMove(earlierFolder.c_str(), earlierPutBackFrom))) {
+    if (!FinishInterruptedMove(g_installer.InstallFolder.c_str(), &putBackFrom) ||
+        (otherEarlier && !FinishInterruptedMove(earlierFolder.c_str(), &earlierPutBackFrom))) {
         DebugLog(L"[Tirvo_setup]: a move cut halfway cannot be finished: nothing was installed\n");
         return false;
     }

@@ -140,31 +140,38 @@ bool MoveRecord::End() {
     return true;
 }
 
-bool FinishInterruptedMove(const wchar_t* folder, PathBuffer& putBackFrom) {
-    putBackFrom.clear();
+bool FinishInterruptedMove(const wchar_t* folder, PathBuffer* putBackFrom) {
+    if (putBackFrom) putBackFrom->clear();
     PathBuffer path;
     if (!RecordPath(folder, path)) return true;
-    // Held meanwhile, and only a real folder: nothing is moved through a link.
-    HeldItem held;
-    TreeItemKind kind = TreeItemKind::kLink;
-    if (!held.Open(folder, kind) || kind != TreeItemKind::kFolder) return true;
     if (!PathExists(path.c_str())) {
         ForgetProofOfMaking(path.c_str());
         return true;
     }
-    Record record;
-    if (!ReadRecord(path.c_str(), record) || !HasProofOfMaking(path.c_str(), record.token) ||
-        !IsTreeOwnedByTrusted(folder)) {
-        DebugLog(L"[Tirvo]: %s is no record of ours: left as it is\n", path.c_str());
+    // Held meanwhile, and only a real folder: nothing is moved through a link.
+    HeldItem held;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!held.Open(folder, kind) || kind != TreeItemKind::kFolder) return true;
+    if (!IsTreeOwnedByTrusted(folder)) {
+        DebugLog(L"[Tirvo]: %s is in a folder a user owns part of: left as it is\n", path.c_str());
         return true;
     }
+    // In a folder nobody but administrators own, a record without its proof
+    // is one cut while it was written, before anything moved: it goes, or
+    // the next move could write none.
+    Record record;
+    if (!ReadRecord(path.c_str(), record) || !HasProofOfMaking(path.c_str(), record.token)) {
+        DebugLog(L"[Tirvo]: %s was cut while written: nothing moved under it\n", path.c_str());
+        return DeleteFileW(path.c_str()) != FALSE;
+    }
     const bool place = record.kind == kPlaceKind, putBack = record.kind == kPutBackKind;
+    if (putBack && !putBackFrom) return false;
     bool finished = true;
     if ((place || putBack) && IsSourceOfOurs(folder, record.source.c_str())) {
         DebugLog(L"[Tirvo]: finishing the move from %s into %s\n", record.source.c_str(), folder);
         finished = place ? PlaceRemaining(record.source.c_str(), folder)
                          : PutBackTree(record.source.c_str(), folder, true, nullptr);
-        if (finished && putBack) putBackFrom.assign(record.source.c_str());
+        if (finished && putBack) putBackFrom->assign(record.source.c_str());
     } else {
         // Its source went with a move that ended whole; the record alone was left.
         DebugLog(L"[Tirvo]: the move recorded in %s has no source of ours left\n", folder);

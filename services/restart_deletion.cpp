@@ -60,13 +60,19 @@ const wchar_t* PlainPath(const std::wstring& path) {
 // tells where it ends, not its first empty string.
 bool ReadOperations(HKEY key, std::vector<std::wstring>& operations) {
     DWORD type = 0, bytes = 0;
-    LONG result = RegQueryValueExW(key, kPendingOperations, nullptr, &type, nullptr, &bytes);
-    if (result == ERROR_FILE_NOT_FOUND) return true;
-    if (result != ERROR_SUCCESS || type != REG_MULTI_SZ) return false;
-    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
-    if (RegQueryValueExW(key, kPendingOperations, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
-        ERROR_SUCCESS)
-        return false;
+    std::vector<wchar_t> text;
+    // Another program may add a mark between the size and the read: read
+    // again at the new size.
+    for (LONG result = ERROR_MORE_DATA, tries = 0; result != ERROR_SUCCESS; ++tries) {
+        if (result != ERROR_MORE_DATA || tries == 3) return false;
+        bytes = 0;
+        result = RegQueryValueExW(key, kPendingOperations, nullptr, &type, nullptr, &bytes);
+        if (result == ERROR_FILE_NOT_FOUND) return true;
+        if (result != ERROR_SUCCESS || type != REG_MULTI_SZ) return false;
+        text.assign(bytes / sizeof(wchar_t) + 2, L'\0');
+        result = RegQueryValueExW(key, kPendingOperations, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes);
+    }
+    if (type != REG_MULTI_SZ) return false;
     size_t count = bytes / sizeof(wchar_t);
     // The list's own end: the terminator of its last string and the empty
     // string after it.

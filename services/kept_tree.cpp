@@ -112,8 +112,11 @@ public:
         }
     }
 
-    // What the put-back moved aside goes once every kept file is in.
-    bool LetGoOfAside() { return holding_.empty() || DeleteTreeNowOrAtRestart(holding_.c_str()); }
+    // What the put-back moved aside goes once every kept file is in; what
+    // something holds open goes at the restart, or with the next start.
+    void LetGoOfAside() {
+        if (!holding_.empty()) DeleteTreeNowOrAtRestart(holding_.c_str());
+    }
 
     bool Enter(const TreeItem& folder) override {
         if (IsHoldingFolderItem(folder, topLevel_)) return false;
@@ -193,5 +196,6 @@ bool KeepTree(const wchar_t* from, const wchar_t* to, bool topLevel) {
 bool PutBackTree(const wchar_t* kept, const wchar_t* to, bool topLevel, SECURITY_ATTRIBUTES* security) {
     TreePuttingBack puttingBack(to, topLevel, security);
     const bool whole = WalkTree(kept, puttingBack) == TreeWalk::kWhole && puttingBack.whole;
-    return puttingBack.LetGoOfAside() && whole;
+    puttingBack.LetGoOfAside();
+    return whole;
 }

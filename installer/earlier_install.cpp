@@ -16,6 +16,7 @@
 #include "holding_folder.h"
 #include "install_leftovers.h"
 #include "kept_tree.h"
+#include "move_record.h"
 #include "installer_state.h"
 #include "kept_keys.h"
 #include "owner_trust.h"
@@ -107,10 +108,16 @@ bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* fold
         }
         PathBuffer aside;
         if (!JoinPath(kept, L"replaced", aside) || PathExists(aside.c_str()) ||
-            !secured->RenameTo(aside.c_str())) {
+            !MoveStepAllowed(folder, aside.c_str()) || !secured->RenameTo(aside.c_str())) {
+            // Item by item, under a record the next start finishes by: the
+            // kept install stays whole meanwhile, keys and all.
             InstallFolderSecurity security(g_installer.IsAdmin);
-            PutBackTree(files, folder, true, security.attributes());
-            return true;
+            MoveRecord record;
+            if (!record.Begin(folder, files, MoveKind::kPutBack, g_installer.IsAdmin)) {
+                DebugLog(L"[Tirvo_setup]: no record of the put-back in %s: %s not put back\n", folder, kept);
+                return false;
+            }
+            return PutBackTree(files, folder, true, security.attributes()) && record.End();
         }
     }
     HeldItem keptFiles;
@@ -124,8 +131,10 @@ bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* fold
 // One put-back for both roads: the failed install's own, and the next
 // start's after an install was ended from outside. False when nothing was
 // put back.
+// filesInPlace: the files are back already (a put-back the next start
+// finished, FinishInterruptedMove).
 bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder,
-                 HeldItem* secured) {
+                 HeldItem* secured, bool filesInPlace = false) {
     PathBuffer files, link, menu, keysFile;
     if (!JoinPath(kept, L"files", files) || !JoinPath(kept, L"desktop.lnk", link) ||
         !JoinPath(kept, L"menu", menu) || !JoinPath(kept, kKeptKeysFileName, keysFile))
@@ -133,7 +142,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     // Without its files, a kept install either had no folder, or its files
     // are back in place already and a put-back ended before the rest.
     const bool hadFiles = PathExists(files.c_str());
-    if (hadFiles && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
+    if (hadFiles && !filesInPlace && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
     if (PathExists(link.c_str()) && *desktopLink) {
         if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
         MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED);
@@ -217,11 +226,17 @@ void EarlierInstall::PutBack(HeldItem& secured) {
     }
 }
 
-bool PutBackInterruptedInstall(const wchar_t* folder) {
+bool PutBackInterruptedInstall(const wchar_t* folder, const wchar_t* finishedFrom) {
     // The newest: an older one still there is one whose install went on.
     PathBuffer newest;
+    // But for the one whose files a finished put-back has just put back.
+    PathBuffer finishedKept;
+    if (!finishedFrom || !*finishedFrom || !FolderOfPath(finishedFrom, finishedKept) ||
+        !IsInterruptedKeptInstall(finishedKept.c_str()))
+        finishedKept.clear();
+    newest.assign(finishedKept.c_str());
     FILETIME newestTime = {0, 0};
-    for (int number = 1; number <= kKeptInstallNames; ++number) {
+    for (int number = 1; finishedKept.empty() && number <= kKeptInstallNames; ++number) {
         PathBuffer kept, keysFile;
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (!KeptInstallName(folder, number, kept) || !IsInterruptedKeptInstall(kept.c_str()) ||
@@ -247,5 +262,6 @@ bool PutBackInterruptedInstall(const wchar_t* folder) {
     if (!held.Open(newest.c_str(), kind) || kind != TreeItemKind::kFolder ||
         !IsInterruptedKeptInstall(newest.c_str()) || !IsTreeOwnedByTrusted(newest.c_str()))
         return false;
-    return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str(), nullptr);
+    return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str(), nullptr,
+                       !finishedKept.empty());
 }

@@ -54,5 +54,7 @@ private:
 // then go, so that it counts as cleared (install_leftovers.h). Only a kept
 // install the programs can show they made (IsLeftoverOfOurs) is put back:
 // any other is left as it is, and nothing in it runs. True when one was put
-// back.
-bool PutBackInterruptedInstall(const wchar_t* folder);
+// back. finishedFrom: the kept files a put-back into folder came from, which
+// the start has just finished (FinishInterruptedMove, move_record.h): that
+// kept install's files are in folder already, and the rest of it goes back.
+bool PutBackInterruptedInstall(const wchar_t* folder, const wchar_t* finishedFrom = nullptr);

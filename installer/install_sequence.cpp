@@ -22,6 +22,7 @@
 #include "install_lock.h"
 #include "install_statistics.h"
 #include "installer_state.h"
+#include "move_record.h"
 #include "msi_uninstall.h"
 #include "own_temp_files.h"
 #include "os_version.h"
@@ -282,10 +283,13 @@ bool SecureInstallFolderForUs(bool folderIsNew, HeldItem& secured) {
         DebugLog(L"[Tirvo_setup]: the install folder %s cannot be written\n", folder);
         ok = false;
     }
-    if (ok) {
-        if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
-        return true;
+    // Marks that cannot be taken back would delete the install at the restart:
+    // nothing is done then, the earlier browser's removal included.
+    if (ok && !ForgetRestartDeletionsIn(folder)) {
+        DebugLog(L"[Tirvo_setup]: restart deletions in %s kept: nothing installed\n", folder);
+        ok = false;
     }
+    if (ok) return true;
     secured.Close();
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;
@@ -407,14 +411,22 @@ bool RunSequenceSteps() {
                  g_installer.InstallFolder.c_str());
         return false;
     }
+    // A move of the folder's items cut between its two steps is finished
+    // first: until then the folder is short of a name, and no install of ours.
+    PathBuffer putBackFrom, earlierPutBackFrom;
+    const bool otherEarlier = earlierNamed && !SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str());
+    if (!FinishInterruptedMove(g_installer.InstallFolder.c_str(), &putBackFrom) ||
+        (otherEarlier && !FinishInterruptedMove(earlierFolder.c_str(), &earlierPutBackFrom))) {
+        DebugLog(L"[Tirvo_setup]: a move cut halfway cannot be finished: nothing was installed\n");
+        return false;
+    }
     // An install ended from outside left its kept install as the only copy
     // of the earlier browser: that comes back first, with its entry, keys
     // and shortcuts; only then are the leftovers beside an install cleared.
-    if (PutBackInterruptedInstall(g_installer.InstallFolder.c_str()) && !earlierNamed)
+    if (PutBackInterruptedInstall(g_installer.InstallFolder.c_str(), putBackFrom.c_str()) && !earlierNamed)
         earlierNamed = EarlierFolderFromEntry(HKEY_CURRENT_USER, kBrowserUninstallKey, earlierFolder) &&
                        SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str());
-    if (earlierNamed && !SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str()) &&
-        PutBackInterruptedInstall(earlierFolder.c_str()))
+    if (otherEarlier && PutBackInterruptedInstall(earlierFolder.c_str(), earlierPutBackFrom.c_str()))
         ClearInstallLeftovers(earlierFolder.c_str(), true);
     // Checked again under the lock, where no install of ours is half-way
     // into the folder: whatever road chose it, the user's folder stays as it is.

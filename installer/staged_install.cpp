@@ -11,23 +11,10 @@
 #include "file_services.h"
 #include "folder_security.h"
 #include "holding_folder.h"
+#include "move_record.h"
 #include "restart_deletion.h"
 
 namespace {
-
-// A new, empty folder of a unique name inside folder.
-bool MakeHoldingFolder(const wchar_t* folder, PathBuffer& holding) {
-    wchar_t name[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder, kHoldingFolderPrefix, 0, name)) return false;  // reserves the name as a file
-    DeleteFileW(name);
-    return CreateDirectoryW(name, nullptr) && holding.assign(name);
-}
-
-// A removal that could not finish marked what it left in folder for
-// deletion at the next restart: those marks would take the placed files.
-void ForgetRestartDeletions(const wchar_t* folder) {
-    if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
-}
 
 struct Move {
     std::wstring from, to;
@@ -35,7 +22,7 @@ struct Move {
 
 // One item's move; a failure says which item and why.
 bool MoveItem(const wchar_t* from, const wchar_t* to) {
-    if (RenameWaitingOutBriefHold(from, to)) return true;
+    if (MoveStep(from, to)) return true;
     DebugLog(L"[Tirvo_setup]: cannot move %s to %s: error %lu\n", from, to, GetLastError());
     LogLastError();
     return false;
@@ -92,13 +79,17 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured,
                        HeldItem* stagingHeld) {
-    // Marks a removal left on the folder would take what is placed: they go
-    // before anything is, so that no moment after it leaves them for a restart.
-    ForgetRestartDeletions(folder);
+    // Marks a removal left on the folder would take what is placed: they go,
+    // on disk, before anything is, so that no moment after it (a power cut
+    // included) leaves them for a restart. Kept, they leave nothing placed.
+    if (!ForgetRestartDeletionsIn(folder)) {
+        DebugLog(L"[Tirvo_setup]: restart deletions in %s kept: nothing placed\n", folder);
+        return false;
+    }
     // A first install: the staging folder becomes the folder by one rename,
     // of the very folder held since it was made when its maker holds it.
     const bool folderWasThere = PathExists(folder);
-    if (!folderWasThere &&
+    if (!folderWasThere && MoveStepAllowed(staging, folder) &&
         (stagingHeld ? stagingHeld->RenameTo(folder) : MoveFileExW(staging, folder, 0) != FALSE)) {
         if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
         return true;
@@ -121,7 +112,14 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
         DebugLog(L"[Tirvo_setup]: %s could not be made: nothing placed\n", folder);
         return false;
     }
-    if (!IsFolder(folder)) return false;
+    // Item by item, each in two steps where the folder holds its name: the
+    // record lets the next start finish a placing cut between them.
+    MoveRecord record;
+    if (!IsFolder(folder) || !record.Begin(folder, staging, MoveKind::kPlace, everyUser)) {
+        DebugLog(L"[Tirvo_setup]: no record of the placing in %s: nothing placed\n", folder);
+        if (folderIsNew) RemoveDirectoryW(folder);
+        return false;
+    }
 
     PathBuffer holding;
     std::vector<Move> moves;
@@ -156,14 +154,23 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     }
 
     if (!placed) {
+        // Each item back in two steps too, under the same record: a cut
+        // between them is finished forward by the next start.
+        bool undone = true;
         for (auto it = moves.rbegin(); it != moves.rend(); ++it)
-            if (!MoveFileExW(it->to.c_str(), it->from.c_str(), 0))
+            if (!MoveStep(it->to.c_str(), it->from.c_str())) {
                 DebugLog(L"[Tirvo_setup]: cannot move %s back\n", it->to.c_str());
-        if (!holding.empty()) RemoveDirectoryW(holding.c_str());
-        if (folderIsNew) RemoveDirectoryW(folder);
+                undone = false;
+            }
+        // What could not go back stays under the record, for the next start.
+        if (undone && record.End()) {
+            if (!holding.empty()) RemoveDirectoryW(holding.c_str());
+            if (folderIsNew) RemoveDirectoryW(folder);
+        }
         return false;
     }
     if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
+    if (!record.End()) DebugLog(L"[Tirvo_setup]: the record of the placing in %s stays\n", folder);
     RemoveHoldingFolders(folder);  // this install's own among them: what cannot go yet is marked
     return true;
 }

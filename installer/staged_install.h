@@ -34,9 +34,12 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // item that something holds open for a moment is waited for (see
 // RenameWaitingOutBriefHold in file_services.h) before the placing gives up.
 // Before anything is placed, earlier marks to delete folder or anything in it
-// at the next restart are taken back (see restart_deletion.h): a placing
-// ended at any moment leaves none for a restart to carry out on what it
-// placed. True when every item is placed.
+// at the next restart are taken back and on disk (see restart_deletion.h): a
+// placing ended at any moment, by a power cut too, leaves none for a restart
+// to carry out on what it placed; marks that stay leave nothing placed.
+// Placed item by item, the placing and its undo run under a record of the
+// move (move_record.h): cut between an item's two steps, it is finished by
+// the next start. True when every item is placed.
 // A folder made here is an install folder: everyUser gives it the
 // machine-wide install's security (folder_security.h). One that was not there
 // and appears meanwhile (made by someone else) is not placed into: false. An

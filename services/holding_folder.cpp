@@ -20,6 +20,13 @@ bool IsHoldingFolderName(const wchar_t* name) {
     return count >= 1 && count <= 4 && _wcsicmp(digits + count, L".tmp") == 0;
 }
 
+bool MakeHoldingFolder(const wchar_t* folder, PathBuffer& holding) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetTempFileNameW(folder, kHoldingFolderPrefix, 0, name)) return false;  // reserves the name as a file
+    DeleteFileW(name);
+    return CreateDirectoryW(name, nullptr) && holding.assign(name);
+}
+
 bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays) {
     if (IsFile(tree)) {
         DeleteFileForce(tree);

@@ -16,6 +16,10 @@ constexpr wchar_t kHoldingFolderPrefix[] = L"old";
 // ("oldies.tmpx"): only the long name, in this form, is one of ours.
 bool IsHoldingFolderName(const wchar_t* name);
 
+// A new, empty holding folder of a unique name inside folder. False when
+// none could be made.
+bool MakeHoldingFolder(const wchar_t* folder, PathBuffer& holding);
+
 // Deletes the folder tree; what cannot go now (a program running from it, a
 // file held open) is marked for deletion at the next restart when
 // markWhatStays. Once the tree is gone, the restart marks on it and on what

@@ -260,6 +260,23 @@ bool MakeLeftoverFolder(const wchar_t* path, bool everyUser, HeldItem* hold) {
     return false;
 }
 
+bool WriteProofOfMaking(const wchar_t* path, bool everyUser, std::string& token) {
+    std::wstring name = FolderKey(path);
+    if (name.empty() || !MakeToken(token)) return false;
+    if (WriteProof(everyUser, name, token)) return true;
+    ForgetProof(path);
+    return false;
+}
+
+bool HasProofOfMaking(const wchar_t* path, const std::string& token) {
+    std::wstring name = FolderKey(path);
+    return token.size() == kTokenLength && !name.empty() &&
+           (ProofIn(HKEY_LOCAL_MACHINE, name) == token ||
+            (!IsMachineWideRun() && ProofIn(HKEY_CURRENT_USER, name) == token));
+}
+
+void ForgetProofOfMaking(const wchar_t* path) { ForgetProof(path); }
+
 bool IsLeftoverOfOurs(const wchar_t* path) {
     DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -268,13 +285,9 @@ bool IsLeftoverOfOurs(const wchar_t* path) {
     PathBuffer mark;
     if (!JoinPath(path, kLeftoverMarkName, mark) || !IsFile(mark.c_str())) return false;
     std::string token = MarkToken(mark.c_str());
-    std::wstring name = FolderKey(path);
     // A proof read by someone it was not kept from is a user's folder all the
     // same: only a folder nobody but administrators own is taken back.
-    if (!token.empty() && !name.empty() &&
-        (ProofIn(HKEY_LOCAL_MACHINE, name) == token ||
-         (!IsMachineWideRun() && ProofIn(HKEY_CURRENT_USER, name) == token)) &&
-        AreOwnersTrusted(path, nullptr, 0))
+    if (!token.empty() && HasProofOfMaking(path, token) && AreOwnersTrusted(path, nullptr, 0))
         return true;
     DebugLog(L"[Tirvo]: %s is marked, but no install of ours made it: left as it is\n", path);
     return false;

@@ -17,6 +17,8 @@
 // the install takes the next name.
 #include <windows.h>
 
+#include <string>
+
 #include "fixed_string.h"
 #include "install_lock.h"
 
@@ -66,6 +68,16 @@ extern const wchar_t* g_proofMutexName;
 // HKEY_CURRENT_USER: the same account's programs that run without elevation
 // write there too; and it takes no folder whose owner it does not trust.
 bool IsLeftoverOfOurs(const wchar_t* path);
+// The same proof for an item made inside a folder rather than beside it (a
+// record of a move, move_record.h): a fresh token's value named after path,
+// under HKEY_LOCAL_MACHINE for every user, else HKEY_CURRENT_USER, flushed.
+// False when the token or its value could not be made (none is left then).
+bool WriteProofOfMaking(const wchar_t* path, bool everyUser, std::string& token);
+// True when the proof named after path holds token, read as IsLeftoverOfOurs
+// reads a leftover's.
+bool HasProofOfMaking(const wchar_t* path, const std::string& token);
+// The proof named after path goes (and the key once it holds none).
+void ForgetProofOfMaking(const wchar_t* path);
 // Removes an empty folder at path that is not ours: one that a run ended
 // between making it and marking it left, or anyone's empty folder of that
 // name (nothing is lost with it); so too one that holds nothing but a mark

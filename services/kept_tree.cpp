@@ -8,7 +8,9 @@
 
 #include "debug_log.h"
 #include "file_services.h"
+#include "folder_spelling.h"
 #include "holding_folder.h"
+#include "move_record.h"
 #include "tree_walk.h"
 
 namespace {
@@ -76,6 +78,13 @@ public:
     TreePuttingBack(const wchar_t* to, bool topLevel, SECURITY_ATTRIBUTES* security)
         : to_(to), topLevel_(topLevel), security_(security) {}
 
+    bool whole = true;
+
+    // The kept file takes its name again as a link of it (a copy where a link
+    // is refused): the kept install stays whole whenever the put-back is cut.
+    // In an install folder, what has the name goes aside first and is let go
+    // only once every kept file is in: a cut between the two steps leaves
+    // nothing lost, for the next start to finish (move_record.h).
     void Item(const TreeItem& item) override {
         PathBuffer target;
         if (item.depth == 0 || item.kind != TreeItemKind::kFile ||
@@ -83,10 +92,30 @@ public:
             return;
         DWORD attributes = GetFileAttributesW(target.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES &&
-            (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)))
-            RemoveItem(target.c_str());
-        if (!PathExists(target.c_str()) && !MoveFileExW(item.path, target.c_str(), MOVEFILE_COPY_ALLOWED))
+            (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+            if (topLevel_) {
+                MoveAside(target.c_str());
+            } else {
+                RemoveItem(target.c_str());
+            }
+        }
+        // Still there: held open since before, it is the earlier file, never
+        // replaced; a folder in a file's place is not.
+        attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY) whole = false;
+            return;
+        }
+        if (!MoveStepAllowed(item.path, target.c_str()) || !KeepFile(item.path, target.c_str())) {
             DebugLog(L"[Tirvo_setup]: cannot put %s back\n", target.c_str());
+            whole = false;
+        }
+    }
+
+    // What the put-back moved aside goes once every kept file is in; what
+    // something holds open goes at the restart, or with the next start.
+    void LetGoOfAside() {
+        if (!holding_.empty()) DeleteTreeNowOrAtRestart(holding_.c_str());
     }
 
     bool Enter(const TreeItem& folder) override {
@@ -95,6 +124,7 @@ public:
         std::unique_ptr<HeldItem> held(new HeldItem);
         if (!PathIn(to_, folder, target) || !HoldTarget(folder, target.c_str(), *held)) {
             DebugLog(L"[Tirvo_setup]: cannot put %s back\n", target.c_str());
+            whole = false;
             return false;
         }
         RemoveAdded(folder, *held);
@@ -130,14 +160,26 @@ private:
                 !JoinPath(target.path(), name.c_str(), item))
                 continue;
             if (topLevel_ && kept.depth == 0 && IsHoldingFolderName(name.c_str()) && IsFolder(item.c_str())) continue;
+            if (topLevel_ && kept.depth == 0 && SameFolder(name.c_str(), kMoveRecordName)) continue;
             RemoveItem(item.c_str());
         }
+    }
+
+    // Into a holding folder of the install folder, under a name of its own.
+    void MoveAside(const wchar_t* target) {
+        PathBuffer aside;
+        if ((holding_.empty() && !MakeHoldingFolder(to_, holding_)) ||
+            !JoinPath(holding_.c_str(), std::to_wstring(++asideCount_).c_str(), aside) ||
+            !MoveStep(target, aside.c_str()))
+            DebugLog(L"[Tirvo_setup]: %s cannot be moved aside\n", target);
     }
 
     const wchar_t* to_;
     bool topLevel_;
     SECURITY_ATTRIBUTES* security_;
     std::vector<std::unique_ptr<HeldItem>> targets_;
+    PathBuffer holding_;
+    unsigned asideCount_ = 0;
 };
 
 }  // namespace
@@ -151,7 +193,9 @@ bool KeepTree(const wchar_t* from, const wchar_t* to, bool topLevel) {
     return WalkTree(from, keeping) == TreeWalk::kWhole && keeping.ok;
 }
 
-void PutBackTree(const wchar_t* kept, const wchar_t* to, bool topLevel, SECURITY_ATTRIBUTES* security) {
+bool PutBackTree(const wchar_t* kept, const wchar_t* to, bool topLevel, SECURITY_ATTRIBUTES* security) {
     TreePuttingBack puttingBack(to, topLevel, security);
-    WalkTree(kept, puttingBack);
+    const bool whole = WalkTree(kept, puttingBack) == TreeWalk::kWhole && puttingBack.whole;
+    puttingBack.LetGoOfAside();
+    return whole;
 }

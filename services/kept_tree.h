@@ -19,5 +19,6 @@ bool KeepTree(const wchar_t* from, const wchar_t* to, bool topLevel);
 // Makes to what kept holds: what was added since is removed, each kept file
 // takes its place back (a file still there that cannot be removed, held
 // open since, is the earlier one: it was never replaced). to, when made
-// again, is made with security (null: inherited).
-void PutBackTree(const wchar_t* kept, const wchar_t* to, bool topLevel, SECURITY_ATTRIBUTES* security);
+// again, is made with security (null: inherited). True when every kept file
+// is in its place.
+bool PutBackTree(const wchar_t* kept, const wchar_t* to, bool topLevel, SECURITY_ATTRIBUTES* security);

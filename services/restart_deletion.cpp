@@ -11,6 +11,7 @@
 #include "fixed_string.h"
 #include "folder_spelling.h"
 #include "install_leftovers.h"
+#include "registry_services.h"
 #include "tree_walk.h"
 
 namespace {
@@ -59,13 +60,19 @@ const wchar_t* PlainPath(const std::wstring& path) {
 // tells where it ends, not its first empty string.
 bool ReadOperations(HKEY key, std::vector<std::wstring>& operations) {
     DWORD type = 0, bytes = 0;
-    LONG result = RegQueryValueExW(key, kPendingOperations, nullptr, &type, nullptr, &bytes);
-    if (result == ERROR_FILE_NOT_FOUND) return true;
-    if (result != ERROR_SUCCESS || type != REG_MULTI_SZ) return false;
-    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
-    if (RegQueryValueExW(key, kPendingOperations, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
-        ERROR_SUCCESS)
-        return false;
+    std::vector<wchar_t> text;
+    // Another program may add a mark between the size and the read: read
+    // again at the new size.
+    for (LONG result = ERROR_MORE_DATA, tries = 0; result != ERROR_SUCCESS; ++tries) {
+        if (result != ERROR_MORE_DATA || tries == 3) return false;
+        bytes = 0;
+        result = RegQueryValueExW(key, kPendingOperations, nullptr, &type, nullptr, &bytes);
+        if (result == ERROR_FILE_NOT_FOUND) return true;
+        if (result != ERROR_SUCCESS || type != REG_MULTI_SZ) return false;
+        text.assign(bytes / sizeof(wchar_t) + 2, L'\0');
+        result = RegQueryValueExW(key, kPendingOperations, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes);
+    }
+    if (type != REG_MULTI_SZ) return false;
     size_t count = bytes / sizeof(wchar_t);
     // The list's own end: the terminator of its last string and the empty
     // string after it.
@@ -156,6 +163,13 @@ bool ForgetRestartDeletionsIn(const wchar_t* folder) {
     key = nullptr;
     result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key);
     bool written = result == ERROR_SUCCESS && WriteOperations(key, kept);
+    // On disk before anything takes the marked names: after a power cut the
+    // marks saved earlier would come back and delete it at the restart. What
+    // cannot be flushed is put back as it was, and counts as not taken back.
+    if (written && g_flushRegistryKey(key) != ERROR_SUCCESS) {
+        written = false;
+        if (!WriteOperations(key, operations)) DebugLog(L"[Tirvo]: the restart deletions could not be restored\n");
+    }
     if (key) RegCloseKey(key);
     if (!written) DebugLog(L"[Tirvo]: the restart deletions in %s could not be taken back\n", folder);
     return written;

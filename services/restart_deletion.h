@@ -25,7 +25,9 @@ std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstri
 // Takes back the marks of folder and of what is inside it, only for a folder
 // the product names (its last part is the browser's folder name, or it is
 // one of the product's leftover names, install_leftovers.h): another
-// program's marks elsewhere are never touched. True when none were there (or
-// folder is not the browser's) or they are gone; false when the value could
-// not be read or written (only an administrator may write it).
+// program's marks elsewhere are never touched. The value is flushed
+// (g_flushRegistryKey, registry_services.h) before this returns. True when
+// none were there (or folder is not the browser's) or they are gone, on disk;
+// false when the value could not be read, written or flushed (only an
+// administrator may write it): the marks are then as they were.
 bool ForgetRestartDeletionsIn(const wchar_t* folder);

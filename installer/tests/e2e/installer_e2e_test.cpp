@@ -2508,27 +2508,137 @@ TEST_F(InstallerE2E, HeldFoldersCutPutBackIsFinishedByTheNextStart) {
 // A removal that could not finish left marks to delete the folder and its
 // files at the next restart; an install placed since must lose nothing to
 // them, however early it is cut after placing (the seam build ends itself
-// the moment every item is placed).
+// the moment every item is placed), nor after a power cut: the marks taken
+// back are on disk before the first item is placed. Where they cannot be
+// flushed (the seam refuses), nothing is placed and nothing changes.
 TEST_F(InstallerE2E, HeldFoldersRestartMarksNeverReachABrowserPlacedAfterThem) {
     SetWindowsVersion(L"win7");
     const std::wstring folder = DefaultFolder();
-    for (bool earlier : {true, false}) {
-        SCOPED_TRACE(earlier ? "over an earlier install" : "into no folder");
+    const std::wstring log = TempFolder() + L"restart_marks_seam.log";
+    struct Case {
+        const char* what;
+        bool earlier, flushRefused;
+    } cases[] = {
+        {"over an earlier install", true, false},
+        {"into no folder", false, false},
+        {"over an earlier install, the flush refused", true, true},
+        {"into no folder, the flush refused", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CleanMachine();
-        if (earlier) ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        RemoveTree(log);
+        if (c.earlier) ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
         AwaitProgramsBelow(folder);
-        ASSERT_TRUE(e2e::SetRestartOperations({L"\\??\\" + folder + L"\\Tirvo_Browser.exe", L"",
-                                               L"\\??\\" + folder + L"\\locales", L"", L"\\??\\" + folder, L""}));
-        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING", L"1");
-        e2e::RunResult run = RunInstaller(L"-silentInstall", e2e::ProgramPath(L"Tirvo_win_security_seam.exe"));
-        SetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING", nullptr);
+        const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(folder);
+        const std::vector<std::wstring> marks = {L"\\??\\" + folder + L"\\Tirvo_Browser.exe", L"",
+                                                 L"\\??\\" + folder + L"\\locales", L"", L"\\??\\" + folder, L""};
+        ASSERT_TRUE(e2e::SetRestartOperations(marks));
+        e2e::RunResult run;
+        {
+            e2e::EnvironmentGuard logged(L"TIRVO_SECURITY_SEAM_LOG", log);
+            e2e::EnvironmentGuard cut(L"TIRVO_SECURITY_SEAM_CUT_AFTER_PLACING", c.flushRefused ? L"" : L"1");
+            e2e::EnvironmentGuard refused(L"TIRVO_SECURITY_SEAM_REFUSE_FLUSH", c.flushRefused ? L"Session Manager" : L"");
+            run = RunInstaller(L"-silentInstall", e2e::ProgramPath(L"Tirvo_win_security_seam.exe"));
+        }
         ASSERT_TRUE(run.finished);
+        std::string bytes;
+        e2e::ReadFileBytes(log, bytes);
+        const std::vector<std::string> lines = e2e::Lines(bytes);
+        auto first = [&](const std::string& start, const std::string& holding) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].compare(0, start.size(), start) == 0 && lines[i].find(holding) != std::string::npos)
+                    return int(i);
+            return int(lines.size());
+        };
+        const int flushed = first("flushed\t", "\\Control\\Session Manager\t");
+        const int moved = first("step\t", "");
+        if (c.flushRefused) {
+            EXPECT_EQ(1u, run.exitCode);
+            EXPECT_EQ(int(lines.size()), moved) << "a step was taken: " << lines[moved];
+            EXPECT_TRUE(before == e2e::TreeSnapshot(folder));
+            EXPECT_EQ(marks, e2e::RestartOperations());
+            ASSERT_TRUE(e2e::SetRestartOperations({}));
+            AwaitProgramsBelow(folder);
+            continue;
+        }
+        EXPECT_LT(flushed, moved) << "the marks taken back were not on disk before placing";
         EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe")) << "the cut came before placing";
         std::vector<std::wstring> left = e2e::RestartOperations();
         ASSERT_TRUE(e2e::SetRestartOperations({}));
         for (const std::wstring& mark : left)
             EXPECT_EQ(std::wstring::npos, mark.find(folder)) << "left for the next restart: " << Utf8Of(mark);
         AwaitProgramsBelow(folder);
+    }
+    RemoveTree(log);
+}
+
+// Nothing of a move is left beside or inside folder: no kept install, no
+// staging folder, no holding folder, no record of a move, no proof.
+void ExpectNoMoveLeftovers(const std::wstring& folder) {
+    const std::wstring parent = folder.substr(0, folder.rfind(L'\\')), name = folder.substr(parent.size() + 1);
+    for (const wchar_t* suffix : {L".earlier*", L".staging*"})
+        for (const std::wstring& left : e2e::FindInFolder(parent, (name + suffix).c_str()))
+            ADD_FAILURE() << "left: " << Utf8Of(left);
+    for (const std::wstring& left : e2e::FindInFolder(folder, L"old*.tmp")) ADD_FAILURE() << "left: " << Utf8Of(left);
+    EXPECT_FALSE(e2e::FileExists(folder + L"\\tirvo.move"));
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        EXPECT_FALSE(e2e::RegKeyExists(root, e2e::kLeftoverProofKey)) << "a proof outlived its leftover";
+}
+
+// Where the install folder cannot be replaced by one rename, each name in it
+// is replaced in two steps: the item there aside, then the other one in. Each
+// row cuts such a move between its two steps (the seam build refuses steps
+// to reach the road, then ends itself before the named step): the update's
+// placing of a program, the undo of a placing that failed, and the put-back
+// of the earlier install item by item where its folder cannot be moved
+// aside. The earlier uninstaller only records, so every earlier item is
+// there to be replaced. The next start finishes the move: the browser whole
+// and registered; a further start leaves nothing of it.
+TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    const std::wstring staged = L"*.staging\\files\\*>*";
+    struct Case {
+        const char* what;
+        std::wstring arguments, refuse, refuseAfter, cut;
+    } cases[] = {
+        {"the update's placing, between a program moved aside and the new one moved in",
+         L"-updateDIR=\"" + folder + L"\" -lang=zh-CN", L"", L"", L"*.staging\\files\\Tirvo_Browser.exe>*"},
+        {"a failed placing's undo, between the new program moved out and the earlier one moved back",
+         L"-silentInstall", staged, L"*.staging\\files\\Tirvo_Browser.exe>*", L"*.tmp\\Tirvo_Browser.exe>*"},
+        {"the put-back item by item, between a name moved aside and its kept copy put in", L"-silentInstall",
+         staged + L"|*>*.earlier\\replaced", L"", L"*.earlier\\files\\Tirvo_Browser.exe>*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        RemoveTree(folder + L".staging");
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        AwaitProgramsBelow(folder);
+        ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
+                              FALSE));
+        {
+            e2e::EnvironmentGuard refuse(L"TIRVO_SECURITY_SEAM_REFUSE_STEP", c.refuse);
+            e2e::EnvironmentGuard refuseAfter(L"TIRVO_SECURITY_SEAM_REFUSE_AFTER", c.refuseAfter);
+            e2e::EnvironmentGuard cut(L"TIRVO_SECURITY_SEAM_CUT_STEP", c.cut);
+            PipeRecorder pipe;  // the update reports its progress
+            e2e::RunResult run = RunInstaller(c.arguments, e2e::ProgramPath(L"Tirvo_win_security_seam.exe"));
+            pipe.Stop();
+            ASSERT_TRUE(run.finished);
+            ASSERT_EQ(9u, run.exitCode) << "not cut where the row says";
+        }
+        AwaitProgramsBelow(folder);
+        AwaitProgramsBelow(e2e::TempFolder());
+        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        AwaitProgramsBelow(folder);
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        AwaitProgramsBelow(folder);
+        ExpectNoMoveLeftovers(folder);
     }
 }
 

@@ -10,12 +10,26 @@
 // in that moment would have; and with TIRVO_SECURITY_SEAM_REFUSE_COPY set,
 // every copy of an uninstaller into the temporary folder is refused, as a
 // full disk or a scanner refuses it.
+// Each step of a move in two steps (move_record.h) is logged
+// (step<TAB>from>to<TAB>-), and so is each registry flush
+// (flushed<TAB>key name<TAB>-). Patterns (PathMatchSpec wildcards, several
+// joined by "|") matched against "from>to" steer the steps:
+// TIRVO_SECURITY_SEAM_REFUSE_STEP refuses the steps it matches (once a step
+// TIRVO_SECURITY_SEAM_REFUSE_AFTER matches has gone, when that is set), and
+// TIRVO_SECURITY_SEAM_CUT_STEP ends the process before the first it matches.
+// TIRVO_SECURITY_SEAM_REFUSE_FLUSH refuses the flush of every key whose name
+// holds its text.
 #include <windows.h>
+#include <shlwapi.h>
+
+#include <string>
 
 #include "browser_places.h"
 #include "folder_security.h"
 #include "folder_spelling.h"
+#include "move_record.h"
 #include "own_temp_files.h"
+#include "registry_services.h"
 #include "security_seam_log.h"
 #include "staged_install.h"
 
@@ -61,6 +75,55 @@ bool CopyUnlessRefused(const wchar_t* source, const wchar_t* copy) {
     return false;
 }
 
+std::wstring Environment(const wchar_t* name) {
+    wchar_t value[1024] = {};
+    DWORD length = GetEnvironmentVariableW(name, value, 1024);
+    return length > 0 && length < 1024 ? value : L"";
+}
+
+// Any of the "|"-joined patterns matches text.
+bool Matches(const std::wstring& patterns, const std::wstring& text) {
+    for (size_t at = 0; !patterns.empty() && at <= patterns.size();) {
+        size_t end = patterns.find(L'|', at);
+        if (end == std::wstring::npos) end = patterns.size();
+        std::wstring pattern = patterns.substr(at, end - at);
+        if (!pattern.empty() && PathMatchSpecW(text.c_str(), pattern.c_str())) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool g_refusalArmed = false;
+
+bool SteerStep(const wchar_t* from, const wchar_t* to) {
+    const std::wstring step = std::wstring(from) + L">" + to;
+    WriteLine(L"step", step.c_str(), nullptr);
+    if (Matches(Environment(L"TIRVO_SECURITY_SEAM_CUT_STEP"), step)) TerminateProcess(GetCurrentProcess(), 9);
+    const std::wstring after = Environment(L"TIRVO_SECURITY_SEAM_REFUSE_AFTER");
+    const bool refused = (after.empty() || g_refusalArmed) && Matches(Environment(L"TIRVO_SECURITY_SEAM_REFUSE_STEP"), step);
+    if (!after.empty() && Matches(after, step)) g_refusalArmed = true;
+    return !refused;
+}
+
+// The key's full name, as the system knows it.
+std::wstring KeyName(HKEY key) {
+    typedef LONG(WINAPI * QueryKey)(HANDLE, int, PVOID, ULONG, PULONG);
+    QueryKey query = reinterpret_cast<QueryKey>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey"));
+    ULONG buffer[1024] = {};
+    ULONG size = 0;
+    const int kKeyNameInformation = 3;
+    if (!query || query(key, kKeyNameInformation, buffer, sizeof(buffer) - sizeof(wchar_t), &size) != 0) return L"?";
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer + 1), buffer[0] / sizeof(wchar_t));
+}
+
+LONG WINAPI RecordFlush(HKEY key) {
+    const std::wstring name = KeyName(key);
+    WriteLine(L"flushed", name.c_str(), nullptr);
+    const std::wstring refused = Environment(L"TIRVO_SECURITY_SEAM_REFUSE_FLUSH");
+    if (!refused.empty() && name.find(refused) != std::wstring::npos) return ERROR_ACCESS_DENIED;
+    return RegFlushKey(key);
+}
+
 struct SeamSet {
     SeamSet() {
         security_seam::SetSharedSeams();
@@ -70,6 +133,8 @@ struct SeamSet {
         g_stagedFolderPlaced = CutWhenPlaced;
         g_installFolderProbing = RecordProbing;
         g_ownTempCopying = CopyUnlessRefused;
+        g_moveStepSeam = SteerStep;
+        g_flushRegistryKey = RecordFlush;
     }
 } g_seamSet;
 

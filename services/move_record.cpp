@@ -1,0 +1,186 @@
+#include "move_record.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "debug_log.h"
+#include "file_services.h"
+#include "folder_spelling.h"
+#include "holding_folder.h"
+#include "install_leftovers.h"
+#include "kept_tree.h"
+#include "owner_trust.h"
+#include "tree_walk.h"
+
+bool (*g_moveStepSeam)(const wchar_t* from, const wchar_t* to) = nullptr;
+
+namespace {
+
+const wchar_t kPlaceKind[] = L"place";
+const wchar_t kPutBackKind[] = L"put back";
+// A record is a token, a kind and a path: anything longer is none of ours.
+const DWORD kLargestRecord = 4096;
+
+bool RecordPath(const wchar_t* folder, PathBuffer& path) { return JoinPath(folder, kMoveRecordName, path); }
+
+// Written whole and flushed, or not there: a record cut while written holds
+// no token its proof matches.
+bool WriteRecord(const wchar_t* path, const std::wstring& text) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const DWORD bytes = DWORD(text.size() * sizeof(wchar_t));
+    DWORD written = 0;
+    bool ok = WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes && FlushFileBuffers(file);
+    CloseHandle(file);
+    if (!ok) DeleteFileW(path);
+    return ok;
+}
+
+struct Record {
+    std::string token;
+    std::wstring kind;
+    PathBuffer source;
+};
+
+// The record at path, read through no link. False when it is not one in the
+// record's form.
+bool ReadRecord(const wchar_t* path, Record& record) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    std::wstring text;
+    bool read = GetFileInformationByHandle(file, &info) &&
+                !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                info.nFileSizeHigh == 0 && info.nFileSizeLow <= kLargestRecord && info.nFileSizeLow % 2 == 0;
+    if (read) {
+        text.resize(info.nFileSizeLow / sizeof(wchar_t));
+        DWORD got = 0;
+        read = text.empty() || (ReadFile(file, &text[0], info.nFileSizeLow, &got, nullptr) && got == info.nFileSizeLow);
+    }
+    CloseHandle(file);
+    const size_t first = text.find(L'\n'), second = first == std::wstring::npos ? first : text.find(L'\n', first + 1);
+    if (!read || second == std::wstring::npos) return false;
+    for (size_t i = 0; i < first; ++i) record.token += char(text[i] < 0x80 ? text[i] : L'?');
+    record.kind = text.substr(first + 1, second - first - 1);
+    return record.source.assign(text.c_str() + second + 1);
+}
+
+// source is the "files" folder of a staging folder or a kept install beside
+// folder that the programs can show they made.
+bool IsSourceOfOurs(const wchar_t* folder, const wchar_t* source) {
+    PathBuffer parent, files;
+    if (!FolderOfPath(source, parent) || !JoinPath(parent.c_str(), L"files", files) ||
+        !SameFolder(files.c_str(), source))
+        return false;
+    for (int number = 1; number <= kStagingFolderNames || number <= kKeptInstallNames; ++number) {
+        PathBuffer staging, kept;
+        if ((StagingFolderName(folder, number, staging) && SameFolder(staging.c_str(), parent.c_str())) ||
+            (KeptInstallName(folder, number, kept) && SameFolder(kept.c_str(), parent.c_str())))
+            return IsLeftoverOfOurs(parent.c_str()) && IsFolder(source);
+    }
+    return false;
+}
+
+// Every item still in source moves into folder, a same-name item of folder
+// first aside: each step only once the one before it is done.
+bool PlaceRemaining(const wchar_t* source, const wchar_t* folder) {
+    std::vector<std::wstring> names;
+    if (!ListFolderItems(source, names)) return false;
+    PathBuffer holding;
+    for (const std::wstring& name : names) {
+        PathBuffer from, to, aside;
+        if (!JoinPath(source, name.c_str(), from) || !JoinPath(folder, name.c_str(), to)) return false;
+        if (PathExists(to.c_str()) &&
+            ((holding.empty() && !MakeHoldingFolder(folder, holding)) ||
+             !JoinPath(holding.c_str(), name.c_str(), aside) || !MoveStep(to.c_str(), aside.c_str())))
+            return false;
+        if (!MoveStep(from.c_str(), to.c_str())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MoveStepAllowed(const wchar_t* from, const wchar_t* to) { return !g_moveStepSeam || g_moveStepSeam(from, to); }
+
+bool MoveStep(const wchar_t* from, const wchar_t* to) {
+    if (!MoveStepAllowed(from, to)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return RenameWaitingOutBriefHold(from, to);
+}
+
+bool MoveRecord::Begin(const wchar_t* folder, const wchar_t* source, MoveKind kind, bool everyUser) {
+    PathBuffer path;
+    std::string token;
+    if (!RecordPath(folder, path) || !WriteProofOfMaking(path.c_str(), everyUser, token)) return false;
+    std::wstring text(token.begin(), token.end());
+    text += L'\n';
+    text += kind == MoveKind::kPlace ? kPlaceKind : kPutBackKind;
+    text += L'\n';
+    text += source;
+    if (!WriteRecord(path.c_str(), text)) {
+        DebugLog(L"[Tirvo]: the record of the move into %s cannot be written: error %lu\n", folder, GetLastError());
+        ForgetProofOfMaking(path.c_str());
+        return false;
+    }
+    return path_.assign(path.c_str());
+}
+
+bool MoveRecord::End() {
+    if (path_.empty()) return true;
+    // The record first: a proof without its record means nothing, and goes
+    // with the next start.
+    if (!DeleteFileW(path_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    ForgetProofOfMaking(path_.c_str());
+    path_.clear();
+    return true;
+}
+
+bool FinishInterruptedMove(const wchar_t* folder, PathBuffer* putBackFrom) {
+    if (putBackFrom) putBackFrom->clear();
+    PathBuffer path;
+    if (!RecordPath(folder, path)) return true;
+    if (!PathExists(path.c_str())) {
+        ForgetProofOfMaking(path.c_str());
+        return true;
+    }
+    // Held meanwhile, and only a real folder: nothing is moved through a link.
+    HeldItem held;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!held.Open(folder, kind) || kind != TreeItemKind::kFolder) return true;
+    if (!IsTreeOwnedByTrusted(folder)) {
+        DebugLog(L"[Tirvo]: %s is in a folder a user owns part of: left as it is\n", path.c_str());
+        return true;
+    }
+    // In a folder nobody but administrators own, a record without its proof
+    // is one cut while it was written, before anything moved: it goes, or
+    // the next move could write none.
+    Record record;
+    if (!ReadRecord(path.c_str(), record) || !HasProofOfMaking(path.c_str(), record.token)) {
+        DebugLog(L"[Tirvo]: %s was cut while written: nothing moved under it\n", path.c_str());
+        return DeleteFileW(path.c_str()) != FALSE;
+    }
+    const bool place = record.kind == kPlaceKind, putBack = record.kind == kPutBackKind;
+    if (putBack && !putBackFrom) return false;
+    bool finished = true;
+    if ((place || putBack) && IsSourceOfOurs(folder, record.source.c_str())) {
+        DebugLog(L"[Tirvo]: finishing the move from %s into %s\n", record.source.c_str(), folder);
+        finished = place ? PlaceRemaining(record.source.c_str(), folder)
+                         : PutBackTree(record.source.c_str(), folder, true, nullptr);
+        if (finished && putBack) putBackFrom->assign(record.source.c_str());
+    } else {
+        // Its source went with a move that ended whole; the record alone was left.
+        DebugLog(L"[Tirvo]: the move recorded in %s has no source of ours left\n", folder);
+    }
+    if (!finished) {
+        DebugLog(L"[Tirvo]: the move into %s could not be finished\n", folder);
+        return false;
+    }
+    if (!DeleteFileW(path.c_str())) return false;
+    ForgetProofOfMaking(path.c_str());
+    return true;
+}

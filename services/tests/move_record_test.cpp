@@ -1,0 +1,88 @@
+// A move cut between its two steps is finished by the next start only where
+// the record proves it the product's own: a record without its proof, or one
+// whose source is no leftover of ours, moves nothing.
+#include "move_record.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "helpers/test_support.h"
+#include "folder_spelling.h"
+#include "install_leftovers.h"
+#include "owner_trust.h"
+#include "product_identity.h"
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::ScratchFolder;
+
+TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
+    enum Record { kProven, kUnproven, kNone };
+    struct Case {
+        const char* what;
+        Record record;
+        bool sourceOurs;     // the staging folder holds the mark and its proof
+        bool usersFile;      // a machine-wide run, a standard user's file in the folder
+        bool finished;       // the new programs are in the folder afterwards
+    } cases[] = {
+        {"a proven record, its source a staging folder of ours", kProven, true, false, true},
+        {"a record cut while written, with no proof", kUnproven, true, false, false},
+        {"a proven record whose source is a user's folder of a staging name", kProven, false, false, false},
+        {"no record, a proof of one left by a power cut", kNone, true, false, false},
+        {"a proven record in a folder a standard user owns part of", kProven, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetMachineWideRun(c.usersFile);
+        ScratchFolder scratch(L"move_record");
+        const std::wstring folder = scratch / L"Tirvo浏览器", staging = folder + L".staging",
+                           files = staging + L"\\files", record = folder + L"\\" + kMoveRecordName;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(c.sourceOurs ? MakeLeftoverFolder(staging.c_str(), c.usersFile)
+                                 : CreateDirectoryW(staging.c_str(), nullptr) != FALSE);
+        ASSERT_TRUE(CreateDirectoryW(files.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(files + L"\\Tirvo_Browser.exe", "new"));
+        ASSERT_TRUE(e2e::WriteFileBytes(files + L"\\setup.exe", "new"));
+        // Cut after setup.exe was moved aside, before the new one came in.
+        ASSERT_TRUE(CreateDirectoryW((folder + L"\\old1.tmp").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\old1.tmp\\setup.exe", "old"));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\Tirvo_Browser.exe", "old"));
+        if (c.usersFile) {
+            ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\users.dll", "the user's"));
+            ASSERT_TRUE(e2e::OwnAsStandardUser(folder + L"\\users.dll"));
+        }
+        MoveRecord move;
+        if (c.record != kUnproven)
+            ASSERT_TRUE(move.Begin(folder.c_str(), files.c_str(), MoveKind::kPlace, c.usersFile));
+        if (c.record == kNone) ASSERT_TRUE(DeleteFileW(record.c_str()));
+        if (c.record == kUnproven) {  // in the record's own form, with a token no proof holds
+            const std::wstring text = L"0123456789abcdef0123456789abcdef\nplace\n" + files;
+            ASSERT_TRUE(e2e::WriteFileBytes(record, std::string(reinterpret_cast<const char*>(text.c_str()),
+                                                                text.size() * sizeof(wchar_t))));
+        }
+
+        PathBuffer putBackFrom;
+        EXPECT_TRUE(FinishInterruptedMove(folder.c_str(), &putBackFrom));
+        EXPECT_TRUE(putBackFrom.empty());
+        std::string browser, setup;
+        e2e::ReadFileBytes(folder + L"\\Tirvo_Browser.exe", browser);
+        EXPECT_EQ(c.finished ? "new" : "old", browser);
+        EXPECT_EQ(c.finished, e2e::ReadFileBytes(folder + L"\\setup.exe", setup) && setup == "new");
+        // A record of ours goes once finished, with its proof; one in a
+        // folder a user could have written stays, as does all else there.
+        EXPECT_EQ(c.usersFile, Exists(record));
+        std::wstring proof;
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            EXPECT_EQ(c.usersFile && root == HKEY_LOCAL_MACHINE,
+                      e2e::ReadRegString(root, kLeftoverProofKey, FolderKey(record.c_str()).c_str(), proof));
+        move.End();
+        DeleteLeftover(staging.c_str(), false);
+    }
+    SetMachineWideRun(true);
+}
+
+}  // namespace

@@ -57,25 +57,26 @@ class ReactorTest(unittest.TestCase):
                                 lambda: [started[0].pid] if name_ids else None, timeout=20)
 
     def test_cuts(self):
-        # (mask, pattern, ids named, event expected, processes ended, b still there: the fault it guards)
+        # (mask, pattern, ids named, event expected, processes ended: the fault it guards);
+        # whether a cut lands in its window is the next test's.
         cases = [
-            (power_cut.IN_MOVED_FROM, "a", True, "a", 1, True),  # a late reaction lets the next step happen
-            (power_cut.IN_MOVED_FROM, "?", True, "a", 1, True),  # a pattern matches as fnmatch does
-            (power_cut.IN_CREATE, "a", True, None, 0, False),  # another kind of event cuts nothing
-            (power_cut.IN_MOVED_FROM, "c", True, None, 0, False),  # another name cuts nothing
-            (power_cut.IN_MOVED_FROM | power_cut.IN_ISDIR, "a", True, None, 0, False),  # a file is no folder
-            (power_cut.IN_MOVED_FROM, "a", False, "a", 0, False),  # a cut without ids is told, not passed
+            (power_cut.IN_MOVED_FROM, "a", True, "a", 1),  # the aimed event ends the program
+            (power_cut.IN_MOVED_FROM, "?", True, "a", 1),  # a pattern matches as fnmatch does
+            (power_cut.IN_CREATE, "a", True, None, 0),  # another kind of event cuts nothing
+            (power_cut.IN_MOVED_FROM, "c", True, None, 0),  # another name cuts nothing
+            (power_cut.IN_MOVED_FROM | power_cut.IN_ISDIR, "a", True, None, 0),  # a file is no folder
+            (power_cut.IN_MOVED_FROM, "a", False, "a", 0),  # a cut without ids is told, not passed
         ]
-        for mask, pattern, named, event, ended, b_stays in cases:
+        for mask, pattern, named, event, ended in cases:
             with self.subTest(mask=mask, pattern=pattern, named=named):
                 self.setUp()
                 process, got, count = self.aim(mask, pattern, named)
                 process.wait(20)
                 self.assertEqual(event, got)
                 self.assertEqual(ended, count)
-                self.assertEqual(b_stays, os.path.exists(os.path.join(self.folder, "b")))
-                if ended:
-                    self.assertEqual(-9, process.returncode)
+                self.assertEqual(-9 if ended else 0, process.returncode)
+                if not ended:
+                    self.assertFalse(os.path.exists(os.path.join(self.folder, "b")))
 
     def test_lands_again_and_again(self):
         # Each row of a test tries its cut a few times (a busy machine may

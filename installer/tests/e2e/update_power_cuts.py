@@ -31,34 +31,42 @@ ATTEMPTS = 4  # a cut that misses its window is tried again, up to this often
 
 
 # ---- the cuts ----
-# Each row: (name, how the cut ends things, the event it is aimed at, the
-# check that it landed in its window, the fault it guards).
-# A program leaving its name for the holding folder: until the new one is
-# moved in, the folder holds no program of that name, and a start that takes
-# the folder as an install of ours only with all four refuses it for good.
 
 def program_gone(name):
+    """Landed: the folder holds no program of that name (the old one left,
+    the new one not yet in)."""
     return lambda prefix: not os.path.exists(os.path.join(prefix.host_path(FOLDER), name))
 
 
 def holding_folder_made(prefix):
+    """Landed: a holding folder is made and every earlier program still there."""
     folder = prefix.host_path(FOLDER)
     return (all(os.path.exists(os.path.join(folder, p)) for p in PROGRAMS)
             and any(n.startswith("old") and n.endswith(".tmp") for n in os.listdir(folder)))
 
 
-ROWS = []
-for _program in PROGRAMS:
-    for _how in ("power", "program"):
-        ROWS.append(("%s_cut_%s_left" % (_how, _program.split(".")[0]), _how,
-                     (power_cut.IN_MOVED_FROM, _program), program_gone(_program),
-                     "the folder without " + _program + ": every later start refused it"))
-# The harness's own rows, which today's installer passes: a cut after the
-# holding folder is made and before anything moves leaves the earlier browser
-# whole and a holding folder to clear.
-for _how in ("power", "program"):
-    ROWS.append(("%s_cut_before_any_move" % _how, _how, (power_cut.IN_CREATE | power_cut.IN_ISDIR, "old*.tmp"),
-                 holding_folder_made, "a holding folder left by a cut was never cleared"))
+REFUSED = ": a folder without it is no install of ours to any later start, which refused it for good"
+# The moments a cut is aimed at: (name, the event in the install folder, the
+# check that the cut landed in its window, the fault it guards).
+MOMENTS = [
+    ("Tirvo_Browser_left", (power_cut.IN_MOVED_FROM, "Tirvo_Browser.exe"), program_gone("Tirvo_Browser.exe"),
+     "the browser moved aside" + REFUSED),
+    ("setup_left", (power_cut.IN_MOVED_FROM, "setup.exe"), program_gone("setup.exe"),
+     "the setup program moved aside" + REFUSED),
+    ("uninstall_left", (power_cut.IN_MOVED_FROM, "uninstall.exe"), program_gone("uninstall.exe"),
+     "the uninstaller moved aside" + REFUSED),
+    ("Tirvo_Desktop_left", (power_cut.IN_MOVED_FROM, "Tirvo_Desktop.exe"), program_gone("Tirvo_Desktop.exe"),
+     "the desktop helper moved aside" + REFUSED),
+    # Today's installer passes this one: it shows the harness itself at work.
+    ("before_any_move", (power_cut.IN_CREATE | power_cut.IN_ISDIR, "old*.tmp"), holding_folder_made,
+     "a holding folder and the kept install a cut left were never cleared"),
+]
+# How a cut ends things: "power" ends every process of the prefix, its
+# wineserver first (what was not flushed is lost); "program" ends the
+# installer alone (the server and the registry live on).
+CUTS = ["power", "program"]
+ROWS = [("%s_cut_%s" % (how, name), how, event, landed, fault)
+        for name, event, landed, fault in MOMENTS for how in CUTS]
 
 
 # ---- the machine ----
@@ -77,6 +85,10 @@ class Machine:
         cleanly, which saves the registry (on a real machine it was made long
         before; waiting out Wine's periodic save would take half a minute)."""
         prefix = self.earlier
+        # A run ended by force (CTest's time limit kills outright) may have
+        # left its prefixes' processes: they go before anything is remade.
+        for left in [prefix] + [self.row_prefix(row[0]) for row in ROWS]:
+            left.end_everything()
         prefix.make()
         prefix.start_server()
         code = prefix.run([os.path.join(self.bin, INSTALLER), "-silentInstall"])
@@ -94,6 +106,9 @@ class Machine:
         prefix.end_server()
         installed = files_in(folder)
         self.earlier_files = {name: installed.get(name) for name in self.payload_files()}
+
+    def row_prefix(self, name):
+        return power_cut.Prefix(os.path.join(self.work, name), self.build_dir)
 
     def payload_files(self):
         return files_in(os.path.join(self.build_dir, "payload", "stage"))
@@ -120,7 +135,7 @@ def run_row(machine, row):
     RowFailed with what went wrong."""
     name, how, (mask, pattern), landed, _ = row
     for attempt in range(1, ATTEMPTS + 1):
-        prefix = power_cut.Prefix(os.path.join(machine.work, name), machine.build_dir)
+        prefix = machine.row_prefix(name)
         prefix.copy_from(machine.earlier)
         try:
             if cut_update(machine, prefix, how, mask, pattern, landed):

@@ -29,19 +29,22 @@
 namespace {
 
 // Appends line as UTF-8 to the file the environment variable names, in one
-// write: a process ended meanwhile leaves whole lines or none.
-void AppendLine(const wchar_t* logVariable, const std::wstring& line) {
+// write: a process ended meanwhile leaves whole lines or none. False when the
+// variable is set and the line was not written whole.
+bool AppendLine(const wchar_t* logVariable, const std::wstring& line) {
     wchar_t log[MAX_PATH + 1] = {};
-    if (!GetEnvironmentVariableW(logVariable, log, MAX_PATH)) return;
+    DWORD length = GetEnvironmentVariableW(logVariable, log, MAX_PATH);
+    if (!length) return true;
+    if (length >= MAX_PATH) return false;
     char* utf8 = WideToUtf8(line.c_str());
     HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE && utf8) {
-        DWORD written = 0;
-        WriteFile(file, utf8, DWORD(strlen(utf8)), &written, nullptr);
-    }
+    DWORD written = 0;
+    bool whole = file != INVALID_HANDLE_VALUE && utf8 && WriteFile(file, utf8, DWORD(strlen(utf8)), &written, nullptr) &&
+                 written == strlen(utf8);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     free(utf8);
+    return whole;
 }
 
 void WriteLine(const wchar_t* kind, const wchar_t* path, PSECURITY_DESCRIPTOR descriptor) {
@@ -135,9 +138,11 @@ std::wstring KeyRecord(HKEY key) {
     return read == ERROR_SUCCESS ? record : name + L"\t?";
 }
 
+// A flush the log misses would look lost to the test: it fails instead.
 LONG WINAPI RecordFlush(HKEY key) {
-    if (GetEnvironmentVariableW(L"TIRVO_FLUSH_SEAM_LOG", nullptr, 0))
-        AppendLine(L"TIRVO_FLUSH_SEAM_LOG", KeyRecord(key) + L"\n");
+    if (GetEnvironmentVariableW(L"TIRVO_FLUSH_SEAM_LOG", nullptr, 0) &&
+        !AppendLine(L"TIRVO_FLUSH_SEAM_LOG", KeyRecord(key) + L"\n"))
+        return ERROR_WRITE_FAULT;
     return RegFlushKey(key);
 }
 

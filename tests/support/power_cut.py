@@ -22,6 +22,14 @@ before any Wine program starts again (a new server carries out the renames
 pending for a restart), apply_flushes writes the last recorded state of each
 flushed key into system.reg or user.reg: what was flushed reached the disk,
 whatever was only written is lost.
+
+Another cut (say at the put-back of a kept install) takes the same steps as
+installer/tests/e2e/update_power_cuts.py: a prefix copied from one that
+holds the state before (Prefix.copy_from); aim_at(reactor, folder, mask,
+name, start, prepare), where prepare gives prefix.power_cut_ids() (or the
+one program's id, for a program end) once the aimed program runs; a check
+that the cut landed before the program's next step; then, for a power cut,
+end_everything() and apply_flushes() before start_server().
 """
 
 import os

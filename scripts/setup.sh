@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(cmake make g++-mingw-w64-i686 dpkg-dev xz-utils bzip2 wine wine32:i386
           wine64 xvfb xauth x11-apps xcompmgr imagemagick 7zip python3 openssl
-          locales fonts-wqy-microhei libstb-dev)
+          locales fonts-wqy-microhei libstb-dev gcc libc6-dev)
 
 need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -39,8 +39,9 @@ endfunction()
 #   For tests that read or write what an installed browser shares in the one
 #   Wine prefix every test program runs in: the product key
 #   HKCU\SOFTWARE\Tirvo_Browser_cn, the uninstall entries, the install
-#   folders, the desktop and Start-menu shortcuts, and the uninstaller's copy
-#   in the temporary folder. They run one at a time.
+#   folders, the desktop and Start-menu shortcuts, the uninstaller's copy
+#   in the temporary folder, and the leftovers' proofs. They run one at a
+#   time.
 function(tirvo_use_prefix_state)
   tirvo_add_resource_lock(prefix_state ${ARGN})
 endfunction()

@@ -345,6 +345,12 @@ public:
         if (!path.empty()) DeleteLeftover(path.c_str(), false);
         path.clear();
     }
+    // Let go of and left as it is, marked as ours, for the next start.
+    void KeepForTheNextStart() {
+        heldFiles.Close();
+        held.Close();
+        path.clear();
+    }
     PathBuffer path, files;  // the marked folder, and the payload's inside it
     HeldItem held, heldFiles;  // both, from their making: nobody swaps them
 };
@@ -478,6 +484,11 @@ bool RunSequenceSteps() {
     const ItemIdentity placedFiles = staging.heldFiles.identity();
     if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, secured)) {
         earlier.PutBack(secured);
+        // An undo that could not finish left the placing's record in the
+        // folder: the next start finishes the placing from the staging
+        // folder, which stays for it.
+        PathBuffer record;
+        if (JoinPath(folder, kMoveRecordName, record) && PathExists(record.c_str())) staging.KeepForTheNextStart();
         return false;
     }
     // Held to the last program start. Where the staging folder took the

@@ -2602,6 +2602,8 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
     struct Case {
         const char* what;
         std::wstring arguments, refuse, refuseAfter, cut;
+        bool withoutEntry = false;  // the earlier install's entry gone: nothing kept, no put-back
+        unsigned exitCode = 9;      // 9: cut where the row says
     } cases[] = {
         {"the update's placing, between a program moved aside and the new one moved in",
          L"-updateDIR=\"" + folder + L"\" -lang=zh-CN", L"", L"", L"*.staging\\files\\Tirvo_Browser.exe>*"},
@@ -2609,6 +2611,9 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
          L"-silentInstall", staged, L"*.staging\\files\\Tirvo_Browser.exe>*", L"*.tmp\\Tirvo_Browser.exe>*"},
         {"the put-back item by item, between a name moved aside and its kept copy put in", L"-silentInstall",
          staged + L"|*>*.earlier\\replaced", L"", L"*.earlier\\files\\Tirvo_Browser.exe>*"},
+        {"a failed placing whose undo could not move the earlier program back, its staging folder deleted",
+         L"-silentInstall", staged + L"|*.tmp\\Tirvo_Browser.exe>*", L"*.staging\\files\\Tirvo_Browser.exe>*", L"",
+         true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2618,6 +2623,7 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         AwaitProgramsBelow(folder);
         ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
                               FALSE));
+        if (c.withoutEntry) ASSERT_TRUE(e2e::DeleteRegTree(HKEY_CURRENT_USER, kBrowserEntry));
         {
             e2e::EnvironmentGuard refuse(L"TIRVO_SECURITY_SEAM_REFUSE_STEP", c.refuse);
             e2e::EnvironmentGuard refuseAfter(L"TIRVO_SECURITY_SEAM_REFUSE_AFTER", c.refuseAfter);
@@ -2626,7 +2632,7 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
             e2e::RunResult run = RunInstaller(c.arguments, e2e::ProgramPath(L"Tirvo_win_security_seam.exe"));
             pipe.Stop();
             ASSERT_TRUE(run.finished);
-            ASSERT_EQ(9u, run.exitCode) << "not cut where the row says";
+            ASSERT_EQ(c.exitCode, run.exitCode) << "not cut or refused where the row says";
         }
         AwaitProgramsBelow(folder);
         AwaitProgramsBelow(e2e::TempFolder());

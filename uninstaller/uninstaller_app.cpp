@@ -33,7 +33,7 @@ void HandOffToDesktopHelper() {
         DebugLog(L"[Tirvo_uninstall]: no desktop helper path\n");
         return;
     }
-    StartCommandLine(nullptr, line, false);
+    if (!StartCommandLine(nullptr, line, false)) DebugLog(L"[Tirvo_uninstall]: the desktop helper did not start\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void RunInstaller() {
         DebugLog(L"[Tirvo_updater]: the installer's command line does not fit\n");
         return;
     }
-    StartCommandLine(nullptr, line, true);
+    if (!StartCommandLine(nullptr, line, true)) DebugLog(L"[Tirvo_updater]: the installer did not start\n");
 }
 
 }  // namespace

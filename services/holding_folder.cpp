@@ -52,7 +52,16 @@ void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays) {
     ListFolderItems(folder, names);
     for (const std::wstring& name : names) {
         PathBuffer path;
-        if (IsHoldingFolderName(name.c_str()) && JoinPath(folder, name.c_str(), path) && IsFolder(path.c_str()))
+        if (!IsHoldingFolderName(name.c_str()) || !JoinPath(folder, name.c_str(), path)) continue;
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (IsFolder(path.c_str())) {
             DeleteTreeNowOrAtRestart(path.c_str(), markWhatStays);
+        } else if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+                   !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                   data.nFileSizeHigh == 0 && data.nFileSizeLow == 0) {
+            // The name a holding folder's making reserves is an empty file
+            // until the folder takes it: a making cut in between leaves it.
+            DeleteFileW(path.c_str());
+        }
     }
 }

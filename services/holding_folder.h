@@ -29,5 +29,6 @@ bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays = true);
 
 // DeleteTreeNowOrAtRestart for every holding folder of folder, and only when
 // folder is an install of ours (IsOurInstallFolder): elsewhere such a name
-// is someone else's.
+// is someone else's. An empty file of such a name, as a holding folder's
+// making ended before the folder leaves, goes too.
 void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays = true);

@@ -56,6 +56,11 @@ TEST(HoldingFolder, OnlyTheProductsOwnGoInsideAnInstall) {
             CreateDirectoryW((folder + L"\\" + name).c_str(), nullptr);
             ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\" + name + L"\\a.txt", "keep"));
         }
+        // A holding folder's making cut between its name's reservation (an
+        // empty file) and the folder leaves that file.
+        const std::wstring reserved = folder + L"\\old4A.tmp", filled = folder + L"\\old5B.tmp";
+        ASSERT_TRUE(e2e::WriteFileBytes(reserved, ""));
+        ASSERT_TRUE(e2e::WriteFileBytes(filled, "a file of that name"));
         const std::wstring holding = folder + L"\\old3F.tmp";
         ASSERT_TRUE(CreateDirectoryW(holding.c_str(), nullptr));
         ASSERT_TRUE(e2e::WriteFileBytes(holding + L"\\updater.exe", "held aside"));
@@ -70,6 +75,8 @@ TEST(HoldingFolder, OnlyTheProductsOwnGoInsideAnInstall) {
 
         for (const wchar_t* name : users) EXPECT_TRUE(Exists(folder + L"\\" + name + L"\\a.txt")) << e2e::Utf8Of(name);
         EXPECT_EQ(!c.goes, Exists(holding));
+        EXPECT_EQ(!c.goes, Exists(reserved)) << "a holding folder's reserved name";
+        EXPECT_TRUE(Exists(filled));
         EXPECT_TRUE(Exists(folder + L"\\updater.exe"));
         for (const std::wstring& marked : e2e::RestartDeletions())
             EXPECT_NE(0u, marked.find(folder)) << "marked: " << e2e::Utf8Of(marked);

@@ -21,4 +21,10 @@ mkdir -p "$out"
 # whose stub was dropped holds zero, and a call through it crashes instead of
 # loading the DLL.
 sed 's/^/EXTERN("_/; s/$/")/' "$out/$dll.names" >"$out/${dll}_stubs.ld"
-"$dlltool" -k --input-def "$out/$dll.def" --dllname "$dll.dll" --output-delaylib "$out/lib${dll}_delay.a"
+# dlltool leaves empty files of its own making in TMPDIR: a folder of this
+# step's own, removed after it, keeps them out of the system's.
+tmp="$out/$dll.tmp"
+rm -rf "$tmp"
+mkdir "$tmp"
+TMPDIR="$tmp" "$dlltool" -k --input-def "$out/$dll.def" --dllname "$dll.dll" --output-delaylib "$out/lib${dll}_delay.a"
+rm -rf "$tmp"

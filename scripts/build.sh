@@ -3,6 +3,9 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+# The compilers' and binutils' temporary files stay in the build folder.
+mkdir -p "$BUILD_DIR/tmp"
+export TMPDIR="$(cd "$BUILD_DIR/tmp" && pwd)"
 bash "$ROOT/scripts/setup.sh"
 bash "$ROOT/scripts/fetch-deps.sh"
 cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw32.cmake" \

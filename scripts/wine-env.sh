@@ -1,6 +1,16 @@
 # Sourced by the scripts: the environment every Wine run of the project uses.
 # BUILD_DIR must be set by the caller.
 export WINEARCH=win32
+# Wine keeps a server's socket in a folder it makes under TMPDIR (the prefix's
+# "wineserver" file names it) and leaves it when the server is killed; every
+# process of a run must look in the same place. The first script of a run
+# chooses the build's own folder, and what it starts inherits the choice.
+if [ -z "${TIRVO_TMPDIR:-}" ]; then
+    mkdir -p "$BUILD_DIR/tmp"
+    TIRVO_TMPDIR="$(cd "$BUILD_DIR/tmp" && pwd)"
+fi
+mkdir -p "$TIRVO_TMPDIR"
+export TIRVO_TMPDIR TMPDIR="$TIRVO_TMPDIR"
 export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wine/prefix}"
 # A scratch home so the prefix's desktop and documents are not the user's.
 export HOME="${TIRVO_WINE_HOME:-$BUILD_DIR/wine/home}"

@@ -12,6 +12,7 @@
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import power_cut  # noqa: E402
 
 BUILD_DIR = None
+
+
+def scratch_folder(test):
+    """A fresh folder that goes when the test ends."""
+    folder = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, folder, True)
+    return folder
+
 
 # A program that renames a, then b 200 microseconds later (busy, as a
 # program between two requests is): a cut aimed at a's event must land in
@@ -41,7 +50,7 @@ os.rename(os.path.join(folder, "b"), os.path.join(folder, "b.moved"))
 
 class ReactorTest(unittest.TestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp()
+        self.folder = scratch_folder(self)
         for name in ("a", "b"):
             open(os.path.join(self.folder, name), "w").close()
         self.reactor = os.path.join(BUILD_DIR, "host", "cut_reactor")
@@ -115,7 +124,7 @@ SYSTEM_REG = """WINE REGISTRY Version 2
 
 class RegistryTest(unittest.TestCase):
     def test_flushes_reach_the_file(self):
-        folder = tempfile.mkdtemp()
+        folder = scratch_folder(self)
         with open(os.path.join(folder, "system.reg"), "w") as f:
             f.write(SYSTEM_REG)
         with open(os.path.join(folder, "user.reg"), "w") as f:
@@ -149,7 +158,7 @@ class RegistryTest(unittest.TestCase):
         self.assertEqual({"Bytes": "hex(3):00,ff"}, user.values("Software\\New"))
 
     def test_a_flush_it_cannot_tell_is_refused(self):
-        folder = tempfile.mkdtemp()
+        folder = scratch_folder(self)
         log = os.path.join(folder, "flushes.log")
         for line in ("?\t?\n", "\\REGISTRY\\Machine\\Software\\X\t?\n", "\\REGISTRY\\Elsewhere\\X\tnone\n"):
             with self.subTest(line=line):

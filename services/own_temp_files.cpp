@@ -221,32 +221,58 @@ bool HeldTempFile::Prepare() {
     Release();
     for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
         if (!OwnTempFilePath(kind_, GetCurrentProcessId(), path_, fresh)) break;
-        if (DeletePlainFile(path_.c_str())) return true;
-        DebugLog(L"[Tirvo]: %s is taken: a fresh name is tried\n", path_.c_str());
+        writer_ = CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (writer_ != INVALID_HANDLE_VALUE) {
+            // Until held, the file goes with its handle: no road out leaves
+            // a part of it behind.
+            SetDeleteOnClose(writer_, true);
+            // Undated, it could pass for the file of a process gone before
+            // under the same id while it is written.
+            DateAsMadeNow(writer_);
+            return true;
+        }
+        DebugLog(L"[Tirvo]: %s is taken (%lu): a fresh name is tried\n", path_.c_str(), GetLastError());
     }
     path_.clear();
     return false;
 }
 
 bool HeldTempFile::Hold() {
-    if (path_.empty() || hold_ != INVALID_HANDLE_VALUE) return false;
-    // A read-only file cannot be opened to go at its closing.
-    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    hold_ = CreateFileW(path_.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (hold_ == INVALID_HANDLE_VALUE) return false;
+    if (writer_ == INVALID_HANDLE_VALUE || hold_ != INVALID_HANDLE_VALUE) return false;
+    // The holding handle shares no writing, so the writing one goes first;
+    // the file it leaves is known again by its identity.
+    BY_HANDLE_FILE_INFORMATION made = {};
+    const bool known = GetFileInformationByHandle(writer_, &made) != FALSE;
+    const bool kept = known && SetDeleteOnClose(writer_, false);
+    CloseHandle(writer_);
+    writer_ = INVALID_HANDLE_VALUE;
+    if (!kept) return false;
+    HANDLE hold = CreateFileW(path_.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (hold == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION held = {};
+    if (!GetFileInformationByHandle(hold, &held) || held.dwVolumeSerialNumber != made.dwVolumeSerialNumber ||
+        held.nFileIndexHigh != made.nFileIndexHigh || held.nFileIndexLow != made.nFileIndexLow ||
+        (held.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !SetDeleteOnClose(hold, true)) {
+        DebugLog(L"[Tirvo]: %s is not the file made: left alone\n", path_.c_str());
+        CloseHandle(hold);
+        return false;
+    }
+    hold_ = hold;
     // Held, it is safe from the clearing even undated.
     DateAsMadeNow(hold_);
     return true;
 }
 
 void HeldTempFile::Release() {
-    if (hold_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(hold_);
-        hold_ = INVALID_HANDLE_VALUE;
-    } else if (!path_.empty()) {
-        DeletePlainFile(path_.c_str());
+    if (hold_ != INVALID_HANDLE_VALUE) CloseHandle(hold_);
+    if (writer_ != INVALID_HANDLE_VALUE) {
+        SetDeleteOnClose(writer_, true);
+        CloseHandle(writer_);
     }
+    hold_ = writer_ = INVALID_HANDLE_VALUE;
     path_.clear();
 }
 

@@ -37,11 +37,11 @@ bool OwnTempFilePath(TempFileKind kind, DWORD processId, PathBuffer& out, unsign
 bool ParseOwnTempFileName(const wchar_t* name, TempFileKind& kind, DWORD& processId);
 
 // A file of this process that lives as long as the process needs it. It is
-// written at Path() and then held: others may read it (opening it with
-// FILE_SHARE_DELETE, as the skin and archive readers do), but nobody may
-// write, rename or delete it, and the system deletes it as its last handle
-// closes: at Release, or at the process's end on any road, also when the
-// process is ended from outside.
+// made new, written through WriteHandle() and then held: others may read it
+// (opening it with FILE_SHARE_DELETE, as the skin and archive readers do),
+// but nobody may write, rename or delete it, and the system deletes it as its
+// last handle closes: at Release, or at the process's end on any road, also
+// when the process is ended from outside.
 class HeldTempFile {
 public:
     explicit HeldTempFile(TempFileKind kind) : kind_(kind) {}
@@ -49,23 +49,27 @@ public:
     HeldTempFile(const HeldTempFile&) = delete;
     HeldTempFile& operator=(const HeldTempFile&) = delete;
 
-    // Makes way for the write: sets Path() to this process's file of the kind
-    // and deletes a file already there (left by a process gone before that
-    // had the same id); where something stays, the next fresh name is taken.
-    // False when the path is unknown or something stays under every name.
+    // Makes this process's file of the kind, new, and opens it for writing.
+    // A name that exists is never opened, written into or deleted: in the
+    // system's temporary folder any user may make a file under it, over an
+    // id they can foresee. The next fresh name is taken instead. Until held,
+    // the file goes with its writing handle. False when no name is free.
     bool Prepare();
     // Empty before Prepare.
     const wchar_t* Path() const { return path_.c_str(); }
-    // Holds the written file and dates its creation now, whatever time the
-    // writer gave it. False when it cannot be opened so; Release then still
-    // deletes it.
+    // Where the file is written, between Prepare and Hold.
+    HANDLE WriteHandle() const { return writer_; }
+    // Ends the writing and holds the written file, dated as made now,
+    // whatever time the writer gave it. False when the file at Path() is not
+    // the one made (nothing there is then deleted) or cannot be held so.
     bool Hold();
-    // Deletes the file (through the hold's closing when held).
+    // Deletes the file made (through the handle that holds or writes it).
     void Release();
 
 private:
     TempFileKind kind_;
     PathBuffer path_;
+    HANDLE writer_ = INVALID_HANDLE_VALUE;
     HANDLE hold_ = INVALID_HANDLE_VALUE;
 };
 

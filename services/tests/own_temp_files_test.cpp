@@ -124,15 +124,17 @@ protected:
 
 TEST_F(OwnTempFilesIn, AHeldFileIsReadableButGoesOnlyWithItsHold) {
     HeldTempFile file(TempFileKind::kSkinArchive);
-    std::wstring path = Named(TempFileKind::kSkinArchive, GetCurrentProcessId());
-    ASSERT_TRUE(e2e::WriteFileBytes(path, "left by a process that had this id"));
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    std::wstring taken = Named(TempFileKind::kSkinArchive, GetCurrentProcessId());
+    std::wstring path = Named(TempFileKind::kSkinArchive, GetCurrentProcessId(), 1);
+    ASSERT_TRUE(e2e::WriteFileBytes(taken, "left by a process that had this id"));
     ASSERT_TRUE(file.Prepare());
-    EXPECT_EQ(e2e::Utf8Of(path), e2e::Utf8Of(file.Path()));
-    EXPECT_FALSE(Exists(path)) << "the earlier file makes way";
-    ASSERT_TRUE(e2e::WriteFileBytes(path, "skin"));
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(e2e::Utf8Of(path), e2e::Utf8Of(file.Path())) << "a name that exists is never opened";
+    EXPECT_EQ("left by a process that had this id", ReadBytes(taken));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.WriteHandle(), "skin", 4, &written, nullptr));
+    EXPECT_FALSE(DeleteFileW(path.c_str())) << "deleted while written";
     ASSERT_TRUE(file.Hold());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, file.WriteHandle());
 
     HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
@@ -151,6 +153,14 @@ TEST_F(OwnTempFilesIn, AHeldFileIsReadableButGoesOnlyWithItsHold) {
     file.Release();
     EXPECT_FALSE(Exists(path));
     EXPECT_STREQ(L"", file.Path());
+
+    // One released before it was held goes with its writing.
+    ASSERT_TRUE(file.Prepare());
+    EXPECT_EQ(e2e::Utf8Of(path), e2e::Utf8Of(file.Path()));
+    file.Release();
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ("left by a process that had this id", ReadBytes(taken));
+    ASSERT_TRUE(DeleteFileW(taken.c_str()));
 }
 
 // What a copy's folder was made with (folder_security.h's seam).
@@ -250,7 +260,8 @@ TEST_F(OwnTempFilesIn, AHeldFileTakesAFreshNameWhereItsNameIsTaken) {
             HeldTempFile file(kind);
             ASSERT_TRUE(file.Prepare());
             EXPECT_EQ(e2e::Utf8Of(names[2]), e2e::Utf8Of(file.Path()));
-            ASSERT_TRUE(e2e::WriteFileBytes(names[2], "payload"));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.WriteHandle(), "payload", 7, &written, nullptr));
             EXPECT_TRUE(file.Hold());
         }
         EXPECT_FALSE(Exists(names[2]));

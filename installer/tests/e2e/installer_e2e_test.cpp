@@ -1865,6 +1865,45 @@ TEST_F(InstallerE2E, ProgramsTempFilesTakenNamesGiveWayToFreshOnes) {
     AwaitProgramsBelow(folder);
 }
 
+// In the system's temporary folder any user may make a file under a name the
+// installer's temporary copies take, over the id the installer will have
+// (ids are predictable; here it is started suspended): planted before it
+// runs, or made again the moment the installer deletes a file of that name.
+// The user's file is neither written into nor deleted; the install takes
+// its copies under names of its own and installs its own payload.
+TEST_F(InstallerE2E, ProgramsTempFilesOfAStandardUserAreNeitherWrittenNorDeleted) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    struct Case { const char* fault; const wchar_t* stem; const wchar_t* extension; bool remade; } cases[] = {
+        {"the user's file under the archive copy's name was deleted", L"browser.", L".7z", false},
+        {"the user's file under the skin copy's name was deleted", L"Resource.", L".zip", false},
+        {"the archive copy went into a file the user made at its name's deletion", L"browser.", L".7z", true},
+        {"the skin copy went into a file the user made at its name's deletion", L"Resource.", L".zip", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        e2e::StartedProgram installer;
+        ASSERT_TRUE(installer.StartSuspended(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        const std::wstring name = c.stem + std::to_wstring(installer.pid) + c.extension;
+        const std::wstring path = TempFolder() + name;
+        // Remade: a file of the installer's own making, as one left by a
+        // process of the same id, is what it deletes.
+        std::unique_ptr<e2e::RemakeAtDeletion> remake;
+        ASSERT_TRUE(e2e::PlantUsersFile(e2e::TempFolder(), name, c.remade, remake));
+        ASSERT_TRUE(installer.Resume());
+        e2e::RunResult run = installer.Finish(kInstallTimeoutMs);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(path, bytes)) << "gone";
+        EXPECT_EQ(e2e::UntouchedPlant(remake), bytes);
+        RemoveTree(path);
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        CleanMachine();
+    }
+}
+
 // Put back exactly: while the earlier uninstaller runs (held at a gate),
 // the folder gains a file and one of its files is replaced by another; a file
 // held open then stops the new files from going in. The earlier install comes

@@ -24,10 +24,16 @@ const KindForm kForms[] = {
     {TempFileKind::kSkinArchive, L"Resource.", L".zip", true},
     {TempFileKind::kUninstallerCopy, L"uninstall.", L".exe", false},
     {TempFileKind::kCopyFolder, L"uninstall.", L"", true},
+    {TempFileKind::kDownloadFolder, L"update.", L"", true},
 };
 
 // The one item a copy's folder holds.
 const wchar_t kCopyName[] = L"uninstall.exe";
+
+bool IsFolderKind(TempFileKind kind) { return kind == TempFileKind::kCopyFolder || kind == TempFileKind::kDownloadFolder; }
+
+// The name of the one item a folder of kind may hold; null for any plain file.
+const wchar_t* OnlyItemOf(TempFileKind kind) { return kind == TempFileKind::kCopyFolder ? kCopyName : nullptr; }
 
 const KindForm& FormOf(TempFileKind kind) {
     for (const KindForm& form : kForms)
@@ -130,10 +136,11 @@ bool SameName(const wchar_t* a, const wchar_t* b) {
 }
 
 // The copy, then its folder: only a real folder that holds nothing but the
-// copy (a plain file) or nothing at all. The folder is held meanwhile, so
-// that it cannot be swapped for a link; a link is never entered. A copy that
-// runs stays: the system refuses its deletion. True when the folder is gone.
-bool RemoveCopyFolder(const wchar_t* path) {
+// copy (a plain file, named onlyItem unless that is null) or nothing at all.
+// The folder is held meanwhile, so that it cannot be swapped for a link; a
+// link is never entered. A copy that runs stays: the system refuses its
+// deletion. True when the folder is gone.
+bool RemoveCopyFolder(const wchar_t* path, const wchar_t* onlyItem) {
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -145,7 +152,7 @@ bool RemoveCopyFolder(const wchar_t* path) {
     std::vector<ListedItem> items;
     if (!ListFolderItems(folder.path(), items) || items.size() > 1) return false;
     if (!items.empty()) {
-        if (!SameName(items[0].name.c_str(), kCopyName) ||
+        if ((onlyItem && !SameName(items[0].name.c_str(), onlyItem)) ||
             (items[0].attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             return false;
         HeldItem copy;
@@ -173,14 +180,14 @@ void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
         DWORD id = 0;
         if (!ParseOwnTempFileName(entry.cFileName, kind, id) || kind != form.kind) continue;
         const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || folder != (kind == TempFileKind::kCopyFolder))
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || folder != IsFolderKind(kind))
             continue;
         if (MakerMayRun(id, entry.ftCreationTime)) continue;
         PathBuffer path;
         if (!JoinPath(temp.c_str(), entry.cFileName, path)) continue;
         // One that is held or runs stays: the system refuses its deletion.
         if (folder)
-            RemoveCopyFolder(path.c_str());
+            RemoveCopyFolder(path.c_str(), OnlyItemOf(kind));
         else if (HasTrustedOwner(path.c_str()))
             DeletePlainFile(path.c_str());
     } while (FindNextFileW(search, &entry));
@@ -278,50 +285,82 @@ void HeldTempFile::Release() {
 
 bool (*g_ownTempCopying)(const wchar_t* source, const wchar_t* copy) = nullptr;
 
+bool MakeOwnTempFolder(TempFileKind kind, bool everyUser, PathBuffer& folder) {
+    if (!IsFolderKind(kind)) return false;
+    for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
+        if (!OwnTempFilePath(kind, GetCurrentProcessId(), folder, fresh)) break;
+        if (CreateInstallFolder(folder.c_str(), everyUser)) {
+            // Undated, it could pass for a folder its id's earlier process left.
+            if (DateFolderAsMadeNow(folder.c_str())) return true;
+            DebugLog(L"[Tirvo]: %s could not be dated\n", folder.c_str());
+            RemoveDirectoryW(folder.c_str());
+            break;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            DebugLog(L"[Tirvo]: %s could not be made\n", folder.c_str());
+            break;
+        }
+        DebugLog(L"[Tirvo]: %s exists already: a fresh name is tried\n", folder.c_str());
+    }
+    folder.clear();
+    return false;
+}
+
 bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy) {
     if (!source || !*source) {
         DebugLog(L"[Tirvo]: no source for the copy\n");
         return false;
     }
     PathBuffer folder;
-    bool made = false;
-    for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
-        if (!OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), folder, fresh) ||
-            !JoinPath(folder.c_str(), kCopyName, copy)) {
-            DebugLog(L"[Tirvo]: no place for the copy of %s\n", source);
-            return false;
-        }
-        made = CreateInstallFolder(folder.c_str(), everyUser);
-        if (made) break;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            DebugLog(L"[Tirvo]: %s could not be made: the copy does not run\n", folder.c_str());
-            return false;
-        }
-        DebugLog(L"[Tirvo]: %s exists already: a fresh name is tried\n", folder.c_str());
-    }
-    if (!made) {
-        DebugLog(L"[Tirvo]: every name for the copy of %s is taken: the copy does not run\n", source);
+    if (!MakeOwnTempFolder(TempFileKind::kCopyFolder, everyUser, folder)) {
+        DebugLog(L"[Tirvo]: no folder for the copy of %s: the copy does not run\n", source);
         return false;
     }
-    // Undated, it could pass for a folder its id's earlier process left.
-    if (DateFolderAsMadeNow(folder.c_str()) &&
+    if (JoinPath(folder.c_str(), kCopyName, copy) &&
         (g_ownTempCopying ? g_ownTempCopying(source, copy.c_str()) : CopyFileW(source, copy.c_str(), TRUE) != FALSE))
         return true;
     DebugLog(L"[Tirvo]: %s could not be copied into %s\n", source, folder.c_str());
     LogLastError();
-    RemoveCopyFolder(folder.c_str());
+    RemoveCopyFolder(folder.c_str(), kCopyName);
+    return false;
+}
+
+bool MakeOwnDownloadPath(const wchar_t* fileName, bool everyUser, PathBuffer& target) {
+    PathBuffer folder;
+    if (!fileName || !*fileName || wcschr(fileName, L'\\') || wcschr(fileName, L'/')) return false;
+    if (!MakeOwnTempFolder(TempFileKind::kDownloadFolder, everyUser, folder)) return false;
+    if (JoinPath(folder.c_str(), fileName, target)) return true;
+    RemoveDirectoryW(folder.c_str());
     return false;
 }
 
 bool RemoveOwnTempFolder(const wchar_t* copy) {
     PathBuffer folder, own;
-    if (copy && FolderOfPath(copy, folder) && SameName(copy + folder.size() + 1, kCopyName))
-        for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh)
-            if (OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), own, fresh) &&
-                SameName(own.c_str(), folder.c_str()))
-                return RemoveCopyFolder(folder.c_str());
+    if (copy && FolderOfPath(copy, folder))
+        for (TempFileKind kind : {TempFileKind::kCopyFolder, TempFileKind::kDownloadFolder}) {
+            const wchar_t* only = OnlyItemOf(kind);
+            if (only && !SameName(copy + folder.size() + 1, only)) continue;
+            for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh)
+                if (OwnTempFilePath(kind, GetCurrentProcessId(), own, fresh) && SameName(own.c_str(), folder.c_str()))
+                    return RemoveCopyFolder(folder.c_str(), only);
+        }
     DebugLog(L"[Tirvo]: %s is no copy of this process: left alone\n", copy ? copy : L"");
     return false;
+}
+
+bool DeleteOwnTempFile(const wchar_t* path) {
+    HeldItem file;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!file.Open(path, kind)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (kind != TreeItemKind::kFile || !IsHeldItemOwnerTrusted(file.handle())) {
+        DebugLog(L"[Tirvo]: %s is not ours: left alone\n", path);
+        return true;
+    }
+    if (file.attributes() & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path, file.attributes() & ~FILE_ATTRIBUTE_READONLY);
+    return file.Delete();
 }
 
 void ClearLeftTempFiles() {

@@ -76,6 +76,11 @@ TEST(OwnTempFiles, OnlyTheExactFormsAreOurs) {
         {L"uninstall.12.3.4", false, {}, 0},
         {L"uninstall.12.3.exe", false, {}, 0},         // an old copy never had a second name
         {L"browser.12.3a.7z", false, {}, 0},
+        {L"update.12", true, TempFileKind::kDownloadFolder, 12},  // a download's folder
+        {L"update.12.15", true, TempFileKind::kDownloadFolder, 12},
+        {L"update.12.exe", false, {}, 0},
+        {L"updater.12", false, {}, 0},
+        {L"update.", false, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(e2e::Utf8Of(c.name));
@@ -432,6 +437,13 @@ TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
         // Any user may make such a folder in the system's temporary folder.
         {"a standard user's folder of the form went", form(ended + 6, L""), Left::kUsersFolder, false},
         {"a standard user's program went from a folder of the form", form(ended + 7, L".2"), Left::kUsersCopy, false},
+        // A download's folder: the same, whatever the name of the one file.
+        {"the folder of a download whose updater has ended stayed", L"update." + std::to_wstring(ended + 1),
+         Left::kCopy, true},
+        {"what else a download's folder held went with it", L"update." + std::to_wstring(ended + 2) + L".1",
+         Left::kCopyAndMore, false},
+        {"a standard user's file went from a download's folder", L"update." + std::to_wstring(ended + 3),
+         Left::kUsersCopy, false},
     };
     const std::wstring target = scratch_ / L"link target";
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));

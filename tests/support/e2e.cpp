@@ -267,14 +267,16 @@ std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder) {
         std::vector<std::wstring> more = FindInFolder(folder, pattern);
         found.insert(found.end(), more.begin(), more.end());
     }
-    const std::wstring stem = L"uninstall.";
-    for (const std::wstring& path : FindInFolder(folder, L"uninstall.*")) {
-        const std::wstring name = path.substr(folder.size() + 1);
-        // "<id>" or, under a fresh name, "<id>.<n>".
-        const size_t dot = name.find(L'.', stem.size());
-        if (name.size() > stem.size() && name.find_first_not_of(L"0123456789.", stem.size()) == std::wstring::npos &&
-            (dot == std::wstring::npos || name.find(L'.', dot + 1) == std::wstring::npos) && FolderExists(path))
-            found.push_back(path);
+    for (const std::wstring stem : {L"uninstall.", L"update."}) {
+        for (const std::wstring& path : FindInFolder(folder, (stem + L"*").c_str())) {
+            const std::wstring name = path.substr(folder.size() + 1);
+            // "<id>" or, under a fresh name, "<id>.<n>".
+            const size_t dot = name.find(L'.', stem.size());
+            if (name.size() > stem.size() &&
+                name.find_first_not_of(L"0123456789.", stem.size()) == std::wstring::npos &&
+                (dot == std::wstring::npos || name.find(L'.', dot + 1) == std::wstring::npos) && FolderExists(path))
+                found.push_back(path);
+        }
     }
     return found;
 }

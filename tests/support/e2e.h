@@ -108,7 +108,8 @@ std::vector<std::wstring> FindInFolder(const std::wstring& folder, const wchar_t
 // The programs' own files in folder (by default the temporary folder): any
 // process's copy of the browser archive ("browser*.7z"), of a skin archive
 // ("Resource*.zip") or of an uninstaller ("uninstall*.exe"), and the folder
-// a copy runs from ("uninstall.<id>", or "uninstall.<id>.<n>" under a fresh name).
+// a copy runs from ("uninstall.<id>", or "uninstall.<id>.<n>" under a fresh name)
+// or a download is saved in ("update.<id>", "update.<id>.<n>").
 std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder = TempFolder());
 // A shell folder (CSIDL_...) as it is now; empty when the shell has none.
 std::wstring ShellFolder(int csidl);

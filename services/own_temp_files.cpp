@@ -228,8 +228,9 @@ bool HeldTempFile::Prepare() {
     Release();
     for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
         if (!OwnTempFilePath(kind_, GetCurrentProcessId(), path_, fresh)) break;
-        writer_ = CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Reading its attributes: its identity, for the hold.
+        writer_ = CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (writer_ != INVALID_HANDLE_VALUE) {
             // Until held, the file goes with its handle: no road out leaves
             // a part of it behind.
@@ -349,17 +350,17 @@ bool RemoveOwnTempFolder(const wchar_t* copy) {
 }
 
 bool DeleteOwnTempFile(const wchar_t* path) {
-    HeldItem file;
-    TreeItemKind kind = TreeItemKind::kLink;
-    if (!file.Open(path, kind)) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
+    HeldItem file;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!file.Open(path, kind)) return false;
     if (kind != TreeItemKind::kFile || !IsHeldItemOwnerTrusted(file.handle())) {
         DebugLog(L"[Tirvo]: %s is not ours: left alone\n", path);
         return true;
     }
-    if (file.attributes() & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path, file.attributes() & ~FILE_ATTRIBUTE_READONLY);
     return file.Delete();
 }
 

@@ -1904,6 +1904,32 @@ TEST_F(InstallerE2E, ProgramsTempFilesOfAStandardUserAreNeitherWrittenNorDeleted
     }
 }
 
+// Where a standard user holds every name the payload copy may take, the
+// installer makes no copy: it installs nothing, says so with exit code 1, and
+// the user's files stay as they were.
+TEST_F(InstallerE2E, ProgramsTempFilesAllTakenByAStandardUserStopTheInstall) {
+    SetWindowsVersion(L"win7");
+    e2e::StartedProgram installer;
+    ASSERT_TRUE(installer.StartSuspended(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+    const std::wstring id = std::to_wstring(installer.pid);
+    std::vector<std::wstring> taken = {TempFolder() + L"browser." + id + L".7z"};
+    for (int n = 1; n < 16; ++n) taken.push_back(TempFolder() + L"browser." + id + L"." + std::to_wstring(n) + L".7z");
+    for (const std::wstring& path : taken) {
+        ASSERT_TRUE(e2e::WriteFileBytes(path, "the user's"));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(path));
+    }
+    ASSERT_TRUE(installer.Resume());
+    e2e::RunResult run = installer.Finish(kInstallTimeoutMs);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder())) << "installed without a copy of its own";
+    for (const std::wstring& path : taken) {
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(path, bytes) && bytes == "the user's") << Utf8Of(path);
+        RemoveTree(path);
+    }
+}
+
 // Put back exactly: while the earlier uninstaller runs (held at a gate),
 // the folder gains a file and one of its files is replaced by another; a file
 // held open then stops the new files from going in. The earlier install comes

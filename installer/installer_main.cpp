@@ -40,22 +40,28 @@ const int kExitNotInstalled = 1;
 LONG g_quitDone = 0;
 
 // Writes the browser archive resource to this process's copy in the
-// temporary folder and holds it. A missing resource writes nothing (the
-// extraction then fails).
-void init7z() {
+// temporary folder and holds it. False when the copy cannot be made or held:
+// an archive that others could change must not be installed from. A missing
+// resource writes nothing (the extraction then fails).
+bool init7z() {
+    if (!FindResourceW(nullptr, MAKEINTRESOURCEW(kBrowserArchiveResourceId), L"zip")) {
+        DebugLog(L"[Tirvo_setup]: no browser archive among the resources\n");
+        return true;
+    }
     HeldTempFile& copy = BrowserArchiveCopy();
     if (!copy.Prepare()) {
         DebugLog(L"[Tirvo_setup]: no place for the browser archive's copy\n");
-        return;
+        return false;
     }
-    if (!FindResourceW(nullptr, MAKEINTRESOURCEW(kBrowserArchiveResourceId), L"zip")) {
-        DebugLog(L"[Tirvo_setup]: no browser archive among the resources\n");
-        return;
-    }
-    if (!WriteResourceToFile(nullptr, L"zip", kBrowserArchiveResourceId, copy.Path()))
+    if (!WriteResourceToFile(nullptr, L"zip", kBrowserArchiveResourceId, copy.WriteHandle())) {
         DebugLog(L"[Tirvo_setup]: writing the browser archive's copy failed\n");
-    else if (!copy.Hold())
+        return false;
+    }
+    if (!copy.Hold()) {
         DebugLog(L"[Tirvo_setup]: the browser archive's copy is not held\n");
+        return false;
+    }
+    return true;
 }
 
 // Frees the skin archive and asks the statistics worker to stop (once), then
@@ -124,11 +130,11 @@ static int InstallerMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLi
     ClearLeftTempFiles();
 
     ProgramSkin().Load(nullptr, kSkinResourceId);
-    init7z();
     // Whatever road leaves here, the payload copy does not stay behind.
     struct ArchiveCopyRemoval {
         ~ArchiveCopyRemoval() { RemoveBrowserArchive(); }
     } archiveCopy;
+    if (!init7z()) return kExitNotInstalled;
     // The inner "Resource.zip" goes to the temporary folder, where the windows
     // read their layouts and images from.
     if (!ProgramSkin().ExtractResourceZip()) return kExitNotInstalled;

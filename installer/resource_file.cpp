@@ -54,19 +54,15 @@ bool CopyFromModuleFile(HMODULE module, DWORD offset, DWORD size, HANDLE out) {
 
 }  // namespace
 
-bool WriteResourceToFile(HMODULE module, const wchar_t* type, WORD id, const wchar_t* path) {
+bool WriteResourceToFile(HMODULE module, const wchar_t* type, WORD id, HANDLE out) {
     if (!module) module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), type);
     HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     DWORD size = resource ? SizeofResource(module, resource) : 0;
-    if (!bytes) return false;
-    HANDLE out = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        LogLastError();
-        return false;
-    }
+    if (!bytes || out == INVALID_HANDLE_VALUE || !out) return false;
+    LARGE_INTEGER zero = {};
+    if (!SetFilePointerEx(out, zero, nullptr, FILE_BEGIN)) return false;
     // A module loaded as a data file (handle with its low bits set) has no
     // image layout to map back to the file.
     bool image = (reinterpret_cast<ULONG_PTR>(module) & 3) == 0;
@@ -75,11 +71,10 @@ bool WriteResourceToFile(HMODULE module, const wchar_t* type, WORD id, const wch
     bool ok = image && FileOffsetOf(module, rva, size, offset) && CopyFromModuleFile(module, offset, size, out);
     if (!ok) {
         // From the image after all: start the file again.
-        LARGE_INTEGER zero = {};
         DWORD written = 0;
-        ok = SetFilePointerEx(out, zero, nullptr, FILE_BEGIN) && SetEndOfFile(out) &&
-             WriteFile(out, bytes, size, &written, nullptr) && written == size;
+        ok = SetFilePointerEx(out, zero, nullptr, FILE_BEGIN) && WriteFile(out, bytes, size, &written, nullptr) &&
+             written == size;
     }
-    CloseHandle(out);
-    return ok;
+    // Whatever the file held before goes.
+    return ok && SetEndOfFile(out);
 }

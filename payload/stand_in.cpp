@@ -2,9 +2,10 @@
 // program, the taskbar-pin helper, and the system's own programs until they are
 // built): it appends the command line it was started with, as UTF-8 and one
 // line feed, to "<its file name>.log" beside itself and ends. Run as a
-// program's copy, from a folder "uninstall.<process id>" (or under a fresh
-// name "uninstall.<process id>.<n>") that goes once it has ended, it logs
-// beside that folder instead, as "<that folder's name>.<its file name>.log".
+// program's copy or download, from a folder "uninstall.<process id>" or
+// "update.<process id>" (or under a fresh name "uninstall.<process id>.<n>",
+// ...) that goes once it has ended, it logs beside that folder instead, as
+// "<that folder's name>.<its file name>.log".
 // Built with STAND_IN_GATE_EVENT it then waits (bounded) until a test sets
 // that named event, so the program that started it waits in between; with no
 // such event (a test that died) it ends at once.
@@ -31,15 +32,20 @@ static bool AppendLine(const wchar_t* logPath, const char* bytes, DWORD count) {
     return false;
 }
 
-// Whether the folder part that ends at name (a backslash) is a copy's folder.
+// Whether the folder part that ends at name (a backslash) is a copy's or a
+// download's folder.
 static bool InCopyFolder(const wchar_t* path, const wchar_t* name) {
     const wchar_t* folder = name;
     while (folder > path && folder[-1] != L'\\') --folder;
-    const size_t stem = wcslen(L"uninstall.");
-    if (size_t(name - folder) <= stem || _wcsnicmp(folder, L"uninstall.", stem) != 0) return false;
-    for (const wchar_t* digit = folder + stem; digit < name; ++digit)
-        if ((*digit < L'0' || *digit > L'9') && *digit != L'.') return false;
-    return true;
+    static const wchar_t* const forms[] = {L"uninstall.", L"update."};
+    for (const wchar_t* form : forms) {
+        const size_t stem = wcslen(form);
+        if (size_t(name - folder) <= stem || _wcsnicmp(folder, form, stem) != 0) continue;
+        const wchar_t* digit = folder + stem;
+        while (digit < name && ((*digit >= L'0' && *digit <= L'9') || *digit == L'.')) ++digit;
+        if (digit == name) return true;
+    }
+    return false;
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

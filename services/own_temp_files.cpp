@@ -24,10 +24,16 @@ const KindForm kForms[] = {
     {TempFileKind::kSkinArchive, L"Resource.", L".zip", true},
     {TempFileKind::kUninstallerCopy, L"uninstall.", L".exe", false},
     {TempFileKind::kCopyFolder, L"uninstall.", L"", true},
+    {TempFileKind::kDownloadFolder, L"update.", L"", true},
 };
 
 // The one item a copy's folder holds.
 const wchar_t kCopyName[] = L"uninstall.exe";
+
+bool IsFolderKind(TempFileKind kind) { return kind == TempFileKind::kCopyFolder || kind == TempFileKind::kDownloadFolder; }
+
+// The name of the one item a folder of kind may hold; null for any plain file.
+const wchar_t* OnlyItemOf(TempFileKind kind) { return kind == TempFileKind::kCopyFolder ? kCopyName : nullptr; }
 
 const KindForm& FormOf(TempFileKind kind) {
     for (const KindForm& form : kForms)
@@ -130,10 +136,11 @@ bool SameName(const wchar_t* a, const wchar_t* b) {
 }
 
 // The copy, then its folder: only a real folder that holds nothing but the
-// copy (a plain file) or nothing at all. The folder is held meanwhile, so
-// that it cannot be swapped for a link; a link is never entered. A copy that
-// runs stays: the system refuses its deletion. True when the folder is gone.
-bool RemoveCopyFolder(const wchar_t* path) {
+// copy (a plain file, named onlyItem unless that is null) or nothing at all.
+// The folder is held meanwhile, so that it cannot be swapped for a link; a
+// link is never entered. A copy that runs stays: the system refuses its
+// deletion. True when the folder is gone.
+bool RemoveCopyFolder(const wchar_t* path, const wchar_t* onlyItem) {
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -145,7 +152,7 @@ bool RemoveCopyFolder(const wchar_t* path) {
     std::vector<ListedItem> items;
     if (!ListFolderItems(folder.path(), items) || items.size() > 1) return false;
     if (!items.empty()) {
-        if (!SameName(items[0].name.c_str(), kCopyName) ||
+        if ((onlyItem && !SameName(items[0].name.c_str(), onlyItem)) ||
             (items[0].attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             return false;
         HeldItem copy;
@@ -173,14 +180,14 @@ void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
         DWORD id = 0;
         if (!ParseOwnTempFileName(entry.cFileName, kind, id) || kind != form.kind) continue;
         const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || folder != (kind == TempFileKind::kCopyFolder))
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || folder != IsFolderKind(kind))
             continue;
         if (MakerMayRun(id, entry.ftCreationTime)) continue;
         PathBuffer path;
         if (!JoinPath(temp.c_str(), entry.cFileName, path)) continue;
         // One that is held or runs stays: the system refuses its deletion.
         if (folder)
-            RemoveCopyFolder(path.c_str());
+            RemoveCopyFolder(path.c_str(), OnlyItemOf(kind));
         else if (HasTrustedOwner(path.c_str()))
             DeletePlainFile(path.c_str());
     } while (FindNextFileW(search, &entry));
@@ -221,36 +228,84 @@ bool HeldTempFile::Prepare() {
     Release();
     for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
         if (!OwnTempFilePath(kind_, GetCurrentProcessId(), path_, fresh)) break;
-        if (DeletePlainFile(path_.c_str())) return true;
-        DebugLog(L"[Tirvo]: %s is taken: a fresh name is tried\n", path_.c_str());
+        // Reading its attributes: its identity, for the hold.
+        writer_ = CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (writer_ != INVALID_HANDLE_VALUE) {
+            // Until held, the file goes with its handle: no road out leaves
+            // a part of it behind.
+            SetDeleteOnClose(writer_, true);
+            // Undated, it could pass for the file of a process gone before
+            // under the same id while it is written.
+            DateAsMadeNow(writer_);
+            return true;
+        }
+        DebugLog(L"[Tirvo]: %s is taken (%lu): a fresh name is tried\n", path_.c_str(), GetLastError());
     }
     path_.clear();
     return false;
 }
 
 bool HeldTempFile::Hold() {
-    if (path_.empty() || hold_ != INVALID_HANDLE_VALUE) return false;
-    // A read-only file cannot be opened to go at its closing.
-    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    hold_ = CreateFileW(path_.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (hold_ == INVALID_HANDLE_VALUE) return false;
+    if (writer_ == INVALID_HANDLE_VALUE || hold_ != INVALID_HANDLE_VALUE) return false;
+    // The holding handle shares no writing, so the writing one goes first;
+    // the file it leaves is known again by its identity.
+    BY_HANDLE_FILE_INFORMATION made = {};
+    const bool known = GetFileInformationByHandle(writer_, &made) != FALSE;
+    const bool kept = known && SetDeleteOnClose(writer_, false);
+    CloseHandle(writer_);
+    writer_ = INVALID_HANDLE_VALUE;
+    if (!kept) return false;
+    HANDLE hold = CreateFileW(path_.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (hold == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION held = {};
+    if (!GetFileInformationByHandle(hold, &held) || held.dwVolumeSerialNumber != made.dwVolumeSerialNumber ||
+        held.nFileIndexHigh != made.nFileIndexHigh || held.nFileIndexLow != made.nFileIndexLow ||
+        (held.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !SetDeleteOnClose(hold, true)) {
+        DebugLog(L"[Tirvo]: %s is not the file made: left alone\n", path_.c_str());
+        CloseHandle(hold);
+        return false;
+    }
+    hold_ = hold;
     // Held, it is safe from the clearing even undated.
     DateAsMadeNow(hold_);
     return true;
 }
 
 void HeldTempFile::Release() {
-    if (hold_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(hold_);
-        hold_ = INVALID_HANDLE_VALUE;
-    } else if (!path_.empty()) {
-        DeletePlainFile(path_.c_str());
+    if (hold_ != INVALID_HANDLE_VALUE) CloseHandle(hold_);
+    if (writer_ != INVALID_HANDLE_VALUE) {
+        SetDeleteOnClose(writer_, true);
+        CloseHandle(writer_);
     }
+    hold_ = writer_ = INVALID_HANDLE_VALUE;
     path_.clear();
 }
 
 bool (*g_ownTempCopying)(const wchar_t* source, const wchar_t* copy) = nullptr;
+
+bool MakeOwnTempFolder(TempFileKind kind, bool everyUser, PathBuffer& folder) {
+    if (!IsFolderKind(kind)) return false;
+    for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
+        if (!OwnTempFilePath(kind, GetCurrentProcessId(), folder, fresh)) break;
+        if (CreateInstallFolder(folder.c_str(), everyUser)) {
+            // Undated, it could pass for a folder its id's earlier process left.
+            if (DateFolderAsMadeNow(folder.c_str())) return true;
+            DebugLog(L"[Tirvo]: %s could not be dated\n", folder.c_str());
+            RemoveDirectoryW(folder.c_str());
+            break;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            DebugLog(L"[Tirvo]: %s could not be made\n", folder.c_str());
+            break;
+        }
+        DebugLog(L"[Tirvo]: %s exists already: a fresh name is tried\n", folder.c_str());
+    }
+    folder.clear();
+    return false;
+}
 
 bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy) {
     if (!source || !*source) {
@@ -258,44 +313,55 @@ bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy
         return false;
     }
     PathBuffer folder;
-    bool made = false;
-    for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
-        if (!OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), folder, fresh) ||
-            !JoinPath(folder.c_str(), kCopyName, copy)) {
-            DebugLog(L"[Tirvo]: no place for the copy of %s\n", source);
-            return false;
-        }
-        made = CreateInstallFolder(folder.c_str(), everyUser);
-        if (made) break;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            DebugLog(L"[Tirvo]: %s could not be made: the copy does not run\n", folder.c_str());
-            return false;
-        }
-        DebugLog(L"[Tirvo]: %s exists already: a fresh name is tried\n", folder.c_str());
-    }
-    if (!made) {
-        DebugLog(L"[Tirvo]: every name for the copy of %s is taken: the copy does not run\n", source);
+    if (!MakeOwnTempFolder(TempFileKind::kCopyFolder, everyUser, folder)) {
+        DebugLog(L"[Tirvo]: no folder for the copy of %s: the copy does not run\n", source);
         return false;
     }
-    // Undated, it could pass for a folder its id's earlier process left.
-    if (DateFolderAsMadeNow(folder.c_str()) &&
+    if (JoinPath(folder.c_str(), kCopyName, copy) &&
         (g_ownTempCopying ? g_ownTempCopying(source, copy.c_str()) : CopyFileW(source, copy.c_str(), TRUE) != FALSE))
         return true;
     DebugLog(L"[Tirvo]: %s could not be copied into %s\n", source, folder.c_str());
     LogLastError();
-    RemoveCopyFolder(folder.c_str());
+    RemoveCopyFolder(folder.c_str(), kCopyName);
+    return false;
+}
+
+bool MakeOwnDownloadPath(const wchar_t* fileName, bool everyUser, PathBuffer& target) {
+    PathBuffer folder;
+    if (!fileName || !*fileName || wcschr(fileName, L'\\') || wcschr(fileName, L'/')) return false;
+    if (!MakeOwnTempFolder(TempFileKind::kDownloadFolder, everyUser, folder)) return false;
+    if (JoinPath(folder.c_str(), fileName, target)) return true;
+    RemoveDirectoryW(folder.c_str());
     return false;
 }
 
 bool RemoveOwnTempFolder(const wchar_t* copy) {
     PathBuffer folder, own;
-    if (copy && FolderOfPath(copy, folder) && SameName(copy + folder.size() + 1, kCopyName))
-        for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh)
-            if (OwnTempFilePath(TempFileKind::kCopyFolder, GetCurrentProcessId(), own, fresh) &&
-                SameName(own.c_str(), folder.c_str()))
-                return RemoveCopyFolder(folder.c_str());
+    if (copy && FolderOfPath(copy, folder))
+        for (TempFileKind kind : {TempFileKind::kCopyFolder, TempFileKind::kDownloadFolder}) {
+            const wchar_t* only = OnlyItemOf(kind);
+            if (only && !SameName(copy + folder.size() + 1, only)) continue;
+            for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh)
+                if (OwnTempFilePath(kind, GetCurrentProcessId(), own, fresh) && SameName(own.c_str(), folder.c_str()))
+                    return RemoveCopyFolder(folder.c_str(), only);
+        }
     DebugLog(L"[Tirvo]: %s is no copy of this process: left alone\n", copy ? copy : L"");
     return false;
+}
+
+bool DeleteOwnTempFile(const wchar_t* path) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    HeldItem file;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!file.Open(path, kind)) return false;
+    if (kind != TreeItemKind::kFile || !IsHeldItemOwnerTrusted(file.handle())) {
+        DebugLog(L"[Tirvo]: %s is not ours: left alone\n", path);
+        return true;
+    }
+    return file.Delete();
 }
 
 void ClearLeftTempFiles() {

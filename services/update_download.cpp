@@ -146,6 +146,7 @@ UpdateOutcome DownloadUpdate(const DownloadAddress& address, const char* expecte
     Deadline deadline(control.deadlineMs);
 
     UpdateOutcome outcome;
+    bool made = false;
     {
         WinHttpHandles handles;
         HANDLE file = INVALID_HANDLE_VALUE;
@@ -153,10 +154,11 @@ UpdateOutcome DownloadUpdate(const DownloadAddress& address, const char* expecte
             DebugLog(L"DownloadUpdate: no answer (%lu)\n", GetLastError());
             outcome = Cancelled(control) ? UpdateOutcome::kCancelled : UpdateOutcome::kDownloadFailed;
         } else if ((file = CreateFileW(targetPath, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) ==
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)) ==
                    INVALID_HANDLE_VALUE) {
             outcome = UpdateOutcome::kFileFailed;
         } else {
+            made = true;
             // Until the body is whole the file is deleted with its handle, so
             // no road out leaves a part behind: not even a process that ends
             // while this thread still waits for a stalled server.
@@ -174,6 +176,7 @@ UpdateOutcome DownloadUpdate(const DownloadAddress& address, const char* expecte
         if (!FileMd5Hex(context, hex, sizeof(hex), targetPath)) outcome = UpdateOutcome::kFileFailed;
         else if (!SameMd5Hex(hex, expectedMd5)) outcome = UpdateOutcome::kDigestMismatch;
     }
-    if (outcome != UpdateOutcome::kDownloaded) DeleteFileW(targetPath);
+    // Only a file this download made: one already there was never opened.
+    if (outcome != UpdateOutcome::kDownloaded && made) DeleteFileW(targetPath);
     return outcome;
 }

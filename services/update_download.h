@@ -44,8 +44,9 @@ struct DownloadControl {
 // HINTERNET). False when the header is absent or not a decimal number.
 bool QueryContentLength(void* request, unsigned long long& length);
 
-// Downloads address into targetPath (normally GetDownloadTargetPath of the
-// same address) and checks it against expectedMd5. kBadAnswer when
+// Downloads address into a new file at targetPath (normally in a folder made
+// fresh for it, MakeOwnDownloadPath) and checks it against expectedMd5. A
+// file already at targetPath is never opened nor deleted: kFileFailed. kBadAnswer when
 // expectedMd5 is not 32 hex digits or targetPath is missing (nothing is
 // fetched); otherwise kDownloaded, kCancelled, kDownloadFailed,
 // kDigestMismatch, kDiskFull or kFileFailed.

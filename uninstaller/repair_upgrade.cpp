@@ -4,6 +4,7 @@
 
 #include "installer_hand_off.h"
 #include "language_table.h"
+#include "own_temp_files.h"
 #include "process_services.h"
 #include "update_check.h"
 #include "update_download.h"
@@ -26,18 +27,29 @@ RepairEnd RepairOrUpgrade(bool upgrade) {
         CheckForUpdate(Column(kColLocaleCode),
                        upgrade ? VersionRule::kNewerOnly : VersionRule::kAnyVersion, answer, address);
     if (checked != UpdateOutcome::kOffered) return RepairEndFor(checked, upgrade);
-    PathBuffer installer;
-    if (!GetDownloadTargetPath(address, installer)) return RepairEnd::kFailed;
+    // The installer goes into a folder made fresh for it, which it runs from
+    // and outlives this program in; a later start of any of the programs
+    // clears it once the installer has ended.
+    PathBuffer direct, installer;
+    if (!GetDownloadTargetPath(address, direct) ||
+        !MakeOwnDownloadPath(address.fileName.c_str(), g_uninstaller.IsAdmin, installer))
+        return RepairEnd::kFailed;
     DownloadControl control;
     control.progress = ShowDownloadProgress;
     UpdateOutcome downloaded = DownloadUpdate(address, answer.md5.c_str(), installer.c_str(), control);
-    if (downloaded != UpdateOutcome::kDownloaded) return RepairEndFor(downloaded, upgrade);
+    if (downloaded != UpdateOutcome::kDownloaded) {
+        RemoveOwnTempFolder(installer.c_str());
+        return RepairEndFor(downloaded, upgrade);
+    }
     std::wstring arguments;
     if (!BuildInstallerHandOffArguments(g_uninstaller.InstallFolder.c_str(),
                                         Column(kColShortCode), HandOffMode::kSilent,
                                         arguments) ||
-        !StartProcess(installer.c_str(), arguments.c_str(), false))
+        !StartProcess(installer.c_str(), arguments.c_str(), false)) {
+        DeleteFileW(installer.c_str());
+        RemoveOwnTempFolder(installer.c_str());
         return RepairEnd::kFailed;
+    }
     return RepairEnd::kInstallerStarted;
 }
 

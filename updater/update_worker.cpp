@@ -34,7 +34,7 @@ DWORD WINAPI UpdateWorker(void*) {
     // the installer nobody will run.
     if (g_updater.cancelDownload ||
         InterlockedCompareExchange(&g_updater.phase, kPhaseInstalling, kPhaseDownloading) != kPhaseDownloading) {
-        DeleteFileW(g_updater.installerPath.c_str());
+        RemoveRunInstaller();
         ExitProcess(0);
     }
     // Ready before the installer's first report.

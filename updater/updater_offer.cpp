@@ -2,6 +2,8 @@
 
 #include "debug_log.h"
 #include "file_services.h"
+#include "own_temp_files.h"
+#include "owner_trust.h"
 #include "update_check.h"
 #include "update_download.h"
 #include "updater_state.h"
@@ -18,8 +20,10 @@ UpdateOutcome CheckForOffer(const LanguageRecord& language) {
     UpdateOutcome outcome = CheckForUpdate(language.Column(kColLocaleCode), VersionRule::kNewerOnly, state.offer,
                                            state.address);
     if (outcome != UpdateOutcome::kOffered) return outcome;
-    if (!GetDownloadTargetPath(state.address, state.installerPath)) return UpdateOutcome::kBadAnswer;
-    DeleteFileForce(state.installerPath.c_str());
+    // The name must do for a file of the temporary folder; the download
+    // itself goes into a folder of its own there.
+    PathBuffer direct;
+    if (!GetDownloadTargetPath(state.address, direct)) return UpdateOutcome::kBadAnswer;
     return outcome;
 }
 
@@ -27,13 +31,20 @@ UpdateOutcome DownloadOffer() {
     DownloadControl control;
     control.progress = PostDownloadPercent;
     control.cancel = &g_updater.cancelDownload;
-    return DownloadUpdate(g_updater.address, g_updater.offer.md5.c_str(), g_updater.installerPath.c_str(), control);
+    if (!MakeOwnDownloadPath(g_updater.address.fileName.c_str(), IsMachineWideRun(), g_updater.installerPath)) {
+        DebugLog(L"[Tirvo_updater]: no folder of its own for the download\n");
+        return UpdateOutcome::kFileFailed;
+    }
+    UpdateOutcome outcome =
+        DownloadUpdate(g_updater.address, g_updater.offer.md5.c_str(), g_updater.installerPath.c_str(), control);
+    // The download's file went with its failure; its folder goes too.
+    if (outcome != UpdateOutcome::kDownloaded) RemoveOwnTempFolder(g_updater.installerPath.c_str());
+    return outcome;
 }
 
 bool RemoveLeftoverInstaller() {
     PathBuffer leftover;
-    if (!GetTempFilePath(kOfferedInstallerName, leftover) || !IsFile(leftover.c_str())) return true;
-    return DeleteFileForce(leftover.c_str());
+    return !GetTempFilePath(kOfferedInstallerName, leftover) || DeleteOwnTempFile(leftover.c_str());
 }
 
 bool RemoveRunInstaller() {
@@ -42,7 +53,7 @@ bool RemoveRunInstaller() {
     // Windows may hold an ended program's image a little longer (a scanner
     // reading it); the next updater's start removes what still stays.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+        if (DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND) return RemoveOwnTempFolder(path);
         Sleep(100);
     }
     DebugLog(L"[Tirvo_updater]: the installer stays in the temporary folder: %lu\n", GetLastError());

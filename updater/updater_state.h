@@ -26,7 +26,9 @@ struct UpdaterState {
     // The offer, from the update check's answer.
     UpdateCheckAnswer offer;    // version (shown in the window), address, MD5
     DownloadAddress address;    // where the installer comes from
-    PathBuffer installerPath;   // the temporary folder and the address's plain file name
+    // The address's plain file name in the download's own folder (made by
+    // the worker as it starts the download; empty before).
+    PathBuffer installerPath;
 
     HWND window = nullptr;                   // set once the window exists
     std::atomic<bool> cancelDownload{false}; // set by the window, read by the download before every read

@@ -76,6 +76,11 @@ TEST(OwnTempFiles, OnlyTheExactFormsAreOurs) {
         {L"uninstall.12.3.4", false, {}, 0},
         {L"uninstall.12.3.exe", false, {}, 0},         // an old copy never had a second name
         {L"browser.12.3a.7z", false, {}, 0},
+        {L"update.12", true, TempFileKind::kDownloadFolder, 12},  // a download's folder
+        {L"update.12.15", true, TempFileKind::kDownloadFolder, 12},
+        {L"update.12.exe", false, {}, 0},
+        {L"updater.12", false, {}, 0},
+        {L"update.", false, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(e2e::Utf8Of(c.name));
@@ -124,15 +129,17 @@ protected:
 
 TEST_F(OwnTempFilesIn, AHeldFileIsReadableButGoesOnlyWithItsHold) {
     HeldTempFile file(TempFileKind::kSkinArchive);
-    std::wstring path = Named(TempFileKind::kSkinArchive, GetCurrentProcessId());
-    ASSERT_TRUE(e2e::WriteFileBytes(path, "left by a process that had this id"));
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    std::wstring taken = Named(TempFileKind::kSkinArchive, GetCurrentProcessId());
+    std::wstring path = Named(TempFileKind::kSkinArchive, GetCurrentProcessId(), 1);
+    ASSERT_TRUE(e2e::WriteFileBytes(taken, "left by a process that had this id"));
     ASSERT_TRUE(file.Prepare());
-    EXPECT_EQ(e2e::Utf8Of(path), e2e::Utf8Of(file.Path()));
-    EXPECT_FALSE(Exists(path)) << "the earlier file makes way";
-    ASSERT_TRUE(e2e::WriteFileBytes(path, "skin"));
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(e2e::Utf8Of(path), e2e::Utf8Of(file.Path())) << "a name that exists is never opened";
+    EXPECT_EQ("left by a process that had this id", ReadBytes(taken));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.WriteHandle(), "skin", 4, &written, nullptr));
+    EXPECT_FALSE(DeleteFileW(path.c_str())) << "deleted while written";
     ASSERT_TRUE(file.Hold());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, file.WriteHandle());
 
     HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
@@ -151,6 +158,14 @@ TEST_F(OwnTempFilesIn, AHeldFileIsReadableButGoesOnlyWithItsHold) {
     file.Release();
     EXPECT_FALSE(Exists(path));
     EXPECT_STREQ(L"", file.Path());
+
+    // One released before it was held goes with its writing.
+    ASSERT_TRUE(file.Prepare());
+    EXPECT_EQ(e2e::Utf8Of(path), e2e::Utf8Of(file.Path()));
+    file.Release();
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ("left by a process that had this id", ReadBytes(taken));
+    ASSERT_TRUE(DeleteFileW(taken.c_str()));
 }
 
 // What a copy's folder was made with (folder_security.h's seam).
@@ -250,7 +265,8 @@ TEST_F(OwnTempFilesIn, AHeldFileTakesAFreshNameWhereItsNameIsTaken) {
             HeldTempFile file(kind);
             ASSERT_TRUE(file.Prepare());
             EXPECT_EQ(e2e::Utf8Of(names[2]), e2e::Utf8Of(file.Path()));
-            ASSERT_TRUE(e2e::WriteFileBytes(names[2], "payload"));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.WriteHandle(), "payload", 7, &written, nullptr));
             EXPECT_TRUE(file.Hold());
         }
         EXPECT_FALSE(Exists(names[2]));
@@ -421,6 +437,13 @@ TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
         // Any user may make such a folder in the system's temporary folder.
         {"a standard user's folder of the form went", form(ended + 6, L""), Left::kUsersFolder, false},
         {"a standard user's program went from a folder of the form", form(ended + 7, L".2"), Left::kUsersCopy, false},
+        // A download's folder: the same, whatever the name of the one file.
+        {"the folder of a download whose updater has ended stayed", L"update." + std::to_wstring(ended + 1),
+         Left::kCopy, true},
+        {"what else a download's folder held went with it", L"update." + std::to_wstring(ended + 2) + L".1",
+         Left::kCopyAndMore, false},
+        {"a standard user's file went from a download's folder", L"update." + std::to_wstring(ended + 3),
+         Left::kUsersCopy, false},
     };
     const std::wstring target = scratch_ / L"link target";
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));

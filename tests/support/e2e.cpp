@@ -267,14 +267,16 @@ std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder) {
         std::vector<std::wstring> more = FindInFolder(folder, pattern);
         found.insert(found.end(), more.begin(), more.end());
     }
-    const std::wstring stem = L"uninstall.";
-    for (const std::wstring& path : FindInFolder(folder, L"uninstall.*")) {
-        const std::wstring name = path.substr(folder.size() + 1);
-        // "<id>" or, under a fresh name, "<id>.<n>".
-        const size_t dot = name.find(L'.', stem.size());
-        if (name.size() > stem.size() && name.find_first_not_of(L"0123456789.", stem.size()) == std::wstring::npos &&
-            (dot == std::wstring::npos || name.find(L'.', dot + 1) == std::wstring::npos) && FolderExists(path))
-            found.push_back(path);
+    for (const std::wstring stem : {L"uninstall.", L"update."}) {
+        for (const std::wstring& path : FindInFolder(folder, (stem + L"*").c_str())) {
+            const std::wstring name = path.substr(folder.size() + 1);
+            // "<id>" or, under a fresh name, "<id>.<n>".
+            const size_t dot = name.find(L'.', stem.size());
+            if (name.size() > stem.size() &&
+                name.find_first_not_of(L"0123456789.", stem.size()) == std::wstring::npos &&
+                (dot == std::wstring::npos || name.find(L'.', dot + 1) == std::wstring::npos) && FolderExists(path))
+                found.push_back(path);
+        }
     }
     return found;
 }
@@ -351,6 +353,16 @@ int HostLchown(const char* path, unsigned owner, unsigned group) {
     asm volatile("int $0x80" : "=a"(result) : "0"(198), "b"(path), "c"(owner), "d"(group) : "memory");
     return result;
 }
+
+// Other Linux calls on i386 the same way: result, or a negative error number.
+int HostCall(int number, long a = 0, long b = 0, long c = 0) {
+    int result;
+    asm volatile("int $0x80" : "=a"(result) : "0"(number), "b"(a), "c"(b), "d"(c) : "memory");
+    return result;
+}
+enum HostCallNumber { kRead = 3, kWrite = 4, kOpen = 5, kClose = 6, kPoll = 168, kFchown = 207,
+                      kInotifyAddWatch = 292, kInotifyInit1 = 332 };
+const int kInDelete = 0x200, kOpenWriteNewOnly = 01 | 0100 | 0200;  // O_WRONLY | O_CREAT | O_EXCL
 
 }  // namespace
 
@@ -725,6 +737,73 @@ std::string MachineWideSecurityText() {
     if (text) LocalFree(text);
     if (descriptor) LocalFree(descriptor);
     return out;
+}
+
+RemakeAtDeletion::RemakeAtDeletion(const std::wstring& folder, const std::wstring& name, const std::string& bytes)
+    : folder_(HostPath(folder)), name_(Utf8Of(name)), bytes_(bytes) {
+    if (folder_.empty()) return;
+    watch_ = HostCall(kInotifyInit1, 0);
+    if (watch_ < 0 || HostCall(kInotifyAddWatch, watch_, long(folder_.c_str()), kInDelete) < 0) {
+        if (watch_ >= 0) HostCall(kClose, watch_);
+        watch_ = -1;
+        return;
+    }
+    thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+}
+
+RemakeAtDeletion::~RemakeAtDeletion() {
+    Made();
+    if (watch_ >= 0) HostCall(kClose, watch_);
+}
+
+bool RemakeAtDeletion::Made() {
+    InterlockedExchange(&stop_, 1);
+    if (thread_) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    return made_ != 0;
+}
+
+DWORD WINAPI RemakeAtDeletion::Watch(void* context) {
+    RemakeAtDeletion& self = *static_cast<RemakeAtDeletion*>(context);
+    const std::string path = self.folder_ + "/" + self.name_;
+    struct { int fd; short events, revents; } watched = {self.watch_, 1 /* POLLIN */, 0};
+    alignas(4) char events[4096];
+    while (!self.stop_) {
+        if (HostCall(kPoll, long(&watched), 1, 20) <= 0) continue;
+        const int got = HostCall(kRead, self.watch_, long(events), sizeof(events));
+        for (int at = 0; at + 16 <= got;) {
+            // struct inotify_event: wd, mask, cookie, len, then the name.
+            const unsigned mask = *reinterpret_cast<const unsigned*>(events + at + 4);
+            const unsigned length = *reinterpret_cast<const unsigned*>(events + at + 12);
+            const char* name = events + at + 16;
+            at += 16 + int(length);
+            if (!(mask & kInDelete) || self.name_ != name) continue;
+            const int file = HostCall(kOpen, long(path.c_str()), kOpenWriteNewOnly, 0644);
+            if (file < 0) continue;
+            HostCall(kWrite, file, long(self.bytes_.data()), long(self.bytes_.size()));
+            HostCall(kFchown, file, 65534, 65534);
+            HostCall(kClose, file);
+            InterlockedExchange(&self.made_, 1);
+            return 0;
+        }
+    }
+    return 0;
+}
+
+bool PlantUsersFile(const std::wstring& folder, const std::wstring& name, bool remade,
+                    std::unique_ptr<RemakeAtDeletion>& remake) {
+    const std::wstring path = folder + L"\\" + name;
+    if (!WriteFileBytes(path, "planted")) return false;
+    if (!remade) return OwnAsStandardUser(path);
+    remake.reset(new RemakeAtDeletion(folder, name, "the user's"));
+    return remake->Armed();
+}
+
+std::string UntouchedPlant(std::unique_ptr<RemakeAtDeletion>& remake) {
+    return remake && remake->Made() ? "the user's" : "planted";
 }
 
 }  // namespace e2e

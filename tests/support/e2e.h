@@ -11,6 +11,7 @@
 // the log; call it at the start of every test.
 #include <windows.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,7 +108,8 @@ std::vector<std::wstring> FindInFolder(const std::wstring& folder, const wchar_t
 // The programs' own files in folder (by default the temporary folder): any
 // process's copy of the browser archive ("browser*.7z"), of a skin archive
 // ("Resource*.zip") or of an uninstaller ("uninstall*.exe"), and the folder
-// a copy runs from ("uninstall.<id>", or "uninstall.<id>.<n>" under a fresh name).
+// a copy runs from ("uninstall.<id>", or "uninstall.<id>.<n>" under a fresh name)
+// or a download is saved in ("update.<id>", "update.<id>.<n>").
 std::vector<std::wstring> ProgramsTempFiles(const std::wstring& folder = TempFolder());
 // A shell folder (CSIDL_...) as it is now; empty when the shell has none.
 std::wstring ShellFolder(int csidl);
@@ -123,6 +125,40 @@ std::string HostPath(const std::wstring& path);
 // (S-1-5-7); the test, as root, can still remove it. False when not under
 // Wine or anything could not be given.
 bool OwnAsStandardUser(const std::wstring& path);
+// A standard user racing a program for a name: once a file of that name in
+// folder is deleted, a file of the user's (bytes, owned as OwnAsStandardUser
+// gives it) is made in its place at once, straight on the host, as inotify
+// reports the deletion: a racer inside Wine comes too late for most
+// windows. Once only. Made() tells whether it came to that; the file is
+// left for the test to check and remove.
+class RemakeAtDeletion {
+public:
+    RemakeAtDeletion(const std::wstring& folder, const std::wstring& name, const std::string& bytes);
+    ~RemakeAtDeletion();
+    RemakeAtDeletion(const RemakeAtDeletion&) = delete;
+    RemakeAtDeletion& operator=(const RemakeAtDeletion&) = delete;
+    // False when the watch could not be set (not under Wine).
+    bool Armed() const { return watch_ >= 0; }
+    // Waits for the watching to end; true when the file was made again.
+    bool Made();
+
+private:
+    static DWORD WINAPI Watch(void* self);
+    std::string folder_, name_, bytes_;
+    int watch_ = -1;
+    volatile LONG stop_ = 0, made_ = 0;
+    HANDLE thread_ = nullptr;
+};
+
+// Plants the bytes "planted" at folder\name for a race with a program over
+// a name: as a standard user's file, or (remade) as a file of the program's
+// own kind that a RemakeAtDeletion in remake then makes again, as the user's,
+// the moment it is deleted. False when it could not be planted so.
+bool PlantUsersFile(const std::wstring& folder, const std::wstring& name, bool remade,
+                    std::unique_ptr<RemakeAtDeletion>& remake);
+// What the planted file holds afterwards when nobody wrote into it: the
+// user's bytes when it was made again, else the planted ones.
+std::string UntouchedPlant(std::unique_ptr<RemakeAtDeletion>& remake);
 // Every file and folder below root, by path relative to it ("\" between
 // parts), with its bytes; a folder's value is "<folder>". Empty for a missing
 // or empty folder. Two snapshots compare equal when the tree is unchanged

@@ -30,14 +30,12 @@ bool SkinPackage::ExtractResourceZip() {
     SkinUI::ZipItemInfoW info;
     if (SkinUI::FindZipItem(m_zip, L"Resource.zip", true, &index, &info) != SkinUI::ZR_OK || index < 0) return true;
     if (!m_inner.Prepare()) return false;
-    if (SkinUI::UnzipItem(m_zip, index, const_cast<wchar_t*>(m_inner.Path()), 0, SkinUI::ZIP_FILENAME) !=
-        SkinUI::ZR_OK) {
+    // A skin others could change after it was written must not be shown.
+    if (SkinUI::UnzipItem(m_zip, index, m_inner.WriteHandle(), 0, SkinUI::ZIP_HANDLE) != SkinUI::ZR_OK ||
+        !m_inner.Hold()) {
         m_inner.Release();
         return false;
     }
-    // Unheld, it still goes when the process ends by returning; on the other
-    // roads a later start clears it.
-    m_inner.Hold();
     return true;
 }
 

@@ -22,7 +22,8 @@ public:
 
     // Writes the inner "Resource.zip" to this process's copy in the
     // temporary folder and holds it. True when it was written, or when the
-    // archive holds none; false when it is there but could not be written.
+    // archive holds none; false when it is there but could not be written
+    // and held.
     bool ExtractResourceZip();
 
     // Points the UI library at that copy for windows of this module.

@@ -1422,15 +1422,21 @@ TEST_F(UninstallerRepairE2E, RepairRefusesDownloadsThatAreNotTheOffer) {
     });
 }
 
+// The folders the offered installers were downloaded into, and what the
+// recording stand-in logged beside them ("update.<id>.Tirvo_setup.exe.log").
+std::vector<std::wstring> DownloadFolders() { return e2e::FindInFolder(e2e::TempFolder(), L"update.*"); }
+std::vector<std::wstring> DownloadedInstallerLogs() {
+    return e2e::FindInFolder(e2e::TempFolder(), L"update.*.Tirvo_setup.exe.log");
+}
+
 void UninstallerRepairE2E::RunCases(const std::vector<RepairCase>& cases) {
     const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
     const std::wstring folder = DefaultFolder();
-    const std::wstring downloaded = e2e::TempFolder() + L"\\Tirvo_setup.exe";
+    const std::wstring suffix = L".Tirvo_setup.exe.log";
     for (const RepairCase& c : cases) {
         SCOPED_TRACE(c.what);
         CleanMachine();
-        e2e::RemoveTree(downloaded);
-        e2e::RemoveTree(downloaded + L".log");
+        for (const std::wstring& path : DownloadFolders()) e2e::RemoveTree(path);
         e2e::RemoveTree(e2e::TempFolder() + L"\\evil.exe");
         ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
         Json::Value scenario;
@@ -1449,9 +1455,16 @@ void UninstallerRepairE2E::RunCases(const std::vector<RepairCase>& cases) {
         if (c.shows == kStarted) {
             // The installer takes over and the uninstaller ends.
             EXPECT_TRUE(Ended());
+            // Run from a folder made fresh for it, where no one else could
+            // put a file of that name or a DLL beside it.
+            std::vector<std::wstring> logs;
+            EXPECT_TRUE(e2e::WaitUntil([&] { return !(logs = DownloadedInstallerLogs()).empty(); }));
+            ASSERT_EQ(1u, logs.size());
+            const std::wstring downloaded =
+                logs[0].substr(0, logs[0].size() - suffix.size()) + L"\\Tirvo_setup.exe";
             std::string expected = "\"" + Utf8Of(downloaded) + "\" -updateDIR=\"" + Utf8Of(folder) +
                                    "\" -lang=\"zh-CN\" -silentInstall";
-            EXPECT_EQ(std::vector<std::string>{expected}, LoggedLines(downloaded + L".log", 1));
+            EXPECT_EQ(std::vector<std::string>{expected}, LoggedLines(logs[0], 1));
         } else {
             third = AwaitThird();
             ASSERT_TRUE(third);
@@ -1462,8 +1475,8 @@ void UninstallerRepairE2E::RunCases(const std::vector<RepairCase>& cases) {
             EXPECT_TRUE(StillRunning()) << "a failure ends the program without a word";
             e2e::Click(third, kThirdClose);
             EXPECT_TRUE(Ended());
-            EXPECT_FALSE(e2e::FileExists(downloaded + L".log")) << "an installer ran";
-            EXPECT_FALSE(e2e::FileExists(downloaded)) << "a download was left behind";
+            EXPECT_TRUE(DownloadedInstallerLogs().empty()) << "an installer ran";
+            EXPECT_TRUE(DownloadFolders().empty()) << "a download was left behind";
         }
         EXPECT_FALSE(e2e::FileExists(e2e::TempFolder() + L"\\evil.exe"));
         // The check, as the service saw it.
@@ -1475,8 +1488,7 @@ void UninstallerRepairE2E::RunCases(const std::vector<RepairCase>& cases) {
         EXPECT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe"));
         EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, kBrowserEntry));
         EXPECT_TRUE(e2e::RequestsTo("POST", "/postdata").empty());
-        e2e::RemoveTree(downloaded);
-        e2e::RemoveTree(downloaded + L".log");
+        for (const std::wstring& path : DownloadFolders()) e2e::RemoveTree(path);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +111,19 @@ protected:
         return TempFile(name);
     }
 
+    // Where the running updater saves the offered installer of that name and
+    // runs it from: a folder of its own in the temporary folder, named by its
+    // id; and where the recording stand-in then logs, beside that folder.
+    // Both are removed after the test.
+    std::wstring Downloaded(const std::wstring& name) {
+        const std::wstring folder = L"update." + std::to_wstring(program_.pid);
+        Scratch(folder);
+        return TempFile(folder + L"\\" + name);
+    }
+    std::wstring DownloadedLog(const std::wstring& name) {
+        return Scratch(L"update." + std::to_wstring(program_.pid) + L"." + name + L".log");
+    }
+
     std::wstring UpdaterCommand(const std::wstring& arguments, const std::wstring& program = L"") {
         return L"\"" + (program.empty() ? e2e::ProgramPath(L"updater.exe") : program) + L"\" " + arguments;
     }
@@ -196,8 +210,6 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
          kWindowInstallerRuns},
         {"no Content-Length", UpdateOfferAnswer("1.6.0.0", url, md5), kWindowInstallerRuns, true},
     };
-    std::wstring installed = Scratch(L"setup_offer.exe");
-    std::wstring log = Scratch(L"setup_offer.exe.log");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(e2e::ResetService());
@@ -205,9 +217,6 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
         scenario["routes"]["PUT /product_url"] = c.answer;
         if (c.noContentLength) scenario["downloads"]["/dl/setup_offer.exe"]["no_content_length"] = true;
         ASSERT_TRUE(e2e::SetScenario(scenario));
-        e2e::RemoveTree(installed);
-        e2e::RemoveTree(log);
-
         if (c.runs == kNoWindow) {
             EXPECT_TRUE(RunsWithoutWindow(kZhArgs));
             EXPECT_EQ(1u, e2e::RequestsTo("PUT", "/product_url").size());
@@ -215,6 +224,7 @@ TEST_F(UpdaterE2E, OfferTableDecidesWindowAndWhatRuns) {
             continue;
         }
         ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+        const std::wstring installed = Downloaded(L"setup_offer.exe"), log = DownloadedLog(L"setup_offer.exe");
         HWND window = AwaitWindow(L"Tirvo浏览器");
         ASSERT_TRUE(window);
         Click(window, kUpdateButton);
@@ -374,6 +384,67 @@ TEST_F(UpdaterE2E, LeftoverInstallerGoesAtTheNextStart) {
     }
 }
 
+// ---- a standard user's files under the updater's names ----
+
+// In the system's temporary folder any user may make a file under a name the
+// updater's temporary files take: its skin copy, over the id it will have
+// (ids are predictable; here it is started suspended), or the installer it
+// downloads. Planted before it runs, or made again the moment the updater
+// deletes a file of that name, the user's file is neither written into nor
+// deleted, on the updater's roads with and without an offer, and the
+// offered installer runs from a place of the updater's own.
+TEST_F(UpdaterE2E, TempFilesOfAStandardUserAreNeitherWrittenNorDeleted) {
+    std::string recorder = RecorderBytes();
+    ASSERT_TRUE(e2e::PutDownloadFile("Tirvo_win.exe", recorder));
+    const std::string url = Utf8Of(e2e::DownloadUrl("/Tirvo_win.exe"));
+    enum Road { kNoOffer, kOfferClosed, kUpdated };
+    struct Case { const char* fault; const wchar_t* name; bool remade; Road road; } cases[] = {
+        {"the user's file under the skin copy's name was deleted", L"Resource.<id>.zip", false, kNoOffer},
+        {"the skin copy went into a file the user made at its name's deletion", L"Resource.<id>.zip", true, kNoOffer},
+        {"the user's file under the installer's name went as a leftover", L"Tirvo_win.exe", false, kNoOffer},
+        {"the user's file made at a leftover's deletion went for the offer", L"Tirvo_win.exe", true, kOfferClosed},
+        {"the user's file under the installer's name went with the update", L"Tirvo_win.exe", false, kUpdated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(e2e::ResetService());
+        ASSERT_TRUE(SetCheckAnswer(UpdateOfferAnswer(c.road == kNoOffer ? "1.5.1.1" : "1.6.0.0", url,
+                                                     e2e::SystemMd5Hex(recorder))));
+        ASSERT_TRUE(program_.StartSuspended(UpdaterCommand(kZhArgs)));
+        std::wstring name = c.name;
+        const size_t id = name.find(L"<id>");
+        if (id != std::wstring::npos) name.replace(id, 4, std::to_wstring(program_.pid));
+        const std::wstring path = Scratch(name);
+        // Remade: a file of the updater's own making, as one left by an
+        // earlier run, is what it deletes.
+        std::unique_ptr<e2e::RemakeAtDeletion> remake;
+        ASSERT_TRUE(e2e::PlantUsersFile(e2e::TempFolder(), name, c.remade, remake));
+        ASSERT_TRUE(program_.Resume());
+        if (c.road == kNoOffer) {
+            EXPECT_TRUE(WaitForSingleObject(program_.process, kRunTimeoutMs) == WAIT_OBJECT_0);
+        } else {
+            HWND window = AwaitWindow(L"Tirvo浏览器");
+            ASSERT_TRUE(window);
+            if (c.road == kUpdated) Click(window, kUpdateButton);
+            else PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+        EXPECT_EQ(0u, Finish());
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(path, bytes)) << "gone";
+        EXPECT_EQ(e2e::UntouchedPlant(remake), bytes);
+        if (c.road == kUpdated) {
+            std::vector<std::wstring> logs = e2e::FindInFolder(e2e::TempFolder(), L"*Tirvo_win.exe.log");
+            ASSERT_EQ(1u, logs.size()) << "the offered installer did not run";
+            std::string lines;
+            EXPECT_TRUE(WaitUntil([&] { return e2e::ReadFileBytes(logs[0], lines) && !lines.empty(); }));
+            EXPECT_EQ(std::string::npos, lines.find(Utf8Of(path))) << "it ran from the user's file: " << lines;
+            e2e::RemoveTree(logs[0]);
+        }
+        e2e::RemoveTree(path);
+        e2e::DeleteRegTree(HKEY_CURRENT_USER, kProductKey);
+    }
+}
+
 // ---- one updater at a time ----
 
 TEST_F(UpdaterE2E, SecondUpdaterEndsAtOnceWhileOneRuns) {
@@ -448,10 +519,8 @@ TEST_F(UpdaterE2E, ClosingDuringTheDownloadEndsWithoutRunningAnythingOrLeavingAF
             UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/slow_setup.exe")), e2e::SystemMd5Hex(recorder));
         scenario["routes"]["GET /slow_setup.exe"] = *c.answer;
         ASSERT_TRUE(e2e::SetScenario(scenario));
-        std::wstring log = Scratch(L"slow_setup.exe.log");
-        std::wstring partial = Scratch(L"slow_setup.exe");
-
         ASSERT_NO_FATAL_FAILURE(Start(kZhArgs));
+        const std::wstring log = DownloadedLog(L"slow_setup.exe"), partial = Downloaded(L"slow_setup.exe");
         HWND window = AwaitWindow(L"Tirvo浏览器");
         ASSERT_TRUE(window);
         Click(window, kUpdateButton);
@@ -466,6 +535,14 @@ TEST_F(UpdaterE2E, ClosingDuringTheDownloadEndsWithoutRunningAnythingOrLeavingAF
         EXPECT_EQ(0u, Finish());
         EXPECT_FALSE(e2e::FileExists(log));
         EXPECT_FALSE(e2e::FileExists(partial)) << "the partial installer was left behind";
+        // A worker stuck in a stalled read outlasts the updater's wait for
+        // it: its download's folder then stays, empty, until the next start
+        // of any of the programs.
+        for (const std::wstring& path : e2e::ProgramsTempFiles())
+            EXPECT_TRUE(e2e::TreeSnapshot(path).empty()) << "left behind: " << Utf8Of(path);
+        e2e::RunResult helper = e2e::RunProgram(L"\"" + e2e::ProgramPath(L"Tirvo_Desktop.exe") + L"\"");
+        EXPECT_TRUE(helper.finished);
+        for (const std::wstring& path : e2e::ProgramsTempFiles()) ADD_FAILURE() << "left behind: " << Utf8Of(path);
     }
 }
 
@@ -555,11 +632,11 @@ TEST_F(UpdaterRoadE2E, OfferedUpdateInstallsOverTheBrowserWithProgressToTheEnd) 
     ASSERT_TRUE(e2e::PutDownloadFile("road/Tirvo_win.exe", installer));
     ASSERT_TRUE(SetCheckAnswer(
         UpdateOfferAnswer("1.6.0.0", Utf8Of(e2e::DownloadUrl("/road/Tirvo_win.exe")), e2e::SystemMd5Hex(installer))));
-    const std::wstring downloaded = Scratch(L"Tirvo_win.exe");
 
     // The browser starts the installed updater.
     ASSERT_NO_FATAL_FAILURE(
         Start(L"-lang=\"zh-CN\" -installDIR=\"" + folder + L"\"", folder + L"\\updater.exe"));
+    const std::wstring downloaded = Downloaded(L"Tirvo_win.exe");
     HWND window = AwaitWindow(L"Tirvo浏览器");
     ASSERT_TRUE(window);
     EXPECT_TRUE(WaitUntil([&] { return InkIn(window, kVersionRight, Bluish) > 20; })) << "offered version";

@@ -1865,6 +1865,71 @@ TEST_F(InstallerE2E, ProgramsTempFilesTakenNamesGiveWayToFreshOnes) {
     AwaitProgramsBelow(folder);
 }
 
+// In the system's temporary folder any user may make a file under a name the
+// installer's temporary copies take, over the id the installer will have
+// (ids are predictable; here it is started suspended): planted before it
+// runs, or made again the moment the installer deletes a file of that name.
+// The user's file is neither written into nor deleted; the install takes
+// its copies under names of its own and installs its own payload.
+TEST_F(InstallerE2E, ProgramsTempFilesOfAStandardUserAreNeitherWrittenNorDeleted) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    struct Case { const char* fault; const wchar_t* stem; const wchar_t* extension; bool remade; } cases[] = {
+        {"the user's file under the archive copy's name was deleted", L"browser.", L".7z", false},
+        {"the user's file under the skin copy's name was deleted", L"Resource.", L".zip", false},
+        {"the archive copy went into a file the user made at its name's deletion", L"browser.", L".7z", true},
+        {"the skin copy went into a file the user made at its name's deletion", L"Resource.", L".zip", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        e2e::StartedProgram installer;
+        ASSERT_TRUE(installer.StartSuspended(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        const std::wstring name = c.stem + std::to_wstring(installer.pid) + c.extension;
+        const std::wstring path = TempFolder() + name;
+        // Remade: a file of the installer's own making, as one left by a
+        // process of the same id, is what it deletes.
+        std::unique_ptr<e2e::RemakeAtDeletion> remake;
+        ASSERT_TRUE(e2e::PlantUsersFile(e2e::TempFolder(), name, c.remade, remake));
+        ASSERT_TRUE(installer.Resume());
+        e2e::RunResult run = installer.Finish(kInstallTimeoutMs);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(path, bytes)) << "gone";
+        EXPECT_EQ(e2e::UntouchedPlant(remake), bytes);
+        RemoveTree(path);
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        CleanMachine();
+    }
+}
+
+// Where a standard user holds every name the payload copy may take, the
+// installer makes no copy: it installs nothing, says so with exit code 1, and
+// the user's files stay as they were.
+TEST_F(InstallerE2E, ProgramsTempFilesAllTakenByAStandardUserStopTheInstall) {
+    SetWindowsVersion(L"win7");
+    e2e::StartedProgram installer;
+    ASSERT_TRUE(installer.StartSuspended(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+    const std::wstring id = std::to_wstring(installer.pid);
+    std::vector<std::wstring> taken = {TempFolder() + L"browser." + id + L".7z"};
+    for (int n = 1; n < 16; ++n) taken.push_back(TempFolder() + L"browser." + id + L"." + std::to_wstring(n) + L".7z");
+    for (const std::wstring& path : taken) {
+        ASSERT_TRUE(e2e::WriteFileBytes(path, "the user's"));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(path));
+    }
+    ASSERT_TRUE(installer.Resume());
+    e2e::RunResult run = installer.Finish(kInstallTimeoutMs);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_FALSE(e2e::FolderExists(DefaultFolder())) << "installed without a copy of its own";
+    for (const std::wstring& path : taken) {
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(path, bytes) && bytes == "the user's") << Utf8Of(path);
+        RemoveTree(path);
+    }
+}
+
 // Put back exactly: while the earlier uninstaller runs (held at a gate),
 // the folder gains a file and one of its files is replaced by another; a file
 // held open then stops the new files from going in. The earlier install comes

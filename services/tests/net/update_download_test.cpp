@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "own_temp_files.h"
 #include "update_check.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(UpdateDownload, ServedFilesGiveTheirOutcome) {
         SCOPED_TRACE(c.why);
         DownloadAddress address = Serve(c.url, c.downloads, c.tls);
         ASSERT_TRUE(e2e::ClearRequestLog());
-        ASSERT_TRUE(e2e::WriteFileBytes(target_, "an older file"));
+        DeleteFileW(target_.c_str());
         Progress progress;
         EXPECT_EQ(DownloadUpdate(address, c.md5.c_str(), target_.c_str(), progress.Control()), c.outcome);
 
@@ -182,9 +183,15 @@ TEST_F(UpdateDownload, UnusableDigestOrTargetFetchesNothingOrFails) {
     EXPECT_TRUE(e2e::ReadRequestLog().empty());
     const std::wstring noFolder = scratch_ / L"missing\\setup.exe";
     EXPECT_EQ(DownloadUpdate(address, md5_.c_str(), noFolder.c_str()), UpdateOutcome::kFileFailed);
+    // Where anyone may make a file under the target's name, one already
+    // there is neither written into nor deleted.
+    ASSERT_TRUE(e2e::WriteFileBytes(target_, "someone's file"));
+    EXPECT_EQ(DownloadUpdate(address, md5_.c_str(), target_.c_str()), UpdateOutcome::kFileFailed);
+    std::string bytes;
+    EXPECT_TRUE(e2e::ReadFileBytes(target_, bytes) && bytes == "someone's file") << bytes;
 }
 
-TEST_F(UpdateDownload, OfferedInstallerGoesToTheTemporaryFolder) {
+TEST_F(UpdateDownload, OfferedInstallerGoesToAFolderOfItsOwnInTheTemporaryFolder) {
     // The road both programs take: check, target path, download.
     Json::Value scenario(Json::objectValue);
     scenario["routes"]["PUT /product_url"] =
@@ -194,12 +201,14 @@ TEST_F(UpdateDownload, OfferedInstallerGoesToTheTemporaryFolder) {
     DownloadAddress address;
     ASSERT_EQ(CheckForUpdate(L"zh_CN", VersionRule::kNewerOnly, answer, address), UpdateOutcome::kOffered);
     PathBuffer target;
-    ASSERT_TRUE(GetDownloadTargetPath(address, target));
-    EXPECT_EQ(std::wstring(target.c_str()), e2e::TempFolder() + L"\\setup.exe");
+    ASSERT_TRUE(MakeOwnDownloadPath(address.fileName.c_str(), false, target));
+    EXPECT_EQ(std::wstring(target.c_str()),
+              e2e::TempFolder() + L"\\update." + std::to_wstring(GetCurrentProcessId()) + L"\\setup.exe");
     EXPECT_EQ(DownloadUpdate(address, answer.md5.c_str(), target.c_str()), UpdateOutcome::kDownloaded);
     std::string written;
     EXPECT_TRUE(e2e::ReadFileBytes(target.c_str(), written) && written == installer_);
     DeleteFileW(target.c_str());
+    EXPECT_TRUE(RemoveOwnTempFolder(target.c_str()));
 }
 
 }  // namespace

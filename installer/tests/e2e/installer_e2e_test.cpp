@@ -2407,7 +2407,9 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
             // installer deletes its copy once it has ended.
             EXPECT_TRUE(PollUntil([&] {
                 HANDLE file = CreateFileW(gateCopy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-                if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+                // Its folder may have gone with it already.
+                if (file == INVALID_HANDLE_VALUE)
+                    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
                 CloseHandle(file);
                 return true;
             })) << "the earlier uninstaller did not end";

@@ -2614,6 +2614,10 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         {"a failed placing whose undo could not move the earlier program back, its staging folder deleted",
          L"-silentInstall", staged + L"|*.tmp\\Tirvo_Browser.exe>*", L"*.staging\\files\\Tirvo_Browser.exe>*", L"",
          true, 1},
+        // The put-back's own record must not take the undo's proof with it.
+        {"a failed placing whose undo could not finish, then a put-back item by item in the same folder",
+         L"-silentInstall", staged + L"|*.tmp\\Tirvo_Browser.exe>*|*>*.earlier\\replaced",
+         L"*.staging\\files\\Tirvo_Browser.exe>*", L"", false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

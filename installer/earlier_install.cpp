@@ -149,7 +149,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     if (hadFiles && !filesInPlace && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
     if (PathExists(link.c_str()) && *desktopLink) {
         if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
-        MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED);
+        WaitingOutBriefHold([&] { return MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED) != FALSE; });
     }
     if (PathExists(menu.c_str()) && *menuFolder) PutBackTree(menu.c_str(), menuFolder, false, nullptr);
     std::vector<KeptKey> keys;

@@ -94,8 +94,12 @@ bool ReadKeys(const wchar_t* path, std::vector<KeptKey>& keys) {
 // else holds goes.
 bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* folder, HeldItem* secured) {
     // The earlier uninstaller marked what it could not delete for the next
-    // restart: those marks would take what goes back.
-    if (!ForgetRestartDeletionsIn(folder)) DebugLog(L"[Tirvo_setup]: restart deletions in %s kept\n", folder);
+    // restart: those marks would take what goes back. Taken back on disk
+    // first, or nothing goes back: the kept install stays whole beside.
+    if (!ForgetRestartDeletionsIn(folder)) {
+        DebugLog(L"[Tirvo_setup]: restart deletions in %s kept: %s not put back\n", folder, kept);
+        return false;
+    }
     const bool held = secured && secured->handle() != INVALID_HANDLE_VALUE;
     const DWORD there = GetFileAttributesW(folder);
     if (!held && there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -145,7 +149,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     if (hadFiles && !filesInPlace && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
     if (PathExists(link.c_str()) && *desktopLink) {
         if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
-        MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED);
+        WaitingOutBriefHold([&] { return MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED) != FALSE; });
     }
     if (PathExists(menu.c_str()) && *menuFolder) PutBackTree(menu.c_str(), menuFolder, false, nullptr);
     std::vector<KeptKey> keys;

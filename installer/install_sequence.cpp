@@ -493,8 +493,10 @@ bool RunSequenceSteps() {
     }
     // Held to the last program start. Where the staging folder took the
     // folder's name, the rename let it go: held again, known by its identity.
-    if (secured.handle() == INVALID_HANDLE_VALUE && !HoldPlacedFolder(secured, placedFiles))
-        DebugLog(L"[Tirvo_setup]: the placed install folder %s could not be held again\n", folder);
+    // Not held, the folder of that name may be another's: none of its
+    // programs is started.
+    const bool held = secured.handle() != INVALID_HANDLE_VALUE || HoldPlacedFolder(secured, placedFiles);
+    if (!held) DebugLog(L"[Tirvo_setup]: the placed install folder %s could not be held again\n", folder);
     staging.Remove();
     earlier.Discard();
 
@@ -504,11 +506,13 @@ bool RunSequenceSteps() {
                   PinToTaskbar(browser.c_str());
     // The browser is in place: whatever fails now, Windows must be able to
     // remove it, so its product key and uninstall entry are written.
-    SaveUILanguage(*ProgramLanguage());
+    const bool keyed = SaveUILanguage(*ProgramLanguage());
     PathBuffer uninstallCommand;
-    if (UninstallCommandFor(folder, uninstallCommand)) generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
+    const bool entered =
+        UninstallCommandFor(folder, uninstallCommand) && generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
+    if (!keyed || !entered) DebugLog(L"[Tirvo_setup]: the product key or the uninstall entry was not written\n");
     ClearEveryLeftover(folder, true);
-    if (!configured || !linked) return false;
+    if (!configured || !linked || !keyed || !entered || !held) return false;
     const bool started = StartBrowserPrograms(browser.c_str());
     secured.Close();
     return started;
@@ -529,26 +533,29 @@ bool BuildBrowserExePath(PathBuffer& out) {
     return JoinPath(g_installer.InstallFolder.c_str(), kBrowserProgram, out);
 }
 
-void SaveUILanguage(const LanguageRecord& language) {
+bool SaveUILanguage(const LanguageRecord& language) {
     if (!CreateRegistryKey(HKEY_CURRENT_USER, kProductKey)) {
         LogLastError();
-        return;
+        return false;
     }
-    Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"UILanguage", language.Column(kColChineseName));
+    return Set_StringRegistryValue(HKEY_CURRENT_USER, kProductKey, L"UILanguage", language.Column(kColChineseName));
 }
 
-void generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* browserExePath) {
+bool generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* browserExePath) {
     if (!CreateRegistryKey(HKEY_CURRENT_USER, kBrowserUninstallKey)) {
         LogLastError();
-        return;
+        return false;
     }
     // In the order of kUninstallEntryValues.
     const wchar_t* texts[] = {uninstallCommand, browserExePath, Column(kColFolderName),
                               kProductVersion,  kPublisherName, kPublisherUrl};
     static_assert(sizeof texts / sizeof *texts == sizeof kUninstallEntryValues / sizeof *kUninstallEntryValues,
                   "one text per value");
+    bool written = true;
     for (size_t i = 0; i < sizeof texts / sizeof *texts; ++i)
-        Set_StringRegistryValue(HKEY_CURRENT_USER, kBrowserUninstallKey, kUninstallEntryValues[i], texts[i]);
+        written = Set_StringRegistryValue(HKEY_CURRENT_USER, kBrowserUninstallKey, kUninstallEntryValues[i], texts[i]) &&
+                  written;
+    return written;
 }
 
 void OnExtractProgress(uint32_t done, uint32_t total) {

@@ -34,11 +34,13 @@ void RemoveBrowserArchive();
 // The browser program: install folder + "\Tirvo_Browser.exe".
 bool BuildBrowserExePath(PathBuffer& out);
 
-// "UILanguage" of the product key = the record's column 3.
-void SaveUILanguage(const LanguageRecord& language);
+// "UILanguage" of the product key = the record's column 3. False when the
+// key could not be made or the value written.
+bool SaveUILanguage(const LanguageRecord& language);
 
-// The browser's uninstall entry with its six values.
-void generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* browserExePath);
+// The browser's uninstall entry with its six values. False when the key could
+// not be made or a value written (the others are written all the same).
+bool generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* browserExePath);
 
 // The extraction's progress: to the updater's pipe in update mode, to the
 // main window in main-window mode, nowhere otherwise.

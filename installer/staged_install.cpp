@@ -90,7 +90,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     // of the very folder held since it was made when its maker holds it.
     const bool folderWasThere = PathExists(folder);
     if (!folderWasThere && MoveStepAllowed(staging, folder) &&
-        (stagingHeld ? stagingHeld->RenameTo(folder) : MoveFileExW(staging, folder, 0) != FALSE)) {
+        (stagingHeld ? stagingHeld->RenameTo(folder) : RenameWaitingOutBriefHold(staging, folder))) {
         if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
         return true;
     }

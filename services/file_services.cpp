@@ -92,11 +92,11 @@ bool DeleteFileForce(const wchar_t* path) {
     return false;
 }
 
-bool RenameWaitingOutBriefHold(const wchar_t* from, const wchar_t* to) {
+bool WaitingOutBriefHold(const std::function<bool()>& attempt) {
     const DWORD kWaitMs = 5000, kPauseMs = 100;
     const DWORD start = GetTickCount();
     for (;;) {
-        if (MoveFileExW(from, to, 0)) return true;
+        if (attempt()) return true;
         DWORD error = GetLastError();
         bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
         if (!held || GetTickCount() - start >= kWaitMs) {
@@ -105,6 +105,10 @@ bool RenameWaitingOutBriefHold(const wchar_t* from, const wchar_t* to) {
         }
         Sleep(kPauseMs);
     }
+}
+
+bool RenameWaitingOutBriefHold(const wchar_t* from, const wchar_t* to) {
+    return WaitingOutBriefHold([&] { return MoveFileExW(from, to, 0) != FALSE; });
 }
 
 bool IsDotEntry(const wchar_t* name) {

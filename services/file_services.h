@@ -3,6 +3,7 @@
 // are joined in 260-character buffers; a join that would not fit fails.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,15 @@ bool PathExists(const wchar_t* path);
 bool IsFolder(const wchar_t* path);
 bool IsFile(const wchar_t* path);
 
-// Renames from to to on the same volume; nothing at to is replaced. A virus
-// scanner, the search indexer or Explorer reading an icon holds a file open
-// for a moment: a rename refused for a sharing or lock conflict or as access
-// denied is tried again, for up to 5 s in all. False when it did not happen,
-// with the last try's error as the thread's last error.
+// A virus scanner, the search indexer or Explorer reading an icon holds a
+// file open for a moment: an attempt refused for a sharing or lock conflict
+// or as access denied (its last error) is tried again, for up to 5 s in all.
+// False when it did not succeed, with the last try's error as the thread's
+// last error.
+bool WaitingOutBriefHold(const std::function<bool()>& attempt);
+
+// Renames from to to on the same volume; nothing at to is replaced; a brief
+// hold is waited out (WaitingOutBriefHold).
 bool RenameWaitingOutBriefHold(const wchar_t* from, const wchar_t* to);
 
 // Clears the file's attributes and deletes it; the system's error text goes

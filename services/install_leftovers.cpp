@@ -13,6 +13,7 @@
 #include "folder_security.h"
 #include "folder_spelling.h"
 #include "holding_folder.h"
+#include "move_record.h"
 #include "owner_trust.h"
 #include "product_identity.h"
 #include "registry_services.h"
@@ -160,6 +161,10 @@ bool AppendNumber(PathBuffer& name, int number) {
 bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interruptedToo) {
     InstallLock lock(folder);
     if (!lock.Take(0)) return false;
+    // A move cut halfway is finished from its source, with what it moved
+    // aside: both stay until it is (FinishInterruptedMove).
+    PathBuffer record;
+    if (!JoinPath(folder, kMoveRecordName, record) || PathExists(record.c_str())) return false;
     bool cleared = true;
     for (int number = 1; number <= kKeptInstallNames; ++number) {
         PathBuffer kept;

@@ -111,8 +111,9 @@ bool IsLeftoverName(const wchar_t* path);
 // ours (a kept install beside a folder without one is the way back to the
 // earlier browser); what
 // cannot go now is marked for deletion at the next restart when
-// markWhatStays. Does nothing while another process installs there. True
-// when nothing of it is left.
+// markWhatStays. Does nothing while another process installs there, nor
+// while a move's record is in folder (move_record.h). True when nothing of
+// it is left.
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);
 
 // The same, interrupted kept installs included, beside the folder of an

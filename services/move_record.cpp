@@ -24,17 +24,17 @@ const DWORD kLargestRecord = 4096;
 
 bool RecordPath(const wchar_t* folder, PathBuffer& path) { return JoinPath(folder, kMoveRecordName, path); }
 
-// Written whole and flushed, or not there: a record cut while written holds
-// no token its proof matches.
-bool WriteRecord(const wchar_t* path, const std::wstring& text) {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+// Made only where no record is (one folder, one move under way), held
+// unshared until it is written and flushed: another run's record is never
+// touched, and this one is never read half made.
+HANDLE MakeRecordFile(const wchar_t* path) {
+    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool WriteRecord(HANDLE file, const std::wstring& text) {
     const DWORD bytes = DWORD(text.size() * sizeof(wchar_t));
     DWORD written = 0;
-    bool ok = WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (!ok) DeleteFileW(path);
-    return ok;
+    return WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes && FlushFileBuffers(file);
 }
 
 struct Record {
@@ -115,15 +115,31 @@ bool MoveStep(const wchar_t* from, const wchar_t* to) {
 
 bool MoveRecord::Begin(const wchar_t* folder, const wchar_t* source, MoveKind kind, bool everyUser) {
     PathBuffer path;
+    if (!RecordPath(folder, path)) return false;
+    // The file first, then its proof, then its text: a record already there
+    // keeps its proof, and a cut before the text is on disk leaves a record
+    // without its token, which the next start drops (nothing moved yet).
+    HANDLE file = MakeRecordFile(path.c_str());
+    if (file == INVALID_HANDLE_VALUE) {
+        DebugLog(L"[Tirvo]: a record of a move is in %s already, or none can be made: error %lu\n", folder,
+                 GetLastError());
+        return false;
+    }
     std::string token;
-    if (!RecordPath(folder, path) || !WriteProofOfMaking(path.c_str(), everyUser, token)) return false;
-    std::wstring text(token.begin(), token.end());
-    text += L'\n';
-    text += kind == MoveKind::kPlace ? kPlaceKind : kPutBackKind;
-    text += L'\n';
-    text += source;
-    if (!WriteRecord(path.c_str(), text)) {
+    bool written = WriteProofOfMaking(path.c_str(), everyUser, token);
+    if (written) {
+        std::wstring text(token.begin(), token.end());
+        text += L'\n';
+        text += kind == MoveKind::kPlace ? kPlaceKind : kPutBackKind;
+        text += L'\n';
+        text += source;
+        written = WriteRecord(file, text);
+    }
+    CloseHandle(file);
+    if (!written) {
         DebugLog(L"[Tirvo]: the record of the move into %s cannot be written: error %lu\n", folder, GetLastError());
+        // Made by this run just now: its own record and proof, nobody else's.
+        DeleteFileW(path.c_str());
         ForgetProofOfMaking(path.c_str());
         return false;
     }

@@ -29,10 +29,12 @@ public:
     MoveRecord(const MoveRecord&) = delete;
     MoveRecord& operator=(const MoveRecord&) = delete;
 
-    // Writes the record into folder, its proof first (everyUser: under
+    // Writes the record into folder, with its proof (everyUser: under
     // HKEY_LOCAL_MACHINE), both on disk before it returns. source: the
     // "files" folder inside a staging folder or a kept install of folder.
-    // False when either could not be written: nothing may be moved then.
+    // False when either could not be written, or a record is in folder
+    // already (one move at a time: that one, and its proof, stay as they
+    // are for the next start): nothing may be moved then.
     bool Begin(const wchar_t* folder, const wchar_t* source, MoveKind kind, bool everyUser);
     // The move is whole: the record and its proof go. False when the record
     // could not be deleted (it stays for the next start, which finds the move

@@ -212,7 +212,9 @@ HANDLE OpenToRemove(const wchar_t* path, const ItemIdentity& identity) {
         info.dwVolumeSerialNumber == identity.volume && info.nFileIndexHigh == identity.indexHigh &&
         info.nFileIndexLow == identity.indexLow)
         return item;
-    if (item != INVALID_HANDLE_VALUE) CloseHandle(item);
+    // A refused open keeps its error: a brief hold is told from another item.
+    if (item == INVALID_HANDLE_VALUE) return item;
+    CloseHandle(item);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
 }
@@ -222,9 +224,16 @@ HANDLE OpenToRemove(const wchar_t* path, const ItemIdentity& identity) {
 bool HeldItem::RenameTo(const wchar_t* to) {
     const ItemIdentity identity = identity_;
     Close();
-    HANDLE item = OpenToRemove(path_.c_str(), identity);
-    bool renamed = item != INVALID_HANDLE_VALUE && RenameHeldItem(item, to);
-    if (item != INVALID_HANDLE_VALUE) CloseHandle(item);
+    // Each try opens the item anew, so only that very item is renamed.
+    const bool renamed = WaitingOutBriefHold([&] {
+        HANDLE item = OpenToRemove(path_.c_str(), identity);
+        if (item == INVALID_HANDLE_VALUE) return false;
+        const bool done = RenameHeldItem(item, to);
+        const DWORD error = GetLastError();
+        CloseHandle(item);
+        SetLastError(error);
+        return done;
+    });
     if (!renamed) HoldAgain(identity);
     return renamed;
 }

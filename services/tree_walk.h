@@ -104,6 +104,7 @@ public:
     // to delete it, so that listing it stays possible, it is opened once
     // more with that leave and known again by its identity: an item put in
     // its place meanwhile is never what is renamed or deleted. Let go after.
+    // A rename waits out a brief hold (WaitingOutBriefHold, file_services.h).
     // False when it was not renamed or deleted.
     bool RenameTo(const wchar_t* to);
     bool Delete();

@@ -61,12 +61,17 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // start would know the folder as ours.
     PathBuffer own, spelled, ownFolder;
     if (GetOwnModulePath(own) && NormaliseFolder(own.c_str(), spelled) && FolderOfPath(spelled.c_str(), ownFolder)) {
+        bool finished = false;
         {
             InstallLock lock(ownFolder.c_str());
-            if (lock.Take(0) && !FinishInterruptedMove(ownFolder.c_str(), nullptr))
-                DebugLog(L"[Tirvo_updater]: the move cut in %s is left to the installer\n", ownFolder.c_str());
+            finished = lock.Take(0) && FinishInterruptedMove(ownFolder.c_str(), nullptr);
         }
-        ClearInstallLeftovers(ownFolder.c_str(), true);
+        // A move left unfinished needs its source and what it moved aside:
+        // they stay, whole, for the installer to finish it with.
+        if (finished)
+            ClearInstallLeftovers(ownFolder.c_str(), true);
+        else
+            DebugLog(L"[Tirvo_updater]: the move cut in %s is left to the installer\n", ownFolder.c_str());
     }
     // And the installer an earlier update could not delete as it ended.
     RemoveLeftoverInstaller();

@@ -13,6 +13,7 @@
 #include "earlier_install.h"
 #include "folder_security.h"
 #include "install_leftovers.h"
+#include "registry_services.h"
 #include "installer_state.h"
 #include "tree_walk.h"
 #include "language_table.h"
@@ -30,6 +31,8 @@ DWORD RecordSecuring(const wchar_t* path, SECURITY_INFORMATION, PSID, PACL) {
     g_securing.heldThen = e2e::TreeSnapshot(path);
     return ERROR_SUCCESS;
 }
+
+LONG WINAPI RefuseFlush(HKEY) { return ERROR_ACCESS_DENIED; }
 
 // The kept installs of ours beside folder.
 std::vector<std::wstring> LeftoversBeside(const std::wstring& folder) {
@@ -63,6 +66,7 @@ TEST(EarlierInstallPutBack, GoesBackWholeByOneRenameAndNeverIntoAFolderFound) {
         const char* what;
         There there;
         bool putBack;
+        bool marksStay = false;  // the uninstaller's restart marks cannot be taken back on disk
     } cases[] = {
         {"the folder the install holds since it secured it, partly emptied", kHeld, true},
         {"the uninstaller removed the folder", kRemoved, true},
@@ -70,6 +74,8 @@ TEST(EarlierInstallPutBack, GoesBackWholeByOneRenameAndNeverIntoAFolderFound) {
         // Only names the kept install holds: yet the folder is someone else's.
         {"someone renamed a folder holding locales\\ into its name meanwhile", kFoundWithLocales, false},
         {"the uninstaller left the folder, which the install does not hold", kFoundLeft, false},
+        // The next restart would delete what went back.
+        {"the held folder, whose restart marks cannot be taken back on disk", kHeld, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,11 +95,21 @@ TEST(EarlierInstallPutBack, GoesBackWholeByOneRenameAndNeverIntoAFolderFound) {
             ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\locales\\planted.pak", "theirs"));
         }
         const auto before = e2e::TreeSnapshot(folder);
+        const std::vector<std::wstring> marks = {L"\\??\\" + folder + L"\\locales", L""};
+        if (c.marksStay) {
+            ASSERT_TRUE(e2e::SetRestartOperations(marks));
+            g_flushRegistryKey = RefuseFlush;
+        }
         g_securing = Securing();
         g_installFolderSecuring = RecordSecuring;
         earlier.PutBack(secured);
         g_installFolderSecuring = nullptr;
+        g_flushRegistryKey = RegFlushKey;
         secured.Close();
+        if (c.marksStay) {
+            EXPECT_EQ(marks, e2e::RestartOperations());
+            ASSERT_TRUE(e2e::SetRestartOperations({}));
+        }
         if (!c.putBack) {
             // Nothing goes in beside what someone else could have planted; the
             // kept install stays whole for the next start.

@@ -15,6 +15,7 @@
 
 #include "folder_security.h"
 #include "folder_spelling.h"
+#include "move_record.h"
 #include "registry_services.h"
 #include "owner_trust.h"
 #include "helpers/test_support.h"
@@ -171,6 +172,31 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
 
     EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
     EXPECT_FALSE(Exists(folder + L".earlier"));
+    EXPECT_FALSE(Exists(folder + L"\\old2.tmp"));
+}
+
+// A move cut halfway (its record still in the folder) needs its source and
+// the items it moved aside to be finished with: neither clearing takes them,
+// even where the folder already looks like an install of ours.
+TEST(InstallLeftovers, NothingIsClearedWhileAMoveIsUnfinished) {
+    PerUserRun perUser;
+    ScratchFolder scratch(L"leftovers_moving");
+    const std::wstring folder = scratch / L"Tirvo浏览器", staging = folder + L".staging";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
+    ASSERT_TRUE(MakeLeftoverFolder(staging.c_str(), false));
+    ASSERT_TRUE(CreateDirectoryW((staging + L"\\files").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\old2.tmp").c_str(), nullptr));
+    MoveRecord record;
+    ASSERT_TRUE(record.Begin(folder.c_str(), (staging + L"\\files").c_str(), MoveKind::kPlace, false));
+    for (bool (*clear)(const wchar_t*, bool) : {ClearInstallLeftovers, ClearEveryLeftover}) {
+        EXPECT_FALSE(clear(folder.c_str(), false));
+        EXPECT_TRUE(Exists(staging));
+        EXPECT_TRUE(Exists(folder + L"\\old2.tmp"));
+    }
+    ASSERT_TRUE(record.End());
+    EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
+    EXPECT_FALSE(Exists(staging));
     EXPECT_FALSE(Exists(folder + L"\\old2.tmp"));
 }
 

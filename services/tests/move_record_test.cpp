@@ -21,7 +21,7 @@ using testsupport::Exists;
 using testsupport::ScratchFolder;
 
 TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
-    enum Record { kProven, kUnproven, kNone };
+    enum Record { kProven, kUnproven, kNone, kSecondOverFirst };
     struct Case {
         const char* what;
         Record record;
@@ -34,6 +34,7 @@ TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
         {"a proven record whose source is a user's folder of a staging name", kProven, false, false, false},
         {"no record, a proof of one left by a power cut", kNone, true, false, false},
         {"a proven record in a folder a standard user owns part of", kProven, true, true, false},
+        {"a second record begun over one that stayed, which keeps its proof", kSecondOverFirst, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +60,10 @@ TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
         if (c.record != kUnproven)
             ASSERT_TRUE(move.Begin(folder.c_str(), files.c_str(), MoveKind::kPlace, c.usersFile));
         if (c.record == kNone) ASSERT_TRUE(DeleteFileW(record.c_str()));
+        if (c.record == kSecondOverFirst) {
+            MoveRecord second;
+            EXPECT_FALSE(second.Begin(folder.c_str(), files.c_str(), MoveKind::kPutBack, c.usersFile));
+        }
         if (c.record == kUnproven) {  // in the record's own form, with a token no proof holds
             const std::wstring text = L"0123456789abcdef0123456789abcdef\nplace\n" + files;
             ASSERT_TRUE(e2e::WriteFileBytes(record, std::string(reinterpret_cast<const char*>(text.c_str()),

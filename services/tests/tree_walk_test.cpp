@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 #include "file_services.h"
 #include "helpers/test_support.h"
@@ -128,5 +129,35 @@ TEST(TreeWalk, AFolderSwappedForALinkWhileListedIsNeverFollowed) {
         EXPECT_EQ(FilesIn(precious), before);
         c.check(tree, kept);
         RemoveHostLink(tree + L"\\d\\s");
+    }
+}
+
+// A scanner or the indexer holding the item a moment (open, not shared for
+// deleting) refuses the rename of a held item; it is tried again until the
+// hold ends, as every other rename is.
+TEST(HeldItem, ABriefHoldIsWaitedOutOnRename) {
+    struct Case {
+        const char* what;
+        bool folder;
+    } cases[] = {{"a file", false}, {"a folder", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch(L"held_item_rename");
+        const std::wstring item = scratch / L"item", renamed = scratch / L"renamed";
+        ASSERT_TRUE(c.folder ? CreateDirectoryW(item.c_str(), nullptr) != FALSE : e2e::WriteFileBytes(item, "x"));
+        HeldItem held;
+        TreeItemKind kind = TreeItemKind::kLink;
+        ASSERT_TRUE(held.Open(item.c_str(), kind));
+        HANDLE scanner = CreateFileW(item.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, scanner);
+        std::thread done([scanner] {
+            Sleep(1000);
+            CloseHandle(scanner);
+        });
+        EXPECT_TRUE(held.RenameTo(renamed.c_str()));
+        done.join();
+        EXPECT_TRUE(Exists(renamed));
+        EXPECT_FALSE(Exists(item));
     }
 }

@@ -25,6 +25,11 @@ LONG WINAPI RecordKeyMaking(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR keyC
                                                                         : L"?\\") +
                                (path ? path : L"");
     WriteLine(L"key", named.c_str(), security ? security->lpSecurityDescriptor : nullptr);
+    // As the system refuses a key (a full registry, a policy).
+    wchar_t refused[MAX_PATH + 1] = {};
+    if (path && GetEnvironmentVariableW(L"TIRVO_SECURITY_SEAM_REFUSE_KEY", refused, MAX_PATH) && *refused &&
+        _wcsicmp(refused, path) == 0)
+        return ERROR_ACCESS_DENIED;
     return RegCreateKeyExW(root, path, reserved, keyClass, options, access, security, key, disposition);
 }
 

@@ -6,7 +6,8 @@
 // (in the system's text form, "-" for none). With
 // TIRVO_SECURITY_SEAM_STANDARD_THREAD set, the main thread impersonates a
 // standard user from the start, as a run as the system that acts as the
-// console user does.
+// console user does. A key whose path (below its root) is, ignoring case,
+// what TIRVO_SECURITY_SEAM_REFUSE_KEY holds is refused as access denied.
 #include <windows.h>
 
 namespace security_seam {

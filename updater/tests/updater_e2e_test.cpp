@@ -16,7 +16,9 @@
 
 #include "e2e.h"
 #include "e2e_windows.h"
+#include "install_leftovers.h"
 #include "language_table.h"
+#include "move_record.h"
 
 namespace {
 
@@ -356,6 +358,56 @@ TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
         e2e::RemoveTree(c.folder);
     }
     e2e::RemoveTree(TempFile(L"tirvo_holding"));
+}
+
+// A move cut halfway that the updater cannot finish (a put-back, which is the
+// installer's; a placing whose next item something holds) is left to the
+// installer whole: its source and the items it moved aside stay, whatever
+// the folder looks like meanwhile.
+TEST_F(UpdaterE2E, AMoveItCannotFinishKeepsWhatTheInstallerNeeds) {
+    const std::wstring today = e2e::Utf16Of(TodayUtc());
+    const std::wstring folder = TempFile(L"tirvo_moving\\Tirvo浏览器"), kept = folder + L".earlier",
+                       staging = folder + L".staging";
+    struct Case {
+        const char* what;
+        MoveKind kind;
+        std::wstring source;
+    } cases[] = {
+        {"a put-back from the kept install", MoveKind::kPutBack, kept + L"\\files"},
+        {"a placing whose next item is held", MoveKind::kPlace, staging + L"\\files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::RemoveTree(TempFile(L"tirvo_moving"));
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (folder + L"\\old1A.tmp").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "ours"));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\old1A.tmp\\conf.json", "moved aside"));
+        const std::wstring updater = folder + L"\\updater.exe";
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"updater.exe").c_str(), updater.c_str(), FALSE));
+        for (const std::wstring& leftover : {kept, staging}) {
+            ASSERT_TRUE(MakeLeftoverFolder(leftover.c_str(), true));
+            ASSERT_TRUE(CreateDirectoryW((leftover + L"\\files").c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteFileBytes(leftover + L"\\files\\conf.json", "to go in"));
+        }
+        HANDLE held = CreateFileW((c.source + L"\\conf.json").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        MoveRecord record;
+        ASSERT_TRUE(record.Begin(folder.c_str(), c.source.c_str(), c.kind, true));
+        // Declined today: it ends right after finishing and clearing.
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", today));
+
+        e2e::RunResult run = e2e::RunProgram(UpdaterCommand(L"", updater), kRunTimeoutMs);
+        CloseHandle(held);
+        ASSERT_TRUE(run.finished);
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\" + kMoveRecordName));
+        EXPECT_TRUE(e2e::FileExists(folder + L"\\old1A.tmp\\conf.json"));
+        for (const std::wstring& leftover : {kept, staging})
+            EXPECT_TRUE(e2e::FileExists(leftover + L"\\files\\conf.json")) << Utf8Of(leftover);
+        record.End();
+        for (const std::wstring& leftover : {kept, staging}) ForgetProofOfMaking(leftover.c_str());
+    }
+    e2e::RemoveTree(TempFile(L"tirvo_moving"));
 }
 
 // ---- the leftover installer ----

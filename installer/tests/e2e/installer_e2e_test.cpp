@@ -2294,6 +2294,35 @@ TEST_F(InstallerE2E, FailedStartOrConfigurationLeavesTheBrowserRemovable) {
     }
 }
 
+// A browser in place whose product key or uninstall entry the system refused
+// is no finished install either: Windows cannot list or remove it. The run
+// says so; what could be written is.
+TEST_F(InstallerE2E, FailedEntryOrProductKeyWriteIsNoFinishedInstall) {
+    struct Case {
+        const char* fault;
+        const wchar_t *refused, *written;
+    } cases[] = {
+        {"an uninstall entry not written passed for an install", kBrowserEntry, kProductKey},
+        {"a product key not written passed for an install", kProductKey, kBrowserEntry},
+    };
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CleanMachine();
+        e2e::RunResult run;
+        {
+            e2e::EnvironmentGuard refused(L"TIRVO_SECURITY_SEAM_REFUSE_KEY", c.refused);
+            run = RunInstaller(L"-silentInstall", e2e::ProgramPath(L"Tirvo_win_security_seam.exe"));
+        }
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);
+        ExpectPayloadIn(folder);
+        EXPECT_TRUE(e2e::RegKeyExists(HKEY_CURRENT_USER, c.written));
+        AwaitProgramsBelow(folder);
+    }
+}
+
 // Polls cond every millisecond, for a moment a program passes quickly; false
 // after 30 s.
 template <class Cond>
@@ -2681,6 +2710,10 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         {"a failed placing whose undo could not move the earlier program back, its staging folder deleted",
          L"-silentInstall", staged + L"|*.tmp\\Tirvo_Browser.exe>*", L"*.staging\\files\\Tirvo_Browser.exe>*", L"",
          true, 1},
+        // The put-back's own record must not take the undo's proof with it.
+        {"a failed placing whose undo could not finish, then a put-back item by item in the same folder",
+         L"-silentInstall", staged + L"|*.tmp\\Tirvo_Browser.exe>*|*>*.earlier\\replaced",
+         L"*.staging\\files\\Tirvo_Browser.exe>*", L"", false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 
 #include "folder_spelling.h"
 #include "installer_state.h"
+#include "our_install.h"
 #include "owner_trust.h"
 #include "registry_services.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "browser_setup.h"
 #include "com_apartment.h"
 #include "command_line_switches.h"
@@ -114,7 +115,7 @@ bool EarlierDesktopHelperFolder(PathBuffer& folder) {
         return false;
     // The entry names any folder: an uninstaller a user could have put there
     // would run as this install's account, and delete what else is theirs.
-    if (!IsTreeOwnedByTrusted(folder.c_str())) {
+    if (!IsTreeAndAboveOwnedByTrusted(folder.c_str())) {
         DebugLog(L"[Tirvo_setup]: the earlier desktop helper's folder %s holds a user's items: not run\n",
                  folder.c_str());
         return false;
@@ -342,7 +343,7 @@ public:
     void Remove() {
         heldFiles.Close();
         held.Close();
-        if (!path.empty()) DeleteLeftover(path.c_str(), false);
+        if (!path.empty()) DeleteLeftover(path.c_str(), false, LeftoverOrigin::kMadeByThisRun);
         path.clear();
     }
     // Let go of and left as it is, marked as ours, for the next start.

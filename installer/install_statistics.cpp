@@ -4,6 +4,7 @@
 #include <new>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "debug_log.h"
 #include "folder_spelling.h"
 #include "install_lock.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "folder_security.h"
@@ -71,7 +72,7 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
             return staging.assign(name.c_str()) && files.assign(inside.c_str());
         if (holdFiles) holdFiles->Close();
         if (holdStaging) holdStaging->Close();
-        DeleteLeftover(name.c_str(), false);
+        DeleteLeftover(name.c_str(), false, LeftoverOrigin::kMadeByThisRun);
     }
     DebugLog(L"[Tirvo_setup]: no staging folder beside %s\n", folder);
     return false;

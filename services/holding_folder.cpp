@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "file_services.h"
 #include "restart_deletion.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "folder_security.h"
@@ -323,12 +324,16 @@ bool IsInterruptedKeptInstall(const wchar_t* path) {
     return IsLeftoverOfOurs(path) && JoinPath(path, kKeptKeysFileName, keys) && IsFile(keys.c_str());
 }
 
-bool DeleteLeftover(const wchar_t* path, bool markWhatStays) {
+bool DeleteLeftover(const wchar_t* path, bool markWhatStays, LeftoverOrigin origin) {
     if (!PathExists(path)) {
         ForgetProof(path);
         return true;
     }
     if (!IsLeftoverOfOurs(path)) return false;
+    if (origin == LeftoverOrigin::kFound && !IsTreeAndAboveOwnedByTrusted(path)) {
+        DebugLog(L"[Tirvo]: %s holds a user's item: left as it is\n", path);
+        return false;
+    }
     std::vector<std::wstring> names;
     bool rest = ListFolderItems(path, names);
     for (const std::wstring& name : names) {

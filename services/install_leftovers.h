@@ -99,7 +99,17 @@ bool IsInterruptedKeptInstall(const wchar_t* path);
 // deletion at the next restart when markWhatStays. Once it is gone, its
 // restart marks are taken back and its proof goes. True when it is gone; a
 // folder there that is not ours is left as it is (false).
-bool DeleteLeftover(const wchar_t* path, bool markWhatStays);
+// A leftover found (rather than made by this run) is deleted only when its
+// whole tree passes the owner rule (IsTreeAndAboveOwnedByTrusted, one walk):
+// a user's file inside it stays, and the leftover with it.
+enum class LeftoverOrigin {
+    kFound,
+    // Made by this run (MakeLeftoverFolder, with the install's security, so
+    // no standard user can add to it), filled by it alone and held by it
+    // since its making: judged by its making, not walked again.
+    kMadeByThisRun,
+};
+bool DeleteLeftover(const wchar_t* path, bool markWhatStays, LeftoverOrigin origin = LeftoverOrigin::kFound);
 
 // True when path, in any spelling, is one of the names above (a kept
 // install's or a staging folder's, beside a browser folder) or a holding

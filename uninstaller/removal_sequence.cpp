@@ -15,6 +15,7 @@
 #include "install_leftovers.h"
 #include "install_lock.h"
 #include "os_version.h"
+#include "our_install.h"
 #include "process_kill.h"
 #include "process_services.h"
 #include "product_identity.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <functional>
@@ -173,6 +174,41 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     EXPECT_FALSE(Exists(folder + L".earlier"));
     EXPECT_FALSE(Exists(folder + L"\\old2.tmp"));
 }
+
+// A leftover proven ours but holding a standard user's file deep inside
+// (planted there, or an install of theirs that was kept) is theirs in part:
+// clearing it would delete their file, putting it back would run it. Neither
+// the leftover nor the file goes, on any clearing.
+TEST(InstallLeftovers, AProvenLeftoverWithAUsersFileDeepInsideStaysWhole) {
+    ScratchFolder scratch(L"leftovers_users_deep");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    struct Case { const char* what; std::wstring leftover; bool keys; } cases[] = {
+        {"a kept install", folder + L".earlier", false},
+        {"an interrupted kept install", folder + L".earlier", true},
+        {"a staging folder", folder + L".staging", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));  // an install of ours beside
+        ASSERT_TRUE(MakeLeftoverFolder(c.leftover.c_str(), true));
+        if (c.keys) ASSERT_TRUE(e2e::WriteFileBytes(c.leftover + L"\\" + kKeptKeysFileName, "keys"));
+        const std::wstring deep = c.leftover + L"\\files\\locales\\x";
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, deep.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(deep + L"\\evil.dll", "MZ the user's"));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(deep + L"\\evil.dll"));
+        EXPECT_FALSE(DeleteLeftover(c.leftover.c_str(), false));
+        ClearInstallLeftovers(folder.c_str(), false);
+        EXPECT_FALSE(ClearEveryLeftover(folder.c_str(), false));
+        EXPECT_TRUE(Exists(deep + L"\\evil.dll"));
+        EXPECT_TRUE(Exists(c.leftover + L"\\" + kLeftoverMarkName));
+        e2e::RemoveTree(folder);
+        e2e::RemoveTree(c.leftover);
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            e2e::DeleteRegValue(root, kLeftoverProofKey, FolderKey(c.leftover.c_str()).c_str());
+    }
+}
+
 
 // A folder of a leftover's name holding the mark is the product's only with
 // the proof its making left: the mark's token, and the same token in the

@@ -123,6 +123,8 @@ std::string HostPath(const std::wstring& path);
 // (S-1-5-7); the test, as root, can still remove it. False when not under
 // Wine or anything could not be given.
 bool OwnAsStandardUser(const std::wstring& path);
+// The same for the item at path alone (a folder without what is below it).
+bool OwnItemAsStandardUser(const std::wstring& path);
 // Every file and folder below root, by path relative to it ("\" between
 // parts), with its bytes; a folder's value is "<folder>". Empty for a missing
 // or empty folder. Two snapshots compare equal when the tree is unchanged

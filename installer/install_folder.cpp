@@ -86,7 +86,7 @@ bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out) {
     return false;
 }
 
-InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
+InstallFolderState ReadInstallFolderState(const wchar_t* folder, JudgedInstall* judged) {
     // Whoever owns a folder above it can move the install aside and put a
     // folder of their own in its place, which a later run would take as ours.
     if (!AreFoldersAboveOwnedByTrusted(folder)) return InstallFolderState::kTaken;
@@ -97,7 +97,7 @@ InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return InstallFolderState::kTaken;
     // An install of ours passes the owner rule whole (one walk of it).
-    if (IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
+    if (judged ? judged->Judge(folder) : IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
     // On a machine-wide run, a folder or anything in it that a user owns is
     // the user's, whatever it holds: the install would run what they could
     // still change, and its removal would delete what is theirs.
@@ -107,8 +107,8 @@ InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
     return items.empty() ? InstallFolderState::kEmpty : InstallFolderState::kTaken;
 }
 
-bool MayInstallInto(const wchar_t* folder) {
-    return ReadInstallFolderState(folder) != InstallFolderState::kTaken;
+bool MayInstallInto(const wchar_t* folder, JudgedInstall* judged) {
+    return ReadInstallFolderState(folder, judged) != InstallFolderState::kTaken;
 }
 
 NetInstallValue NetInstallFolder(const wchar_t* value, PathBuffer& out) {

@@ -41,12 +41,15 @@ enum class InstallFolderState {
               // owned by a user or holding anything a user owns, or one below
               // a folder a user owns (owner_trust.h)
 };
-InstallFolderState ReadInstallFolderState(const wchar_t* folder);
+// judged: when given, an install of ours is judged through it and stays
+// held there with its verdict (our_install.h); otherwise nothing is held.
+class JudgedInstall;
+InstallFolderState ReadInstallFolderState(const wchar_t* folder, JudgedInstall* judged = nullptr);
 
 // The one rule every road to an install folder goes through (typed, picked,
 // a network installer's, the default, an update's, the earlier install's):
 // true unless the folder is taken.
-bool MayInstallInto(const wchar_t* folder);
+bool MayInstallInto(const wchar_t* folder, JudgedInstall* judged = nullptr);
 
 // A network installer's value (-netInstallDIR).
 enum class NetInstallValue {

@@ -79,7 +79,7 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured,
-                       HeldItem* stagingHeld) {
+                       HeldItem* stagingHeld, const JudgedInstall* judged) {
     // Marks a removal left on the folder would take what is placed: they go,
     // on disk, before anything is, so that no moment after it (a power cut
     // included) leaves them for a restart. Kept, they leave nothing placed.
@@ -172,6 +172,11 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     }
     if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
     if (!record.End()) DebugLog(L"[Tirvo_setup]: the record of the placing in %s stays\n", folder);
-    RemoveHoldingFolders(folder);  // this install's own among them: what cannot go yet is marked
+    // This install's own among them: what cannot go yet is marked.
+    if (judged && judged->IsOurs() && judged->held().identity() == held.identity()) {
+        RemoveHoldingFolders(*judged);
+    } else {
+        RemoveHoldingFolders(folder);
+    }
     return true;
 }

@@ -158,7 +158,10 @@ bool AppendNumber(PathBuffer& name, int number) {
 
 // Clears what of ours lies beside folder; the caller knows folder is (or was,
 // until a removal took it) an install of ours.
-bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interruptedToo) {
+// judged: the folder judged an install of ours and held meanwhile; null for
+// one that a removal has just taken (its holding folders are judged apart).
+bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interruptedToo,
+                          const JudgedInstall* judged) {
     InstallLock lock(folder);
     if (!lock.Take(0)) return false;
     bool cleared = true;
@@ -181,7 +184,11 @@ bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interr
             !DeleteLeftover(staging.c_str(), markWhatStays))
             cleared = false;
     }
-    RemoveHoldingFolders(folder, markWhatStays);
+    if (judged) {
+        RemoveHoldingFolders(*judged, markWhatStays);
+    } else {
+        RemoveHoldingFolders(folder, markWhatStays);
+    }
     return cleared;
 }
 
@@ -370,10 +377,44 @@ bool IsLeftoverName(const wchar_t* path) {
     return false;
 }
 
+bool HasLeftoverNames(const wchar_t* folder) {
+    for (int number = 1; number <= kKeptInstallNames || number <= kStagingFolderNames; ++number) {
+        PathBuffer kept, staging;
+        if ((KeptInstallName(folder, number, kept) && PathExists(kept.c_str())) ||
+            (StagingFolderName(folder, number, staging) && PathExists(staging.c_str())))
+            return true;
+    }
+    return HasHoldingFolderNames(folder);
+}
+
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays) {
-    return IsOurInstallFolder(folder) && ClearLeftoversBeside(folder, markWhatStays, false);
+    {
+        // An install under way makes its leftovers' proofs before them.
+        InstallLock lock(folder);
+        if (!lock.Take(0)) return false;
+        if (!HasLeftoverNames(folder)) {
+            // Proofs of leftovers gone with a run ended before it forgot them.
+            for (int number = 1; number <= kKeptInstallNames || number <= kStagingFolderNames; ++number) {
+                PathBuffer kept, staging;
+                if (KeptInstallName(folder, number, kept)) ForgetProof(kept.c_str());
+                if (StagingFolderName(folder, number, staging)) ForgetProof(staging.c_str());
+            }
+            return true;
+        }
+    }
+    JudgedInstall install;
+    return install.Judge(folder) && ClearLeftoversBeside(install.path(), markWhatStays, false, &install);
+}
+
+bool ClearInstallLeftovers(const JudgedInstall& install, bool markWhatStays) {
+    return install.IsOurs() && ClearLeftoversBeside(install.path(), markWhatStays, false, &install);
 }
 
 bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays) {
-    return ClearLeftoversBeside(folder, markWhatStays, true);
+    return ClearLeftoversBeside(folder, markWhatStays, true, nullptr);
+}
+
+bool ClearEveryLeftover(const JudgedInstall& install, bool markWhatStays) {
+    return install.IsOurs() ? ClearLeftoversBeside(install.path(), markWhatStays, true, &install)
+                            : ClearEveryLeftover(install.path(), markWhatStays);
 }

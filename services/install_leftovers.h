@@ -123,10 +123,18 @@ bool IsLeftoverName(const wchar_t* path);
 // cannot go now is marked for deletion at the next restart when
 // markWhatStays. Does nothing while another process installs there. True
 // when nothing of it is left.
+// The folder is judged (a walk of the whole install) only when anything of
+// a leftover's name is beside or in it: with none, nothing is to clear (true).
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);
+// The same beside the folder install judged ours and holds: no walk.
+class JudgedInstall;
+bool ClearInstallLeftovers(const JudgedInstall& install, bool markWhatStays);
+// Anything of a leftover's name beside folder, or a holding folder's in it.
+bool HasLeftoverNames(const wchar_t* folder);
 
 // The same, interrupted kept installs included, beside the folder of an
 // install of ours that a removal the user asked for has just removed
 // (checked by that removal before it began), or that an install has just put
 // in place and registered: an older way back is of no use then.
 bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays);
+bool ClearEveryLeftover(const JudgedInstall& install, bool markWhatStays);

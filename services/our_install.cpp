@@ -63,6 +63,11 @@ bool JudgedInstall::Judge(const wchar_t* folder) {
     return true;
 }
 
+bool JudgedInstall::JudgeHeld() {
+    ours_ = held_.handle() != INVALID_HANDLE_VALUE && IsOurInstallFolder(held_.path());
+    return ours_;
+}
+
 bool JudgedInstall::TakeAsMade() {
     PathBuffer spelled;
     ours_ = held_.handle() != INVALID_HANDLE_VALUE && HoldsInstallPrograms(held_.path(), spelled);

@@ -42,14 +42,16 @@ public:
     // without a walk. False, and no verdict, when hold() holds nothing or the
     // cheap part of the rule fails.
     bool TakeAsMade();
+    // Judges the folder hold() holds as it is now, by the whole rule (one
+    // walk): after its security was set through that hold, say.
+    bool JudgeHeld();
     // The verdict for the folder still held; false once it is let go of.
     bool IsOurs() const { return ours_ && held_.handle() != INVALID_HANDLE_VALUE; }
-    // The folder's hold: a road that opens it itself (to secure it, say)
-    // opens it here; any open drops the verdict until judged again.
-    HeldItem& hold() {
-        ours_ = false;
-        return held_;
-    }
+    // The folder's hold, for a road that opens it itself (to secure it,
+    // say) or lets it go through it (a rename, a deletion): once it is let
+    // go of, the verdict is gone; after an open of its own the road judges
+    // again (JudgeHeld, TakeAsMade) before it relies on one.
+    HeldItem& hold() { return held_; }
     const HeldItem& held() const { return held_; }
     const wchar_t* path() const { return held_.path(); }
     void Release() {

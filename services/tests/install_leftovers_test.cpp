@@ -16,6 +16,8 @@
 
 #include "folder_security.h"
 #include "folder_spelling.h"
+#include "our_install.h"
+#include "tree_walk.h"
 #include "registry_services.h"
 #include "owner_trust.h"
 #include "helpers/test_support.h"
@@ -173,6 +175,48 @@ TEST(InstallLeftovers, NothingIsClearedWhileAnInstallRuns) {
     EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
     EXPECT_FALSE(Exists(folder + L".earlier"));
     EXPECT_FALSE(Exists(folder + L"\\old2.tmp"));
+}
+
+// The owner walk of a large install costs a second or more: a start with
+// nothing to clear walks nothing, one with something to clear walks the
+// install once, and a road that judged the install and holds it does not
+// walk it again.
+int g_deepListings = 0;
+std::wstring g_deepFolder;
+void CountDeepListing(const wchar_t* listed) {
+    if (SameFolder(listed, g_deepFolder.c_str())) ++g_deepListings;
+}
+
+TEST(InstallLeftovers, AnInstallIsWalkedOnlyWhenSomethingIsToBeCleared) {
+    ScratchFolder scratch(L"leftovers_walks");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
+    g_deepFolder = folder + L"\\resources\\deep";
+    ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, g_deepFolder.c_str(), nullptr));
+    const std::wstring holding = folder + L"\\old1A.tmp";
+    struct Case { const char* what; bool holdingFolder; bool judgedFirst; int walks; } cases[] = {
+        {"nothing to clear", false, false, 0},
+        {"a holding folder", true, false, 1},
+        {"a holding folder, the install judged and held", true, true, 1},  // the judging's own walk
+    };
+    g_treeWalkListed = CountDeepListing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.holdingFolder) ASSERT_TRUE(CreateDirectoryW(holding.c_str(), nullptr));
+        g_deepListings = 0;
+        if (c.judgedFirst) {
+            JudgedInstall judged;
+            ASSERT_TRUE(judged.Judge(folder.c_str()));
+            EXPECT_TRUE(ClearInstallLeftovers(judged, false));
+            EXPECT_TRUE(ClearEveryLeftover(judged, false));
+        } else {
+            EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
+        }
+        EXPECT_EQ(c.walks, g_deepListings);
+        EXPECT_FALSE(Exists(holding));
+    }
+    g_treeWalkListed = nullptr;
 }
 
 // A leftover proven ours but holding a standard user's file deep inside

@@ -86,7 +86,7 @@ bool FindEarlierInstallFolder(const wchar_t* folderName, PathBuffer& out) {
     return false;
 }
 
-InstallFolderState ReadInstallFolderState(const wchar_t* folder, JudgedInstall* judged) {
+InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
     // Whoever owns a folder above it can move the install aside and put a
     // folder of their own in its place, which a later run would take as ours.
     if (!AreFoldersAboveOwnedByTrusted(folder)) return InstallFolderState::kTaken;
@@ -97,7 +97,7 @@ InstallFolderState ReadInstallFolderState(const wchar_t* folder, JudgedInstall* 
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return InstallFolderState::kTaken;
     // An install of ours passes the owner rule whole (one walk of it).
-    if (judged ? judged->Judge(folder) : IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
+    if (IsOurInstallFolder(folder)) return InstallFolderState::kOurs;
     // On a machine-wide run, a folder or anything in it that a user owns is
     // the user's, whatever it holds: the install would run what they could
     // still change, and its removal would delete what is theirs.
@@ -107,8 +107,29 @@ InstallFolderState ReadInstallFolderState(const wchar_t* folder, JudgedInstall* 
     return items.empty() ? InstallFolderState::kEmpty : InstallFolderState::kTaken;
 }
 
-bool MayInstallInto(const wchar_t* folder, JudgedInstall* judged) {
-    return ReadInstallFolderState(folder, judged) != InstallFolderState::kTaken;
+bool MayInstallIntoHeld(const wchar_t* folder, HeldItem& held) {
+    held.Close();
+    if (!AreFoldersAboveOwnedByTrusted(folder)) return false;
+    DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NothingThere();
+    TreeItemKind kind = TreeItemKind::kLink;
+    std::vector<std::wstring> items;
+    if (!held.Open(folder, kind) || kind != TreeItemKind::kFolder || !ListFolderItems(folder, items)) {
+        held.Close();
+        return false;
+    }
+    std::vector<const wchar_t*> names;
+    for (const std::wstring& item : items) names.push_back(item.c_str());
+    PathBuffer spelled;
+    if ((items.empty() || HoldsInstallPrograms(folder, spelled)) &&
+        AreOwnersTrusted(folder, names.data(), names.size()))
+        return true;
+    held.Close();
+    return false;
+}
+
+bool MayInstallInto(const wchar_t* folder) {
+    return ReadInstallFolderState(folder) != InstallFolderState::kTaken;
 }
 
 NetInstallValue NetInstallFolder(const wchar_t* value, PathBuffer& out) {

@@ -255,13 +255,13 @@ bool StartBrowserPrograms(const wchar_t* browser) {
 // A folder this call did not make may have appeared since it was checked:
 // one a user made then is theirs, and securing it would not take from them
 // the rights a handle they opened as its owner keeps. It is read again.
-// found: the folder as judged under the lock; held since, it is not judged
-// again.
-bool MakeInstallFolder(bool& folderIsNew, const JudgedInstall& found) {
+// found: the folder as checked under the lock; held since, it is not
+// checked again before it is secured.
+bool MakeInstallFolder(bool& folderIsNew, const HeldItem& found) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     if (CreateInstallFolder(folder, g_installer.IsAdmin)) folderIsNew = true;
-    const bool heldSinceJudged = found.IsOurs() && IdentityOf(folder) == found.held().identity();
-    if (!folderIsNew && IsFolder(folder) && !heldSinceJudged && !MayInstallInto(folder)) {
+    const bool heldSinceChecked = found.handle() != INVALID_HANDLE_VALUE && IdentityOf(folder) == found.identity();
+    if (!folderIsNew && IsFolder(folder) && !heldSinceChecked && !MayInstallInto(folder)) {
         DebugLog(L"[Tirvo_setup]: the install folder %s found at its making is not ours to use\n", folder);
         return false;
     }
@@ -450,13 +450,14 @@ bool RunSequenceSteps() {
         ClearInstallLeftovers(earlierFolder.c_str(), true);
     // Checked again under the lock, where no install of ours is half-way
     // into the folder: whatever road chose it, the user's folder stays as it is.
-    // An install of ours found there is held from here, its verdict with it.
-    JudgedInstall found;
-    if (!MayInstallInto(g_installer.InstallFolder.c_str(), &found)) {
+    // The folder found there is held from here; its tree is walked once,
+    // when it is secured.
+    HeldItem found;
+    if (!MayInstallIntoHeld(g_installer.InstallFolder.c_str(), found)) {
         DebugLog(L"[Tirvo_setup]: %s holds more than an install of ours\n", g_installer.InstallFolder.c_str());
         return false;
     }
-    if (found.IsOurs()) ClearInstallLeftovers(found, true);
+    ClearInstallLeftovers(g_installer.InstallFolder.c_str(), true);
 
     bool folderIsNew = false;
     if (!MakeInstallFolder(folderIsNew, found)) return false;
@@ -465,7 +466,7 @@ bool RunSequenceSteps() {
     JudgedInstall judged;
     HeldItem& secured = judged.hold();
     if (!SecureInstallFolderForUs(folderIsNew, judged)) return false;
-    found.Release();
+    found.Close();
     StagingFolder staging;
     if (!UnpackBrowser(staging)) {
         DropNewFolder(secured, folderIsNew);

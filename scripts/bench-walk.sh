@@ -75,9 +75,11 @@ out_w() { winepath -w "$1" 2>/dev/null; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 DEEP_REL="resources/walk/d299/f09.txt"
 
-# Counts IN_OPEN events of the deep file until killed; prints the count to $1.
+# Counts IN_OPEN events of the deep file until ended (SIGTERM), into the
+# file $1 ("ready" once it watches); prints its process id.
 count_opens() {
-    python3 - "$1" "$2" <<'PY' &
+    # Its output off the caller's pipe, which would otherwise wait for it.
+    python3 - "$1" "$2" >/dev/null 2>&1 <<'PY' &
 import ctypes, os, signal, struct, sys
 out, path = sys.argv[1], sys.argv[2]
 libc = ctypes.CDLL(None, use_errno=True)
@@ -121,7 +123,7 @@ time_road() {
     end=$(now_ms)
     if [ -n "$counter" ]; then
         kill -TERM "$counter"
-        wait "$counter" 2>/dev/null || true
+        while [ "$(cat "$WORK/opens" 2>/dev/null)" = ready ]; do sleep 0.05; done
         opens=$(cat "$WORK/opens")
     fi
     echo "$name $((end - start)) $opens" >>"$ROWS"

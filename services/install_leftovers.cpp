@@ -406,10 +406,6 @@ bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays) {
     return install.Judge(folder) && ClearLeftoversBeside(install.path(), markWhatStays, false, &install);
 }
 
-bool ClearInstallLeftovers(const JudgedInstall& install, bool markWhatStays) {
-    return install.IsOurs() && ClearLeftoversBeside(install.path(), markWhatStays, false, &install);
-}
-
 bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays) {
     return ClearLeftoversBeside(folder, markWhatStays, true, nullptr);
 }

@@ -126,9 +126,6 @@ bool IsLeftoverName(const wchar_t* path);
 // The folder is judged (a walk of the whole install) only when anything of
 // a leftover's name is beside or in it: with none, nothing is to clear (true).
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);
-// The same beside the folder install judged ours and holds: no walk.
-class JudgedInstall;
-bool ClearInstallLeftovers(const JudgedInstall& install, bool markWhatStays);
 // Anything of a leftover's name beside folder, or a holding folder's in it.
 bool HasLeftoverNames(const wchar_t* folder);
 
@@ -137,4 +134,7 @@ bool HasLeftoverNames(const wchar_t* folder);
 // (checked by that removal before it began), or that an install has just put
 // in place and registered: an older way back is of no use then.
 bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays);
+// The same beside the folder install judged ours and holds (our_install.h):
+// no walk of it.
+class JudgedInstall;
 bool ClearEveryLeftover(const JudgedInstall& install, bool markWhatStays);

@@ -208,7 +208,6 @@ TEST(InstallLeftovers, AnInstallIsWalkedOnlyWhenSomethingIsToBeCleared) {
         if (c.judgedFirst) {
             JudgedInstall judged;
             ASSERT_TRUE(judged.Judge(folder.c_str()));
-            EXPECT_TRUE(ClearInstallLeftovers(judged, false));
             EXPECT_TRUE(ClearEveryLeftover(judged, false));
         } else {
             EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));

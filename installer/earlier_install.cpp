@@ -185,7 +185,7 @@ void EarlierInstall::Discard() {
     held_.Close();
     // A kept link of a file that something holds open cannot go yet: it goes
     // at the next restart, or with the next install's start.
-    if (!kept_.empty()) DeleteLeftover(kept_.c_str(), true);
+    if (!kept_.empty()) DeleteLeftover(kept_.c_str(), true, LeftoverOrigin::kMadeByThisRun);
     kept_.clear();
 }
 
@@ -264,7 +264,7 @@ bool PutBackInterruptedInstall(const wchar_t* folder, const wchar_t* finishedFro
     HeldItem held;
     TreeItemKind kind = TreeItemKind::kLink;
     if (!held.Open(newest.c_str(), kind) || kind != TreeItemKind::kFolder ||
-        !IsInterruptedKeptInstall(newest.c_str()) || !IsTreeOwnedByTrusted(newest.c_str()))
+        !IsInterruptedKeptInstall(newest.c_str()) || !IsTreeAndAboveOwnedByTrusted(newest.c_str()))
         return false;
     return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str(), nullptr,
                        !finishedKept.empty());

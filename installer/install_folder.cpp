@@ -9,6 +9,7 @@
 
 #include "folder_spelling.h"
 #include "installer_state.h"
+#include "our_install.h"
 #include "owner_trust.h"
 #include "registry_services.h"
 
@@ -104,6 +105,27 @@ InstallFolderState ReadInstallFolderState(const wchar_t* folder) {
     std::vector<std::wstring> items;
     if (!ListFolderItems(folder, items)) return InstallFolderState::kTaken;
     return items.empty() ? InstallFolderState::kEmpty : InstallFolderState::kTaken;
+}
+
+bool MayInstallIntoHeld(const wchar_t* folder, HeldItem& held) {
+    held.Close();
+    if (!AreFoldersAboveOwnedByTrusted(folder)) return false;
+    DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NothingThere();
+    TreeItemKind kind = TreeItemKind::kLink;
+    std::vector<std::wstring> items;
+    if (!held.Open(folder, kind) || kind != TreeItemKind::kFolder || !ListFolderItems(folder, items)) {
+        held.Close();
+        return false;
+    }
+    std::vector<const wchar_t*> names;
+    for (const std::wstring& item : items) names.push_back(item.c_str());
+    PathBuffer spelled;
+    if ((items.empty() || HoldsInstallPrograms(folder, spelled)) &&
+        AreOwnersTrusted(folder, names.data(), names.size()))
+        return true;
+    held.Close();
+    return false;
 }
 
 bool MayInstallInto(const wchar_t* folder) {

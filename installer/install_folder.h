@@ -4,6 +4,7 @@
 #include "browser_places.h"
 #include "file_services.h"
 #include "fixed_string.h"
+#include "tree_walk.h"
 
 // Suffixes of the program path in the two kinds of uninstall entries.
 constexpr wchar_t kDesktopEntrySuffix[] = L"\\Tirvo\\desktop\\Tirvo_Desktop.exe";
@@ -47,6 +48,14 @@ InstallFolderState ReadInstallFolderState(const wchar_t* folder);
 // a network installer's, the default, an update's, the earlier install's):
 // true unless the folder is taken.
 bool MayInstallInto(const wchar_t* folder);
+
+// The same rule without the walk of the tree, for an install that holds the
+// folder from here and judges it whole once it has secured it (our_install.h),
+// before anything in it is kept, run, replaced or deleted: the folders above,
+// the folder itself (a real folder, no link), the owners of the folder and of
+// the items at its top, and in it the programs of an install or nothing at
+// all. held: the folder, held from here when it is there; nothing otherwise.
+bool MayInstallIntoHeld(const wchar_t* folder, HeldItem& held);
 
 // A network installer's value (-netInstallDIR).
 enum class NetInstallValue {

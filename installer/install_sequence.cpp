@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "browser_setup.h"
 #include "com_apartment.h"
 #include "command_line_switches.h"
@@ -40,6 +41,11 @@ namespace {
 // How long an install waits for another install or a removal of its folders
 // to end; it does nothing without their locks.
 const DWORD kInstallLockWaitMs = 60000;
+
+// The install folder this run placed the browser in, judged ours by the
+// run: once it ends, only an administrator can change or replace it (its
+// security and the rule for the folders above see to that).
+ItemIdentity g_placedInstall;
 
 // An earlier uninstaller, copied into a copy folder of this process's own in
 // the temporary folder (a running uninstaller cannot remove its own folder).
@@ -114,7 +120,7 @@ bool EarlierDesktopHelperFolder(PathBuffer& folder) {
         return false;
     // The entry names any folder: an uninstaller a user could have put there
     // would run as this install's account, and delete what else is theirs.
-    if (!IsTreeOwnedByTrusted(folder.c_str())) {
+    if (!IsTreeAndAboveOwnedByTrusted(folder.c_str())) {
         DebugLog(L"[Tirvo_setup]: the earlier desktop helper's folder %s holds a user's items: not run\n",
                  folder.c_str());
         return false;
@@ -249,10 +255,13 @@ bool StartBrowserPrograms(const wchar_t* browser) {
 // A folder this call did not make may have appeared since it was checked:
 // one a user made then is theirs, and securing it would not take from them
 // the rights a handle they opened as its owner keeps. It is read again.
-bool MakeInstallFolder(bool& folderIsNew) {
+// found: the folder as checked under the lock; held since, it is not
+// checked again before it is secured.
+bool MakeInstallFolder(bool& folderIsNew, const HeldItem& found) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     if (CreateInstallFolder(folder, g_installer.IsAdmin)) folderIsNew = true;
-    if (!folderIsNew && IsFolder(folder) && !MayInstallInto(folder)) {
+    const bool heldSinceChecked = found.handle() != INVALID_HANDLE_VALUE && IdentityOf(folder) == found.identity();
+    if (!folderIsNew && IsFolder(folder) && !heldSinceChecked && !MayInstallInto(folder)) {
         DebugLog(L"[Tirvo_setup]: the install folder %s found at its making is not ours to use\n", folder);
         return false;
     }
@@ -273,13 +282,15 @@ bool MakeInstallFolder(bool& folderIsNew) {
 // deleting): nobody, the earlier uninstaller included, can remove it or put
 // another in its place meanwhile, so the placing and a put-back know it as
 // the very folder secured. The marks a removal left on it for the next
-// restart are taken back before anything is placed.
-bool SecureInstallFolderForUs(bool folderIsNew, HeldItem& secured) {
+// restart are taken back before anything is placed. Judged once secured
+// (an install of ours: the one walk of it from here on), with the verdict
+// kept in secured.
+bool SecureInstallFolderForUs(bool folderIsNew, JudgedInstall& secured) {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
-    bool ok = SecureInstallFolder(folder, g_installer.IsAdmin, &secured);
+    bool ok = SecureInstallFolder(folder, g_installer.IsAdmin, &secured.hold());
     if (!ok) DebugLog(L"[Tirvo_setup]: the install folder %s cannot be secured: error %lu\n", folder, GetLastError());
-    ok = ok && MayInstallInto(folder);
-    if (ok && !HeldFolderTakesFiles(secured)) {
+    ok = ok && (secured.JudgeHeld() || MayInstallInto(folder));
+    if (ok && !HeldFolderTakesFiles(secured.held())) {
         DebugLog(L"[Tirvo_setup]: the install folder %s cannot be written\n", folder);
         ok = false;
     }
@@ -290,7 +301,7 @@ bool SecureInstallFolderForUs(bool folderIsNew, HeldItem& secured) {
         ok = false;
     }
     if (ok) return true;
-    secured.Close();
+    secured.Release();
     if (folderIsNew) RemoveDirectoryW(folder);
     return false;
 }
@@ -342,7 +353,7 @@ public:
     void Remove() {
         heldFiles.Close();
         held.Close();
-        if (!path.empty()) DeleteLeftover(path.c_str(), false);
+        if (!path.empty()) DeleteLeftover(path.c_str(), false, LeftoverOrigin::kMadeByThisRun);
         path.clear();
     }
     // Let go of and left as it is, marked as ours, for the next start.
@@ -374,7 +385,8 @@ bool UnpackBrowser(StagingFolder& staging) {
 // Puts the unpacked browser in place of the earlier one. Its programs still
 // running from the install folder are ended first; the process that started
 // this install (the updater) keeps running and its file is held aside.
-bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, HeldItem& secured) {
+bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, JudgedInstall& judged) {
+    HeldItem& secured = judged.hold();
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     // An empty folder (this install's, or one made beforehand and secured
     // since, or one the earlier uninstaller emptied) goes, through the hold:
@@ -388,8 +400,10 @@ bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, HeldItem& secured) {
     if (ListFolderItems(folder, names) && names.empty()) emptied = secured.Delete();
     PathBuffer archive;
     if (BrowserArchivePath(archive)) KillRunningArchiveExes(archive.c_str(), folder);
+    // The verdict, where the folder is still held, stands for the holding
+    // folders the placing leaves in it.
     if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin, emptied ? nullptr : &identity,
-                          &staging.heldFiles))
+                          &staging.heldFiles, &judged))
         return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew && !emptied) DropNewFolder(secured, folderIsNew);
@@ -436,16 +450,23 @@ bool RunSequenceSteps() {
         ClearInstallLeftovers(earlierFolder.c_str(), true);
     // Checked again under the lock, where no install of ours is half-way
     // into the folder: whatever road chose it, the user's folder stays as it is.
-    if (!MayInstallInto(g_installer.InstallFolder.c_str())) {
+    // The folder found there is held from here; its tree is walked once,
+    // when it is secured.
+    HeldItem found;
+    if (!MayInstallIntoHeld(g_installer.InstallFolder.c_str(), found)) {
         DebugLog(L"[Tirvo_setup]: %s holds more than an install of ours\n", g_installer.InstallFolder.c_str());
         return false;
     }
     ClearInstallLeftovers(g_installer.InstallFolder.c_str(), true);
 
     bool folderIsNew = false;
-    if (!MakeInstallFolder(folderIsNew)) return false;
-    HeldItem secured;
-    if (!SecureInstallFolderForUs(folderIsNew, secured)) return false;
+    if (!MakeInstallFolder(folderIsNew, found)) return false;
+    // Held to the install's end; the verdict once secured is the one the
+    // steps below rely on.
+    JudgedInstall judged;
+    HeldItem& secured = judged.hold();
+    if (!SecureInstallFolderForUs(folderIsNew, judged)) return false;
+    found.Close();
     StagingFolder staging;
     if (!UnpackBrowser(staging)) {
         DropNewFolder(secured, folderIsNew);
@@ -457,8 +478,10 @@ bool RunSequenceSteps() {
     // leaves the machine as it was.
     EarlierInstall earlier;
     PathBuffer earlierUninstaller;
-    // Only an install of ours: its uninstaller runs on nothing else.
-    bool hasEarlier = earlierNamed && IsOurInstallFolder(earlierFolder.c_str()) &&
+    // Only an install of ours: its uninstaller runs on nothing else. The
+    // install folder itself was judged once secured, and is held since.
+    const bool earlierIsHere = earlierNamed && SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str());
+    bool hasEarlier = earlierNamed && (earlierIsHere ? judged.IsOurs() : IsOurInstallFolder(earlierFolder.c_str())) &&
                       JoinPath(earlierFolder.c_str(), kUninstallProgram, earlierUninstaller) &&
                       IsFile(earlierUninstaller.c_str());
     if (earlierNamed && !hasEarlier)
@@ -482,7 +505,7 @@ bool RunSequenceSteps() {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
     const ItemIdentity placedFiles = staging.heldFiles.identity();
-    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, secured)) {
+    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, judged)) {
         earlier.PutBack(secured);
         // An undo that could not finish left the placing's record in the
         // folder: the next start finishes the placing from the staging
@@ -497,6 +520,8 @@ bool RunSequenceSteps() {
     // programs is started.
     const bool held = secured.handle() != INVALID_HANDLE_VALUE || HoldPlacedFolder(secured, placedFiles);
     if (!held) DebugLog(L"[Tirvo_setup]: the placed install folder %s could not be held again\n", folder);
+    // What this run placed into the folder it made or judged, and held since.
+    if (held && judged.TakeAsMade()) g_placedInstall = judged.held().identity();
     staging.Remove();
     earlier.Discard();
 
@@ -511,10 +536,10 @@ bool RunSequenceSteps() {
     const bool entered =
         UninstallCommandFor(folder, uninstallCommand) && generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
     if (!keyed || !entered) DebugLog(L"[Tirvo_setup]: the product key or the uninstall entry was not written\n");
-    ClearEveryLeftover(folder, true);
+    ClearEveryLeftover(judged, true);
     if (!configured || !linked || !keyed || !entered || !held) return false;
     const bool started = StartBrowserPrograms(browser.c_str());
-    secured.Close();
+    judged.Release();
     return started;
 }
 
@@ -565,6 +590,12 @@ void OnExtractProgress(uint32_t done, uint32_t total) {
     } else if (g_installer.MainWindowMode && g_installer.mainWindow) {
         PostMessageW(g_installer.mainWindow, kInstallProgressMessage, WPARAM(percent), 0);
     }
+}
+
+bool IsPlacedInstall(const wchar_t* folder) {
+    PathBuffer spelled;
+    return !g_placedInstall.empty() && HoldsInstallPrograms(folder, spelled) &&
+           IdentityOf(spelled.c_str()) == g_placedInstall;
 }
 
 bool RunInstallSequence() {

@@ -21,6 +21,11 @@ constexpr wchar_t kPublisherUrl[] = L"https://www.tirvo-browser.com/";
 // stops it with the earlier install as it was and no staging folder left.
 bool RunInstallSequence();
 
+// True for the install folder this run placed the browser in (by its
+// identity), while it still holds the programs of an install: judged by the
+// run, it is not walked again (our_install.h).
+bool IsPlacedInstall(const wchar_t* folder);
+
 // The browser archive's copy in the temporary folder, this process's own
 // ("browser.<process id>.7z"): two installers at once never share one. It is
 // written at its Path() and held (see HeldTempFile).

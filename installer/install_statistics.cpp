@@ -4,9 +4,11 @@
 #include <new>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "debug_log.h"
 #include "folder_spelling.h"
 #include "install_lock.h"
+#include "install_sequence.h"
 #include "installer_state.h"
 #include "public_key.h"
 #include "registry_services.h"
@@ -39,7 +41,7 @@ bool RecordNamesBesideTheInstall(const wchar_t* installSource, const wchar_t* pu
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     InstallLock lock(folder);
     PathBuffer named;
-    if (!lock.Take(kStatisticsGraceMs) || !IsOurInstallFolder(folder) ||
+    if (!lock.Take(kStatisticsGraceMs) || !IsPlacedInstall(folder) ||
         FolderOfUninstallEntry(named) != EntryFolder::kNamed || !SameFolder(named.c_str(), folder))
         return false;
     if (!CreateRegistryKey(HKEY_CURRENT_USER, kProductKey))

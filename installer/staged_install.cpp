@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "folder_security.h"
@@ -71,14 +72,14 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
             return staging.assign(name.c_str()) && files.assign(inside.c_str());
         if (holdFiles) holdFiles->Close();
         if (holdStaging) holdStaging->Close();
-        DeleteLeftover(name.c_str(), false);
+        DeleteLeftover(name.c_str(), false, LeftoverOrigin::kMadeByThisRun);
     }
     DebugLog(L"[Tirvo_setup]: no staging folder beside %s\n", folder);
     return false;
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured,
-                       HeldItem* stagingHeld) {
+                       HeldItem* stagingHeld, const JudgedInstall* judged) {
     // Marks a removal left on the folder would take what is placed: they go,
     // on disk, before anything is, so that no moment after it (a power cut
     // included) leaves them for a restart. Kept, they leave nothing placed.
@@ -171,6 +172,11 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     }
     if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
     if (!record.End()) DebugLog(L"[Tirvo_setup]: the record of the placing in %s stays\n", folder);
-    RemoveHoldingFolders(folder);  // this install's own among them: what cannot go yet is marked
+    // This install's own among them: what cannot go yet is marked.
+    if (judged && judged->IsOurs() && judged->held().identity() == held.identity()) {
+        RemoveHoldingFolders(*judged);
+    } else {
+        RemoveHoldingFolders(folder);
+    }
     return true;
 }

@@ -51,8 +51,13 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // stagingHeld: staging as its maker holds it (MakeStagingFolder's holdFiles);
 // a first install then renames that very folder, through the hold, which is
 // let go once it stands for the install folder.
+// judged: the caller's verdict on folder (our_install.h); where it still
+// holds folder as an install of ours, the holding folders the placing leaves
+// go without the folder being walked again.
+class JudgedInstall;
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false,
-                       const ItemIdentity* secured = nullptr, HeldItem* stagingHeld = nullptr);
+                       const ItemIdentity* secured = nullptr, HeldItem* stagingHeld = nullptr,
+                       const JudgedInstall* judged = nullptr);
 
 // Test seam: called once every item is placed in folder, before the placing
 // tidies up (a cut at that moment).

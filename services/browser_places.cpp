@@ -7,19 +7,11 @@
 
 #include "file_services.h"
 #include "folder_spelling.h"
-#include "owner_trust.h"
 #include "product_identity.h"
 #include "registry_services.h"
 #include "shell_folder.h"
 
 namespace {
-
-// A plain item: there, not a folder, not a link whose target lies elsewhere.
-bool IsPlainFile(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-}
 
 // True when name names one item directly inside a folder: not empty, no
 // separator, drive or stream colon, and not ending in a dot or blank (the
@@ -64,30 +56,6 @@ bool BrowserFolderIn(const wchar_t* chosen, PathBuffer& out) {
     // Once more for the part just added: an existing folder of that name
     // keeps its own spelling.
     return NormaliseFolder(folder.c_str(), out);
-}
-
-bool IsOurInstallFolder(const wchar_t* folder) {
-    // The folder the system opens for the text: the name is checked on what
-    // a removal would act on, not on how the text ends.
-    PathBuffer given;
-    if (!NormaliseFolder(folder, given) || !LastPartIs(given.c_str(), BrowserFolderName())) return false;
-    // A link leads to a folder somewhere else, which no install made.
-    DWORD attributes = GetFileAttributesW(given.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-    // One of these names is easily the user's own (an uninstall.exe of some
-    // other program): only the whole set tells an install of ours.
-    for (const wchar_t* program : kInstallPrograms) {
-        PathBuffer path;
-        if (!JoinPath(given.c_str(), program, path) || !IsPlainFile(path.c_str())) return false;
-    }
-    // Anyone may make a folder of this name and these files where a
-    // machine-wide install goes, or put a file of theirs anywhere in an
-    // install not secured: it is ours only where no user owns anything in it.
-    // What acts on an install (its removal, the setup program it runs, a new
-    // install's placing) would otherwise run or delete what is theirs.
-    return IsTreeOwnedByTrusted(given.c_str());
 }
 
 int DesktopFolderId(bool forAllUsers) {

@@ -16,7 +16,7 @@ constexpr wchar_t kSetupProgram[] = L"setup.exe";
 constexpr wchar_t kUninstallProgram[] = L"uninstall.exe";
 constexpr wchar_t kDesktopHelperProgram[] = L"Tirvo_Desktop.exe";
 constexpr wchar_t kPinHelperProgram[] = L"Tirvopin.exe";
-// The programs that together tell an install of ours (IsOurInstallFolder).
+// The programs that together tell an install of ours (our_install.h).
 constexpr const wchar_t* kInstallPrograms[] = {kBrowserProgram, kSetupProgram, kUninstallProgram,
                                                kDesktopHelperProgram};
 
@@ -36,18 +36,6 @@ const wchar_t* BrowserFolderName();
 // is already the browser's folder name, else that name inside it. False when
 // chosen names no folder or the result does not fit.
 bool BrowserFolderIn(const wchar_t* chosen, PathBuffer& out);
-
-// True only for a folder an install of ours made: an existing folder (not a
-// link), not a drive's root, whose last part is the browser's folder name and
-// which holds every one of kInstallPrograms as a plain file (not a folder,
-// not a link), and, on a machine-wide run, of which everything, the folder
-// included, has a trusted owner (IsTreeOwnedByTrusted in owner_trust.h: the
-// whole tree is walked on each call). A folder with only some of them is the
-// user's, whatever else it holds: nothing in it is ours to replace or remove. The folder is the one
-// the system opens for the text (NormaliseFolder): callers act on it in that
-// spelling. A relative or drive-relative text names none. Only in such a
-// folder is anything ended, deleted or unmarked.
-bool IsOurInstallFolder(const wchar_t* folder);
 
 // The shell folder of the desktop that holds the link: every user's for an
 // install for every user.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "file_services.h"
 #include "restart_deletion.h"
 
@@ -46,10 +47,18 @@ bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays) {
     return false;
 }
 
-void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays) {
-    if (!IsOurInstallFolder(folder)) return;
-    std::vector<std::wstring> names;
+namespace {
+
+// The names of folder that a holding folder or its reserved name may have.
+std::vector<std::wstring> HoldingNames(const wchar_t* folder) {
+    std::vector<std::wstring> names, holding;
     ListFolderItems(folder, names);
+    for (const std::wstring& name : names)
+        if (IsHoldingFolderName(name.c_str())) holding.push_back(name);
+    return holding;
+}
+
+void RemoveHoldingItems(const wchar_t* folder, const std::vector<std::wstring>& names, bool markWhatStays) {
     for (const std::wstring& name : names) {
         PathBuffer path;
         if (!IsHoldingFolderName(name.c_str()) || !JoinPath(folder, name.c_str(), path)) continue;
@@ -64,4 +73,19 @@ void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays) {
             DeleteFileW(path.c_str());
         }
     }
+}
+
+}  // namespace
+
+bool HasHoldingFolderNames(const wchar_t* folder) { return !HoldingNames(folder).empty(); }
+
+void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays) {
+    const std::vector<std::wstring> names = HoldingNames(folder);
+    if (names.empty()) return;
+    JudgedInstall install;
+    if (install.Judge(folder)) RemoveHoldingItems(install.path(), names, markWhatStays);
+}
+
+void RemoveHoldingFolders(const JudgedInstall& install, bool markWhatStays) {
+    if (install.IsOurs()) RemoveHoldingItems(install.path(), HoldingNames(install.path()), markWhatStays);
 }

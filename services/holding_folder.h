@@ -30,5 +30,11 @@ bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays = true);
 // DeleteTreeNowOrAtRestart for every holding folder of folder, and only when
 // folder is an install of ours (IsOurInstallFolder): elsewhere such a name
 // is someone else's. An empty file of such a name, as a holding folder's
-// making ended before the folder leaves, goes too.
+// making ended before the folder leaves, goes too. The folder is judged (a
+// walk of the whole install) only when it holds such a name.
 void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays = true);
+// True when folder holds an item of a holding folder's name.
+bool HasHoldingFolderNames(const wchar_t* folder);
+// The same in the folder install holds, judged ours (our_install.h): no walk.
+class JudgedInstall;
+void RemoveHoldingFolders(const JudgedInstall& install, bool markWhatStays = true);

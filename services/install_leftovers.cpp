@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "folder_security.h"
@@ -158,7 +159,10 @@ bool AppendNumber(PathBuffer& name, int number) {
 
 // Clears what of ours lies beside folder; the caller knows folder is (or was,
 // until a removal took it) an install of ours.
-bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interruptedToo) {
+// judged: the folder judged an install of ours and held meanwhile; null for
+// one that a removal has just taken (its holding folders are judged apart).
+bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interruptedToo,
+                          const JudgedInstall* judged) {
     InstallLock lock(folder);
     if (!lock.Take(0)) return false;
     // A move cut halfway is finished from its source, with what it moved
@@ -185,7 +189,11 @@ bool ClearLeftoversBeside(const wchar_t* folder, bool markWhatStays, bool interr
             !DeleteLeftover(staging.c_str(), markWhatStays))
             cleared = false;
     }
-    RemoveHoldingFolders(folder, markWhatStays);
+    if (judged) {
+        RemoveHoldingFolders(*judged, markWhatStays);
+    } else {
+        RemoveHoldingFolders(folder, markWhatStays);
+    }
     return cleared;
 }
 
@@ -328,12 +336,16 @@ bool IsInterruptedKeptInstall(const wchar_t* path) {
     return IsLeftoverOfOurs(path) && JoinPath(path, kKeptKeysFileName, keys) && IsFile(keys.c_str());
 }
 
-bool DeleteLeftover(const wchar_t* path, bool markWhatStays) {
+bool DeleteLeftover(const wchar_t* path, bool markWhatStays, LeftoverOrigin origin) {
     if (!PathExists(path)) {
         ForgetProof(path);
         return true;
     }
     if (!IsLeftoverOfOurs(path)) return false;
+    if (origin == LeftoverOrigin::kFound && !IsTreeAndAboveOwnedByTrusted(path)) {
+        DebugLog(L"[Tirvo]: %s holds a user's item: left as it is\n", path);
+        return false;
+    }
     std::vector<std::wstring> names;
     bool rest = ListFolderItems(path, names);
     for (const std::wstring& name : names) {
@@ -370,10 +382,40 @@ bool IsLeftoverName(const wchar_t* path) {
     return false;
 }
 
+bool HasLeftoverNames(const wchar_t* folder) {
+    for (int number = 1; number <= kKeptInstallNames || number <= kStagingFolderNames; ++number) {
+        PathBuffer kept, staging;
+        if ((KeptInstallName(folder, number, kept) && PathExists(kept.c_str())) ||
+            (StagingFolderName(folder, number, staging) && PathExists(staging.c_str())))
+            return true;
+    }
+    return HasHoldingFolderNames(folder);
+}
+
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays) {
-    return IsOurInstallFolder(folder) && ClearLeftoversBeside(folder, markWhatStays, false);
+    {
+        // An install under way makes its leftovers' proofs before them.
+        InstallLock lock(folder);
+        if (!lock.Take(0)) return false;
+        if (!HasLeftoverNames(folder)) {
+            // Proofs of leftovers gone with a run ended before it forgot them.
+            for (int number = 1; number <= kKeptInstallNames || number <= kStagingFolderNames; ++number) {
+                PathBuffer kept, staging;
+                if (KeptInstallName(folder, number, kept)) ForgetProof(kept.c_str());
+                if (StagingFolderName(folder, number, staging)) ForgetProof(staging.c_str());
+            }
+            return true;
+        }
+    }
+    JudgedInstall install;
+    return install.Judge(folder) && ClearLeftoversBeside(install.path(), markWhatStays, false, &install);
 }
 
 bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays) {
-    return ClearLeftoversBeside(folder, markWhatStays, true);
+    return ClearLeftoversBeside(folder, markWhatStays, true, nullptr);
+}
+
+bool ClearEveryLeftover(const JudgedInstall& install, bool markWhatStays) {
+    return install.IsOurs() ? ClearLeftoversBeside(install.path(), markWhatStays, true, &install)
+                            : ClearEveryLeftover(install.path(), markWhatStays);
 }

@@ -99,7 +99,17 @@ bool IsInterruptedKeptInstall(const wchar_t* path);
 // deletion at the next restart when markWhatStays. Once it is gone, its
 // restart marks are taken back and its proof goes. True when it is gone; a
 // folder there that is not ours is left as it is (false).
-bool DeleteLeftover(const wchar_t* path, bool markWhatStays);
+// A leftover found (rather than made by this run) is deleted only when its
+// whole tree passes the owner rule (IsTreeAndAboveOwnedByTrusted, one walk):
+// a user's file inside it stays, and the leftover with it.
+enum class LeftoverOrigin {
+    kFound,
+    // Made by this run (MakeLeftoverFolder, with the install's security, so
+    // no standard user can add to it), filled by it alone and held by it
+    // since its making: judged by its making, not walked again.
+    kMadeByThisRun,
+};
+bool DeleteLeftover(const wchar_t* path, bool markWhatStays, LeftoverOrigin origin = LeftoverOrigin::kFound);
 
 // True when path, in any spelling, is one of the names above (a kept
 // install's or a staging folder's, beside a browser folder) or a holding
@@ -114,10 +124,18 @@ bool IsLeftoverName(const wchar_t* path);
 // markWhatStays. Does nothing while another process installs there, nor
 // while a move's record is in folder (move_record.h). True when nothing of
 // it is left.
+// The folder is judged (a walk of the whole install) only when anything of
+// a leftover's name is beside or in it: with none, nothing is to clear (true).
 bool ClearInstallLeftovers(const wchar_t* folder, bool markWhatStays);
+// Anything of a leftover's name beside folder, or a holding folder's in it.
+bool HasLeftoverNames(const wchar_t* folder);
 
 // The same, interrupted kept installs included, beside the folder of an
 // install of ours that a removal the user asked for has just removed
 // (checked by that removal before it began), or that an install has just put
 // in place and registered: an older way back is of no use then.
 bool ClearEveryLeftover(const wchar_t* folder, bool markWhatStays);
+// The same beside the folder install judged ours and holds (our_install.h):
+// no walk of it.
+class JudgedInstall;
+bool ClearEveryLeftover(const JudgedInstall& install, bool markWhatStays);

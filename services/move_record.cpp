@@ -78,7 +78,10 @@ bool IsSourceOfOurs(const wchar_t* folder, const wchar_t* source) {
         PathBuffer staging, kept;
         if ((StagingFolderName(folder, number, staging) && SameFolder(staging.c_str(), parent.c_str())) ||
             (KeptInstallName(folder, number, kept) && SameFolder(kept.c_str(), parent.c_str())))
-            return IsLeftoverOfOurs(parent.c_str()) && IsFolder(source);
+            // Moved from only when nothing in it is a user's: what moves
+            // into the install would run as the administrator's.
+            return IsLeftoverOfOurs(parent.c_str()) && IsFolder(source) &&
+                   IsTreeAndAboveOwnedByTrusted(parent.c_str());
     }
     return false;
 }
@@ -168,7 +171,7 @@ bool FinishInterruptedMove(const wchar_t* folder, PathBuffer* putBackFrom) {
     HeldItem held;
     TreeItemKind kind = TreeItemKind::kLink;
     if (!held.Open(folder, kind) || kind != TreeItemKind::kFolder) return true;
-    if (!IsTreeOwnedByTrusted(folder)) {
+    if (!IsTreeAndAboveOwnedByTrusted(folder)) {
         DebugLog(L"[Tirvo]: %s is in a folder a user owns part of: left as it is\n", path.c_str());
         return true;
     }

@@ -223,6 +223,10 @@ bool AreFoldersAboveOwnedByTrusted(const wchar_t* path) {
     return trusted;
 }
 
+bool IsTreeAndAboveOwnedByTrusted(const wchar_t* root) {
+    return AreFoldersAboveOwnedByTrusted(root) && IsTreeOwnedByTrusted(root);
+}
+
 bool IsTreeOwnedByTrusted(const wchar_t* root) {
     if (!IsMachineWideRun()) return true;
     OwnerCheck check;

@@ -50,3 +50,9 @@ bool IsTreeOwnedByTrusted(const wchar_t* root);
 // above it cannot be opened; the diagnostics name it. Always true on a
 // per-user run.
 bool AreFoldersAboveOwnedByTrusted(const wchar_t* path);
+
+// The owner rule for a folder a machine-wide run acts on as a whole (an
+// install, a leftover beside one, an earlier desktop helper's folder):
+// AreFoldersAboveOwnedByTrusted and IsTreeOwnedByTrusted, the second a walk
+// of the whole tree on each call. Always true on a per-user run.
+bool IsTreeAndAboveOwnedByTrusted(const wchar_t* root);

@@ -15,6 +15,7 @@
 #include "install_leftovers.h"
 #include "install_lock.h"
 #include "os_version.h"
+#include "our_install.h"
 #include "process_kill.h"
 #include "process_services.h"
 #include "product_identity.h"
@@ -153,8 +154,10 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
     const wchar_t* folder = g_uninstaller.InstallFolder.c_str();
     // Decided before the setup program runs: it may take the programs away.
     // Without an install of ours nothing goes: the entry still names the
-    // install, which can then be removed from it.
-    if (!IsOurInstallFolder(folder)) {
+    // install, which can then be removed from it. Judged once, and held
+    // while its programs are ended and its setup program runs.
+    JudgedInstall install;
+    if (!install.Judge(folder)) {
         DebugLog(L"[Tirvo_uninstall]: %s is not an install folder of ours: nothing removed\n", folder);
         return RemovalEnd::kNotOurInstall;
     }
@@ -162,7 +165,7 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
     // The processes that started this one wait for it and are spared.
     if (!TerminateProcessesInFolder(folder, SparedStarters::kEvery))
         DebugLog(L"[Tirvo_uninstall]: a program in %s could not be ended\n", folder);
-    RunBrowserSetupUninstall(folder);
+    RunBrowserSetupUninstall(install);
 
     // The silent road stops where the shell knows no desktop or Start menu;
     // a name that is not one item in them only skips that item.
@@ -180,6 +183,8 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
         pinned.append(Column(kColBrowserShortcut)))
         unpinShortcut(pinned.c_str());
 
+    // Let go of, or the folder itself could not go.
+    install.Release();
     bool removed = RemoveInstallFolder(folder);
     // What an install kept aside beside the folder goes with it, but on the
     // silent road: an installer asked for that removal, and its kept install
@@ -229,10 +234,10 @@ void RemoveRegistry() {
 
 }  // namespace
 
-bool RunBrowserSetupUninstall(const wchar_t* folder) {
-    if (!IsOurInstallFolder(folder)) return false;
+bool RunBrowserSetupUninstall(const JudgedInstall& install) {
+    if (!install.IsOurs()) return false;
     PathBuffer setup;
-    if (!JoinPath(folder, kSetupProgram, setup)) return false;
+    if (!JoinPath(install.path(), kSetupProgram, setup)) return false;
     CommandLineSwitches arguments(L"");
     arguments.AddSwitch(L"-uninstall");
     arguments.AddSwitch(L"-force-uninstall");

@@ -15,8 +15,10 @@ constexpr DWORD kSetupWaitMs = 5000;
 
 // The browser's own setup program in folder, started with " --uninstall
 // --force-uninstall" and given kSetupWaitMs to end; one still running then is
-// terminated. Runs only for an install folder of ours. True when it ran.
-bool RunBrowserSetupUninstall(const wchar_t* folder);
+// terminated. Runs only in an install folder judged ours and held
+// (our_install.h). True when it ran.
+class JudgedInstall;
+bool RunBrowserSetupUninstall(const JudgedInstall& install);
 
 // The uninstall entry's six values, then the key, under root. Results ignored.
 void RemoveUninstallEntry(HKEY root);

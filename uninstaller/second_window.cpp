@@ -1,6 +1,7 @@
 #include "second_window.h"
 
 #include "browser_places.h"
+#include "our_install.h"
 #include "debug_log.h"
 #include "file_services.h"
 #include "option_ui.h"

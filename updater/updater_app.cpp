@@ -55,7 +55,8 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // runs): its holding folder, and the earlier install an update kept aside
     // beside the install folder, can go; only where this updater runs from an
     // install of ours (in the one spelling, as every other road gives it),
-    // which ClearInstallLeftovers checks: the check walks the whole install.
+    // which ClearInstallLeftovers judges, walking the whole install, only
+    // when something of a leftover's name is there to clear.
     // An update's placing cut between an item's two steps left the folder
     // short of a name: finished first, under the folder's lock, or no later
     // start would know the folder as ours.

@@ -265,6 +265,11 @@ TEST(InstallFolder, FolderWithTheUsersThingsTakesNoInstall) {
         }
         EXPECT_EQ(int(c.state), int(ReadInstallFolderState(folder.c_str())));
         EXPECT_EQ(c.state != InstallFolderState::kTaken, MayInstallInto(folder.c_str()));
+        // The same answer without the walk, the folder held where it is there.
+        HeldItem held;
+        EXPECT_EQ(c.state != InstallFolderState::kTaken, MayInstallIntoHeld(folder.c_str(), held));
+        EXPECT_EQ(c.state == InstallFolderState::kOurs || c.state == InstallFolderState::kEmpty,
+                  held.handle() != INVALID_HANDLE_VALUE);
     }
 }
 

@@ -2,6 +2,7 @@
 // a removal delete or end anything), where an install goes for a chosen
 // folder, and which folder the uninstall entry names.
 #include "browser_places.h"
+#include "our_install.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,10 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
     ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (usersDeep + L"\\locales\\x\\y").c_str(), nullptr));
     ASSERT_TRUE(e2e::WriteFileBytes(usersDeep + L"\\locales\\x\\y\\evil.dll", "MZ"));
     ASSERT_TRUE(e2e::OwnAsStandardUser(usersDeep + L"\\locales\\x\\y\\evil.dll"));
+    // Whoever owns a folder above can put their own install in its place.
+    const std::wstring usersAbove = scratch / L"users above\\Tirvo浏览器";
+    MakeInstallIn(usersAbove);
+    ASSERT_TRUE(e2e::OwnItemAsStandardUser(scratch / L"users above"));
     std::wstring slashes = ours;
     std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
     wchar_t shortName[MAX_PATH] = {};
@@ -105,6 +110,7 @@ TEST(BrowserPlaces, AnInstallOfOursEndsInTheBrowsersNameAndHoldsItsPrograms) {
         {"one program a standard user's", usersProgram, false},
         {"the folder and the programs a standard user's", usersSet, false},
         {"a standard user's file deep inside", usersDeep, false},
+        {"a standard user's folder above", usersAbove, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.ours, IsOurInstallFolder(c.folder.c_str())) << c.what;
     for (const std::wstring& folder : partial) EXPECT_FALSE(IsOurInstallFolder(folder.c_str())) << e2e::Utf8Of(folder);

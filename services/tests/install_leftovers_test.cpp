@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <functional>
@@ -16,6 +17,8 @@
 #include "folder_security.h"
 #include "folder_spelling.h"
 #include "move_record.h"
+#include "our_install.h"
+#include "tree_walk.h"
 #include "registry_services.h"
 #include "owner_trust.h"
 #include "helpers/test_support.h"
@@ -199,6 +202,82 @@ TEST(InstallLeftovers, NothingIsClearedWhileAMoveIsUnfinished) {
     EXPECT_FALSE(Exists(staging));
     EXPECT_FALSE(Exists(folder + L"\\old2.tmp"));
 }
+
+// The owner walk of a large install costs a second or more: a start with
+// nothing to clear walks nothing, one with something to clear walks the
+// install once, and a road that judged the install and holds it does not
+// walk it again.
+int g_deepListings = 0;
+std::wstring g_deepFolder;
+void CountDeepListing(const wchar_t* listed) {
+    if (SameFolder(listed, g_deepFolder.c_str())) ++g_deepListings;
+}
+
+TEST(InstallLeftovers, AnInstallIsWalkedOnlyWhenSomethingIsToBeCleared) {
+    ScratchFolder scratch(L"leftovers_walks");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));
+    g_deepFolder = folder + L"\\resources\\deep";
+    ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, g_deepFolder.c_str(), nullptr));
+    const std::wstring holding = folder + L"\\old1A.tmp";
+    struct Case { const char* what; bool holdingFolder; bool judgedFirst; int walks; } cases[] = {
+        {"nothing to clear", false, false, 0},
+        {"a holding folder", true, false, 1},
+        {"a holding folder, the install judged and held", true, true, 1},  // the judging's own walk
+    };
+    g_treeWalkListed = CountDeepListing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.holdingFolder) ASSERT_TRUE(CreateDirectoryW(holding.c_str(), nullptr));
+        g_deepListings = 0;
+        if (c.judgedFirst) {
+            JudgedInstall judged;
+            ASSERT_TRUE(judged.Judge(folder.c_str()));
+            EXPECT_TRUE(ClearEveryLeftover(judged, false));
+        } else {
+            EXPECT_TRUE(ClearInstallLeftovers(folder.c_str(), false));
+        }
+        EXPECT_EQ(c.walks, g_deepListings);
+        EXPECT_FALSE(Exists(holding));
+    }
+    g_treeWalkListed = nullptr;
+}
+
+// A leftover proven ours but holding a standard user's file deep inside
+// (planted there, or an install of theirs that was kept) is theirs in part:
+// clearing it would delete their file, putting it back would run it. Neither
+// the leftover nor the file goes, on any clearing.
+TEST(InstallLeftovers, AProvenLeftoverWithAUsersFileDeepInsideStaysWhole) {
+    ScratchFolder scratch(L"leftovers_users_deep");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    struct Case { const char* what; std::wstring leftover; bool keys; } cases[] = {
+        {"a kept install", folder + L".earlier", false},
+        {"an interrupted kept install", folder + L".earlier", true},
+        {"a staging folder", folder + L".staging", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));  // an install of ours beside
+        ASSERT_TRUE(MakeLeftoverFolder(c.leftover.c_str(), true));
+        if (c.keys) ASSERT_TRUE(e2e::WriteFileBytes(c.leftover + L"\\" + kKeptKeysFileName, "keys"));
+        const std::wstring deep = c.leftover + L"\\files\\locales\\x";
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, deep.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(deep + L"\\evil.dll", "MZ the user's"));
+        ASSERT_TRUE(e2e::OwnAsStandardUser(deep + L"\\evil.dll"));
+        EXPECT_FALSE(DeleteLeftover(c.leftover.c_str(), false));
+        ClearInstallLeftovers(folder.c_str(), false);
+        EXPECT_FALSE(ClearEveryLeftover(folder.c_str(), false));
+        EXPECT_TRUE(Exists(deep + L"\\evil.dll"));
+        EXPECT_TRUE(Exists(c.leftover + L"\\" + kLeftoverMarkName));
+        e2e::RemoveTree(folder);
+        e2e::RemoveTree(c.leftover);
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            e2e::DeleteRegValue(root, kLeftoverProofKey, FolderKey(c.leftover.c_str()).c_str());
+    }
+}
+
 
 // A folder of a leftover's name holding the mark is the product's only with
 // the proof its making left: the mark's token, and the same token in the

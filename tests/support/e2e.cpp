@@ -386,6 +386,11 @@ bool OwnAsStandardUser(const std::wstring& path) {
     return HostLchown(host.c_str(), 65534, 65534) == 0 && given;
 }
 
+bool OwnItemAsStandardUser(const std::wstring& path) {
+    const std::string host = HostPath(path);
+    return !host.empty() && HostLchown(host.c_str(), 65534, 65534) == 0;
+}
+
 ScratchFolder::ScratchFolder(const wchar_t* name)
     : path_(TempFolder() + L"\\scratch_" + name + L"_" + std::to_wstring(GetCurrentProcessId())) {
     RemoveTree(path_);

@@ -159,6 +159,8 @@ bool PlantUsersFile(const std::wstring& folder, const std::wstring& name, bool r
 // What the planted file holds afterwards when nobody wrote into it: the
 // user's bytes when it was made again, else the planted ones.
 std::string UntouchedPlant(std::unique_ptr<RemakeAtDeletion>& remake);
+// The same for the item at path alone (a folder without what is below it).
+bool OwnItemAsStandardUser(const std::wstring& path);
 // Every file and folder below root, by path relative to it ("\" between
 // parts), with its bytes; a folder's value is "<folder>". Empty for a missing
 // or empty folder. Two snapshots compare equal when the tree is unchanged

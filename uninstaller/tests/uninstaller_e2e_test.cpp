@@ -323,12 +323,16 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
     std::wstring ownedLookAlike = base + L"\\owned\\" + kFolderName;
     std::wstring deep = base + L"\\deep\\" + kFolderName;
     const std::wstring deepFile = deep + L"\\locales\\x\\y\\evil.dll";
+    std::wstring usersParent = base + L"\\users parent\\" + kFolderName;
     struct Case { const char* name; std::wstring given; std::wstring kept; } cases[] = {
         // An administrator's removal of what a standard user laid out in
         // every detail of an install of ours deletes the user's files.
         {"a whole install's look-alike a standard user owns", ownedLookAlike, ownedLookAlike},
         // Its setup program would run, and the removal delete the user's file.
         {"an install of ours with a standard user's file deep inside", deep, deep},
+        // Whoever owns the folder above can put their own install in its
+        // place, whose setup program the removal would run.
+        {"an install of ours below a folder a standard user owns", usersParent, usersParent},
         {"no marker", unmarked, unmarked},
         {"no programs", empty, empty},
         {"the user's own uninstall.exe beside a document", usersOwn, usersOwn},
@@ -359,6 +363,9 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         ASSERT_TRUE(e2e::WriteFileBytes(deepFile, "MZ the user's"));
         ASSERT_TRUE(e2e::OwnAsStandardUser(deepFile));
         const std::map<std::wstring, std::string> deepBefore = e2e::TreeSnapshot(deep);
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(usersParent, chinese));
+        ASSERT_TRUE(e2e::OwnItemAsStandardUser(base + L"\\users parent"));
+        const std::map<std::wstring, std::string> parentBefore = e2e::TreeSnapshot(usersParent);
 
         e2e::RunResult run =
             RunUninstaller(c.given.empty() ? L"-silent" : L"-uninstallDIR=\"" + c.given + L"\" -silent");
@@ -384,6 +391,7 @@ TEST_F(UninstallerE2E, FoldersThatAreNotOurInstallStay) {
         EXPECT_TRUE(usersBefore == e2e::TreeSnapshot(usersOwn)) << "the user's folder changed";
         EXPECT_TRUE(ownedBefore == e2e::TreeSnapshot(ownedLookAlike)) << "the standard user's folder changed";
         EXPECT_TRUE(deepBefore == e2e::TreeSnapshot(deep)) << "the install with the user's file changed";
+        EXPECT_TRUE(parentBefore == e2e::TreeSnapshot(usersParent)) << "the install below the user's folder changed";
         EXPECT_FALSE(e2e::FileExists(setupLog_));  // no setup program of a foreign folder runs
         ExpectInstallKept(unmarked, chinese);
         e2e::RemoveTree(base);

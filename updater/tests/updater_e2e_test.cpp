@@ -328,9 +328,11 @@ TEST_F(UpdaterE2E, OfferIsPaintedAsItAppearsAndClosesAtOnce) {
 TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
     const std::wstring today = e2e::Utf16Of(TodayUtc());
     const wchar_t* users[] = {L"old photos.tmp", L"oldies.tmpx", L"old_backup.TMP"};
-    struct Case { const char* what; std::wstring folder; bool install; } cases[] = {
+    struct Case { const char* what; std::wstring folder; bool install; bool usersAbove = false; } cases[] = {
         {"a user's downloads", TempFile(L"tirvo_downloads"), false},
         {"an install of ours", TempFile(L"tirvo_holding\\Tirvo浏览器"), true},
+        // Whoever owns the folder above can put their own install in its place.
+        {"an install below a folder a standard user owns", TempFile(L"tirvo_users_above\\Tirvo浏览器"), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,9 +345,10 @@ TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
         }
         const std::wstring updater = c.folder + L"\\updater.exe";
         ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"updater.exe").c_str(), updater.c_str(), FALSE));
-        if (c.install) {
+        if (c.install || c.usersAbove) {
             ASSERT_TRUE(e2e::WriteInstallPrograms(c.folder, "ours"));
         }
+        if (c.usersAbove) ASSERT_TRUE(e2e::OwnItemAsStandardUser(TempFile(L"tirvo_users_above")));
         // Declined today: it ends right after clearing.
         ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", today));
 
@@ -358,6 +361,7 @@ TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
         e2e::RemoveTree(c.folder);
     }
     e2e::RemoveTree(TempFile(L"tirvo_holding"));
+    e2e::RemoveTree(TempFile(L"tirvo_users_above"));
 }
 
 // A move cut halfway that the updater cannot finish (a put-back, which is the

@@ -505,6 +505,30 @@ TEST_F(InstallerE2E, SilentReinstallRemovesTheEarlierInstallFirst) {
     EXPECT_EQ(1, record["silence"].asInt());
 }
 
+// Whoever owns a folder above an install can rename it aside and put their
+// own in its place: an install the entry names below a folder a standard
+// user owns is no install of ours, and no road runs its uninstaller or
+// removes it. The install goes into the default folder instead.
+TEST_F(InstallerE2E, MachineWideRunNeitherRunsNorRemovesAnEarlierInstallBelowAUsersFolder) {
+    const std::wstring parent = MakeFolder(L"C:\\users_parent");
+    const std::wstring earlier = parent + L"\\" + kFolderName;
+    const wchar_t* roads[] = {L"-silentInstall", L"-update"};
+    for (const wchar_t* road : roads) {
+        SCOPED_TRACE(Utf8Of(road));
+        CleanMachine();
+        RemoveTree(earlier);
+        StageEarlierInstall(earlier);
+        ASSERT_TRUE(e2e::OwnItemAsStandardUser(parent));
+        const std::map<std::wstring, std::string> before = e2e::TreeSnapshot(earlier);
+
+        ASSERT_NO_FATAL_FAILURE(InstallWith(road));
+        AwaitProgramsBelow(DefaultFolder());
+        EXPECT_FALSE(UninstallerCopyRan()) << "the uninstaller below the user's folder ran";
+        EXPECT_TRUE(before == e2e::TreeSnapshot(earlier)) << "the install below the user's folder changed";
+        ExpectPayloadIn(DefaultFolder());
+    }
+}
+
 // A removal that could not finish marked what it left in the install folder
 // for deletion when Windows next starts. An install into that folder takes
 // those marks back, or that start would delete the new browser; the marks of

@@ -100,8 +100,49 @@ def cut_reinstall(machine, prefix, how, mask, pattern, landed):
         deletions.close()
 
 
+# The put-back a start makes of such a cut, cut itself: the folder found
+# moved aside into the kept install, or the kept files back in its place
+# before the rest of the kept install (shortcuts, keys).
+PARENT = FOLDER.rsplit("\\", 1)[0]
+BASE = FOLDER.rsplit("\\", 1)[1]
+
+
+def found_folder_aside(prefix):
+    folder = prefix.host_path(FOLDER)
+    return not os.path.exists(folder) and os.path.isdir(os.path.join(folder + ".earlier", "files"))
+
+
+def kept_files_back(prefix):
+    folder = prefix.host_path(FOLDER)
+    return (os.path.isdir(folder) and not os.path.exists(os.path.join(folder + ".earlier", "files"))
+            and os.path.exists(os.path.join(folder + ".earlier", "registry.keys")))
+
+
+FIRST_CUT = [row for row in ROWS if row[0] == "reinstall_power_cut_setup_deleted"][0]
+PUT_BACK_MOMENTS = [
+    ("found_folder_aside", (power_cut.IN_MOVED_FROM, BASE), found_folder_aside,
+     "the folder a cut of the earlier uninstaller left moved aside, the kept files not yet back"),
+    ("kept_files_back", (power_cut.IN_MOVED_TO, BASE), kept_files_back,
+     "the kept files back in place, its keys and shortcuts not yet"),
+]
+ROWS += [("reinstall_put_back_%s_cut_%s" % (how, name), how, event, landed, fault)
+         for name, event, landed, fault in PUT_BACK_MOMENTS for how in CUTS]
+
+
+def cut_put_back(machine, prefix, how, mask, pattern, landed):
+    """A power cut of the reinstall while the earlier uninstaller deletes,
+    then the next start cut at the event. True when both landed."""
+    _, first_how, (first_mask, first_pattern), first_landed, _ = FIRST_CUT
+    if not cut_reinstall(machine, prefix, first_how, first_mask, first_pattern, first_landed):
+        return False
+    return road.aimed_cut(machine, prefix, how, mask, pattern, landed,
+                          [os.path.join(machine.bin, INSTALLER), "-silentInstall"], "the next start",
+                          watched=PARENT)
+
+
 def run_row(machine, row):
-    road.run_row(machine, row, cut_reinstall, ATTEMPTS)
+    cut = cut_put_back if row[0].startswith("reinstall_put_back_") else cut_reinstall
+    road.run_row(machine, row, cut, ATTEMPTS)
 
 
 if __name__ == "__main__":

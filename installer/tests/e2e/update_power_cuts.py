@@ -158,12 +158,13 @@ def cut_update(machine, prefix, how, mask, pattern, landed):
                       "-lang=zh-CN"], "the stand-in updater")
 
 
-def aimed_cut(machine, prefix, how, mask, pattern, landed, command, what, waited=()):
-    """Starts command and cuts at the event once the installer runs and every
-    program of waited too. A program end ends the installer alone, and the
-    programs of waited are let end before the check that the cut landed.
-    True when it landed."""
-    prefix.start_server()
+def aimed_cut(machine, prefix, how, mask, pattern, landed, command, what, waited=(), watched=FOLDER):
+    """Starts command and cuts at the event in the folder watched once the
+    installer runs and every program of waited too. A program end ends the
+    installer alone, and the programs of waited are let end before the check
+    that the cut landed. True when it landed."""
+    if prefix.server_pid() is None:  # an earlier cut's next start has one
+        prefix.start_server()
     flushes = os.path.join(prefix.root, "flushes.log")
 
     def start():
@@ -177,7 +178,7 @@ def aimed_cut(machine, prefix, how, mask, pattern, landed, command, what, waited
             return None
         return prefix.power_cut_ids() if how == "power" else installers
 
-    process, event, ended = power_cut.aim_at(machine.reactor, prefix.host_path(FOLDER), mask, pattern, start,
+    process, event, ended = power_cut.aim_at(machine.reactor, prefix.host_path(watched), mask, pattern, start,
                                              prepare)
     if how == "power":
         prefix.end_everything()  # whatever the reactor did not know of

@@ -106,9 +106,9 @@ ItemIdentity ReadFolderIdentity(const wchar_t* path) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return identity;
-    char text[27] = {};
+    char text[28] = {};
     DWORD got = 0;
-    const bool read = ReadFile(file, text, 26, &got, nullptr) && got == 26;
+    const bool read = ReadFile(file, text, 27, &got, nullptr) && got == 26;
     CloseHandle(file);
     unsigned long parts[3];
     char end = 0;
@@ -189,7 +189,7 @@ bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* fold
 
 // One put-back for both roads: the failed install's own, and the next
 // start's after an install was ended from outside. False when nothing was
-// put back.
+// put back, or its keys not surely: the kept install then stays the way back.
 // filesInPlace: the files are back already (a put-back the next start
 // finished, FinishInterruptedMove).
 bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder,
@@ -229,12 +229,12 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
         RegCloseKey(key);
     }
     // Put back: the kept install is now a leftover like any other. Keys not
-    // surely back keep it the way back, for the next start to put back again.
+    // surely back keep it the way back, for the next start to put back again
+    // (false: it is not done with).
     if (keysBack) DeleteFileForce(keysFile.c_str());
-    if (!hadFiles) return true;
     // Its setup program's removal ran with the uninstaller: registered again.
-    StartBrowserSetup(folder);
-    return true;
+    if (hadFiles) StartBrowserSetup(folder);
+    return keysBack;
 }
 
 }  // namespace

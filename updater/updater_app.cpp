@@ -8,7 +8,7 @@
 #include "folder_spelling.h"
 #include "install_leftovers.h"
 #include "install_lock.h"
-#include "move_record.h"
+#include "own_folder_move.h"
 #include "language_lookup.h"
 #include "own_temp_files.h"
 #include "owner_trust.h"
@@ -56,21 +56,11 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // beside the install folder, can go; only where this updater runs from an
     // install of ours (in the one spelling, as every other road gives it),
     // which ClearInstallLeftovers checks: the check walks the whole install.
-    // An update's placing or a put-back cut between an item's two steps left
-    // the folder short of a name: finished first, under the folder's lock, or
-    // no later start would know the folder as ours. Of a put-back, only the
-    // files are this start's: the rest of that kept install (its shortcuts
-    // and keys) stays whole beside the folder for the installer.
-    PathBuffer own, spelled, ownFolder;
-    if (GetOwnModulePath(own) && NormaliseFolder(own.c_str(), spelled) && FolderOfPath(spelled.c_str(), ownFolder)) {
-        {
-            InstallLock lock(ownFolder.c_str());
-            PathBuffer putBackFrom;
-            if (lock.Take(0) && !FinishInterruptedMove(ownFolder.c_str(), &putBackFrom))
-                DebugLog(L"[Tirvo_updater]: the move cut in %s is left to the installer\n", ownFolder.c_str());
-        }
-        ClearInstallLeftovers(ownFolder.c_str(), true);
-    }
+    // A move cut between an item's two steps is finished first, or no later
+    // start would know the folder as ours.
+    PathBuffer ownFolder;
+    bool moveFinished = true;
+    if (FinishMoveInOwnFolder(ownFolder, moveFinished)) ClearInstallLeftovers(ownFolder.c_str(), true);
     // And the installer an earlier update could not delete as it ended.
     RemoveLeftoverInstaller();
     if (CancelledToday()) return 0;

@@ -67,6 +67,13 @@ MOMENTS = [
 CUTS = ["power", "program"]
 ROWS = [("%s_cut_%s" % (how, name), how, event, landed, fault)
         for name, event, landed, fault in MOMENTS for how in CUTS]
+# The running updater moved aside, the new one not yet in: the browser, which
+# starts both, opens next. Its desktop helper must give the folder an updater
+# again before the installer's starts of the other rows follow.
+BROWSER_OPENS = ["%s_cut_updater_left_browser_opens" % how for how in CUTS]
+ROWS += [(name, how, (power_cut.IN_MOVED_FROM, "updater.exe"), program_gone("updater.exe"),
+          "the running updater moved aside: a folder without an updater for the browser to start")
+         for name, how in zip(BROWSER_OPENS, CUTS)]
 
 
 # ---- the machine ----
@@ -269,7 +276,20 @@ def leftover_faults(prefix, folder):
 
 
 def main():
-    return run_table(ROWS, run_row)
+    return run_table(ROWS, lambda machine, row: run_row(
+        machine, row, cut_then_browser_opens if row[0] in BROWSER_OPENS else cut_update))
+
+
+def cut_then_browser_opens(machine, prefix, how, mask, pattern, landed):
+    """The update cut at the event, then the browser's start of its desktop
+    helper, after which the folder must hold an updater again."""
+    if not cut_update(machine, prefix, how, mask, pattern, landed):
+        return False
+    prefix.run([FOLDER + "\\Tirvo_Desktop.exe", "-handshake", "1234"])
+    prefix.wait_for_programs(below=FOLDER)
+    if not os.path.isfile(os.path.join(prefix.host_path(FOLDER), "updater.exe")):
+        raise RowFailed("no updater in the folder once the browser opened")
+    return True
 
 
 def run_table(table, run_row, work="power-cuts"):

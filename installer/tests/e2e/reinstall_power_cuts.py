@@ -4,7 +4,11 @@ cut or a program end aimed at the moment one of the four programs is deleted
 from the install folder. The folder then holds some of the earlier programs,
 the kept install and the staging folder stand beside it. The next start of
 the installer must find a whole browser, the new or the earlier, and the one
-after it nothing left over.
+after it nothing left over. Further rows cut that next start too, while it
+puts the kept install back.
+
+A program end ends the installer alone: the earlier uninstaller it waited
+for runs on and empties the folder, which the put-back has always handled.
 
     reinstall_power_cuts.py BUILD_DIR [ROW...]     (rows by name; all by default)
 
@@ -19,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import update_power_cuts as road  # noqa: E402
-from update_power_cuts import FOLDER, INSTALLER, PROGRAMS, RowFailed, power_cut  # noqa: E402
+from update_power_cuts import FOLDER, INSTALLER, PROGRAMS, power_cut  # noqa: E402
 
 UNINSTALLER = "uninstall.exe"  # the earlier uninstaller runs as a copy of that name
 # The window between two deletions is short: a missed cut is tried again, up to this often.

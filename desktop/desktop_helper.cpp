@@ -7,6 +7,7 @@
 #include "install_folder.h"
 #include "open_close_statistics.h"
 #include "os_version.h"
+#include "own_folder_move.h"
 #include "owner_trust.h"
 #include "process_services.h"
 #include "text_convert.h"
@@ -57,6 +58,15 @@ int DesktopHelperMain(const wchar_t* commandLine, const wchar_t* switchText, Com
         // Decided before the impersonation: the jobs act as the console user,
         // but what they make for a run as the system stays the system's.
         IsMachineWideRun();
+        // The browser opened: after a cut this is often the first of ours to
+        // run, and the updater the browser starts may be the very name a
+        // move cut between its two steps left out. Finished as this run's
+        // own account, as the updater's start finishes it.
+        if (job == Job::kOpened) {
+            PathBuffer folder;
+            bool finished = true;
+            FinishMoveInOwnFolder(folder, finished);
+        }
         // The version code comes from a WMI query, which loads COM and the WMI
         // provider: worth it only when a job will act as the console user.
         if (GetWindowsVersionCode() >= kWinServer2003) ImpersonateConsoleUser();

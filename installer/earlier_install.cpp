@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -82,13 +83,71 @@ bool ReadKeys(const wchar_t* path, std::vector<KeptKey>& keys) {
     return read && ReadKeptKeys(bytes, keys);
 }
 
+// The identity of the folder an install was kept from, in the kept install
+// beside its keys: a put-back after a cut of the earlier uninstaller finds
+// that very folder half emptied, and only that one may move aside for it.
+const wchar_t kKeptFolderIdentityName[] = L"folder.identity";
+
+bool WriteFolderIdentity(const wchar_t* path, const ItemIdentity& identity) {
+    char text[40];
+    const int length = wsprintfA(text, "%08lx %08lx %08lx", identity.volume, identity.indexHigh, identity.indexLow);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, text, DWORD(length), &written, nullptr) && written == DWORD(length);
+    CloseHandle(file);
+    if (!ok) DeleteFileForce(path);
+    return ok;
+}
+
+// Empty when the kept install holds none (or not in its form).
+ItemIdentity ReadFolderIdentity(const wchar_t* path) {
+    ItemIdentity identity;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return identity;
+    char text[28] = {};
+    DWORD got = 0;
+    const bool read = ReadFile(file, text, 27, &got, nullptr) && got == 26;
+    CloseHandle(file);
+    unsigned long parts[3];
+    char end = 0;
+    if (read && sscanf(text, "%8lx %8lx %8lx%c", &parts[0], &parts[1], &parts[2], &end) == 3) {
+        identity.volume = parts[0];
+        identity.indexHigh = parts[1];
+        identity.indexLow = parts[2];
+    }
+    return identity;
+}
+
+// The folder of an interrupted kept install, half emptied by the earlier
+// uninstaller a cut stopped: held (remnant) when it is the very folder the
+// install was kept from, no install of ours any more, and nothing in it a
+// user's. The put-back then moves it aside as it would the folder its own
+// install secured. Any other folder of that name is found, not made: false.
+bool HoldKeptFromRemnant(const wchar_t* kept, const wchar_t* folder, HeldItem& remnant) {
+    PathBuffer identityFile;
+    ItemIdentity keptFrom;
+    if (JoinPath(kept, kKeptFolderIdentityName, identityFile)) keptFrom = ReadFolderIdentity(identityFile.c_str());
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (keptFrom.empty() || !remnant.Open(folder, kind) || kind != TreeItemKind::kFolder ||
+        remnant.identity() != keptFrom || IsOurInstallFolder(folder) || !IsTreeOwnedByTrusted(folder)) {
+        remnant.Close();
+        return false;
+    }
+    DebugLog(L"[Tirvo_setup]: %s is what the earlier uninstaller left of the install kept in %s\n", folder, kept);
+    return true;
+}
+
 // The kept files become the folder again by one rename, through a hold of
 // them given the install's security first: a put-back ended at any moment
 // leaves them whole in the kept install or whole in place, never split, and
 // the next start finishes it. Only the folder this run has held since it
 // secured it (secured) may stand in that name: it moves aside into the kept
 // install, to go with it (or, where the system refuses to move it, what was
-// kept goes back into it). Any other folder of that name was found, not
+// kept goes back into it). So too the very folder the install was kept
+// from, held the same way, that a cut of the earlier uninstaller left half
+// emptied (HoldKeptFromRemnant). Any other folder of that name was found, not
 // made: nothing goes into it, and the kept install stays the way back. An
 // empty one goes first: nothing is lost with it, and only a folder nobody
 // else holds goes.
@@ -134,7 +193,7 @@ bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* fold
 
 // One put-back for both roads: the failed install's own, and the next
 // start's after an install was ended from outside. False when nothing was
-// put back.
+// put back, or its keys not surely: the kept install then stays the way back.
 // filesInPlace: the files are back already (a put-back the next start
 // finished, FinishInterruptedMove).
 bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder,
@@ -155,6 +214,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     std::vector<KeptKey> keys;
     if (!ReadKeys(keysFile.c_str(), keys))
         DebugLog(L"[Tirvo_setup]: the kept keys in %s are damaged: %u put back\n", kept, unsigned(keys.size()));
+    bool keysBack = true;
     for (const KeptKey& copy : keys) {
         // Made with its place's security, never the kept one: the kept file
         // is not proof of who wrote it, and an access list that let every
@@ -163,18 +223,22 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
         if (g_createRegistryKey(copy.root, copy.path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
             ERROR_SUCCESS) {
             DebugLog(L"[Tirvo_setup]: cannot make %s again\n", copy.path);
+            keysBack = false;
             continue;
         }
         for (const KeptValue& value : copy.values)
             RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
+        // On disk before the kept copy goes: a cut after would lose both.
+        if (g_flushRegistryKey(key) != ERROR_SUCCESS) keysBack = false;
         RegCloseKey(key);
     }
-    // Put back: the kept install is now a leftover like any other.
-    DeleteFileForce(keysFile.c_str());
-    if (!hadFiles) return true;
+    // Put back: the kept install is now a leftover like any other. Keys not
+    // surely back keep it the way back, for the next start to put back again
+    // (false: it is not done with).
+    if (keysBack) DeleteFileForce(keysFile.c_str());
     // Its setup program's removal ran with the uninstaller: registered again.
-    StartBrowserSetup(folder);
-    return true;
+    if (hadFiles) StartBrowserSetup(folder);
+    return keysBack;
 }
 
 }  // namespace
@@ -196,17 +260,22 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
     // Beside the folder, on its volume: links need no copy there. A leftover
     // of an earlier run that cannot go yet, or anything of someone else's,
     // keeps its name, and this one takes the next.
-    PathBuffer files, link, menu, keysFile;
+    PathBuffer files, link, menu, keysFile, identityFile;
     ok = ok && FreeKeptInstallName(folder_.c_str(), kept_) && JoinPath(kept_.c_str(), L"files", files) &&
          JoinPath(kept_.c_str(), L"desktop.lnk", link) && JoinPath(kept_.c_str(), L"menu", menu) &&
-         JoinPath(kept_.c_str(), kKeptKeysFileName, keysFile);
+         JoinPath(kept_.c_str(), kKeptKeysFileName, keysFile) &&
+         JoinPath(kept_.c_str(), kKeptFolderIdentityName, identityFile);
     if (!ok) {
         kept_.clear();
         return false;
     }
     ok = MakeLeftoverFolder(kept_.c_str(), g_installer.IsAdmin, &held_);
     if (!ok) kept_.clear();
-    if (ok && PathExists(folder_.c_str())) ok = KeepTree(folder_.c_str(), files.c_str(), true);
+    if (ok && PathExists(folder_.c_str())) {
+        const ItemIdentity keptFrom = IdentityOf(folder_.c_str());
+        ok = !keptFrom.empty() && WriteFolderIdentity(identityFile.c_str(), keptFrom) &&
+             KeepTree(folder_.c_str(), files.c_str(), true);
+    }
     if (ok && PathExists(desktopLink_.c_str())) ok = KeepFile(desktopLink_.c_str(), link.c_str());
     if (ok && PathExists(menuFolder_.c_str())) ok = KeepTree(menuFolder_.c_str(), menu.c_str(), false);
     std::vector<KeptKey> keys;
@@ -266,6 +335,12 @@ bool PutBackInterruptedInstall(const wchar_t* folder, const wchar_t* finishedFro
     if (!held.Open(newest.c_str(), kind) || kind != TreeItemKind::kFolder ||
         !IsInterruptedKeptInstall(newest.c_str()) || !IsTreeAndAboveOwnedByTrusted(newest.c_str()))
         return false;
-    return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str(), nullptr,
-                       !finishedKept.empty());
+    // A cut while the earlier uninstaller deleted left the very folder kept
+    // from, short of programs: it moves aside into the kept install, to go
+    // with it, as the folder an install secured would.
+    HeldItem remnant;
+    const bool remnantHeld = finishedKept.empty() && PathExists(spelled.c_str()) &&
+                             HoldKeptFromRemnant(newest.c_str(), spelled.c_str(), remnant);
+    return PutBackKept(newest.c_str(), spelled.c_str(), desktopLink.c_str(), menuFolder.c_str(),
+                       remnantHeld ? &remnant : nullptr, !finishedKept.empty());
 }

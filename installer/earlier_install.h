@@ -48,8 +48,12 @@ private:
 // with its keys: while those are there, it is the only way back to the
 // earlier browser (whose uninstaller may have run on). Puts back the newest
 // such kept install of folder, as PutBack would have, but only where no
-// folder is (an empty one goes first): a folder found in that name is no
-// folder this run made or holds. A put-back ended from outside is finished
+// folder is (an empty one goes first) or where the folder is the very one
+// the install was kept from (its identity, recorded with the kept install)
+// and no install of ours any more, as a cut of the earlier uninstaller
+// leaves it: that one moves aside into the kept install and goes with it.
+// Any other folder found in that name is no folder this run made or holds,
+// and gets nothing. A put-back ended from outside is finished
 // so: its files are back whole, or whole in the kept install still. Its keys
 // then go, so that it counts as cleared (install_leftovers.h). Only a kept
 // install the programs can show they made (IsLeftoverOfOurs) is put back:

@@ -63,7 +63,7 @@ bool MoveStep(const wchar_t* from, const wchar_t* to);
 // puts the kept files back again. Then the record goes. A proof without its
 // record (a power cut lost its deletion) goes too. putBackFrom: the kept
 // install's files a finished put-back came from (empty for none), for the
-// caller to put the rest of that install back; null for a start that cannot
-// (the updater), which leaves a put-back to the installer. False when a
-// record of ours is there still (the move was not finished).
+// caller to put the rest of that install back (the updater leaves that to
+// the installer); null leaves a put-back unfinished. False when a record of
+// ours is there still (the move was not finished).
 bool FinishInterruptedMove(const wchar_t* folder, PathBuffer* putBackFrom);

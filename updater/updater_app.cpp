@@ -8,7 +8,7 @@
 #include "folder_spelling.h"
 #include "install_leftovers.h"
 #include "install_lock.h"
-#include "move_record.h"
+#include "own_folder_move.h"
 #include "language_lookup.h"
 #include "own_temp_files.h"
 #include "owner_trust.h"
@@ -57,23 +57,13 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // install of ours (in the one spelling, as every other road gives it),
     // which ClearInstallLeftovers judges, walking the whole install, only
     // when something of a leftover's name is there to clear.
-    // An update's placing cut between an item's two steps left the folder
-    // short of a name: finished first, under the folder's lock, or no later
-    // start would know the folder as ours.
-    PathBuffer own, spelled, ownFolder;
-    if (GetOwnModulePath(own) && NormaliseFolder(own.c_str(), spelled) && FolderOfPath(spelled.c_str(), ownFolder)) {
-        bool finished = false;
-        {
-            InstallLock lock(ownFolder.c_str());
-            finished = lock.Take(0) && FinishInterruptedMove(ownFolder.c_str(), nullptr);
-        }
-        // A move left unfinished needs its source and what it moved aside:
-        // they stay, whole, for the installer to finish it with.
-        if (finished)
-            ClearInstallLeftovers(ownFolder.c_str(), true);
-        else
-            DebugLog(L"[Tirvo_updater]: the move cut in %s is left to the installer\n", ownFolder.c_str());
-    }
+    // A move cut between an item's two steps is finished first, or no later
+    // start would know the folder as ours. A move left unfinished needs its
+    // source and what it moved aside: they stay, whole, for the installer.
+    PathBuffer ownFolder;
+    bool moveFinished = true;
+    if (FinishMoveInOwnFolder(ownFolder, moveFinished) && moveFinished)
+        ClearInstallLeftovers(ownFolder.c_str(), true);
     // And the installer an earlier update could not delete as it ended.
     RemoveLeftoverInstaller();
     if (CancelledToday()) return 0;

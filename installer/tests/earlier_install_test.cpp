@@ -131,4 +131,70 @@ TEST(EarlierInstallPutBack, GoesBackWholeByOneRenameAndNeverIntoAFolderFound) {
     g_installer.IsAdmin = wasAdmin;
 }
 
+// A cut while the earlier uninstaller deletes leaves the folder short of
+// programs and the kept install beside it. The next start puts the kept
+// install back in place of that very folder, and never of another one in
+// its name, nor of the folder while it is still a whole install.
+TEST(EarlierInstallPutBack, AfterACutGoesBackOnlyInPlaceOfTheVeryFolderKeptFrom) {
+    SetProgramLanguage(GetLanguageRecord(g_langId_zh_CN));
+    const bool wasAdmin = g_installer.IsAdmin;
+    g_installer.IsAdmin = true;
+    e2e::ScratchFolder scratch{L"tirvo_earlier_install_cut_test"};
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    const wchar_t* programs[] = {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"};
+    auto makeFolder = [&](const std::wstring& at, const char* bytes) {
+        bool made = CreateDirectoryW(at.c_str(), nullptr) != FALSE;
+        for (const wchar_t* program : programs) made = made && e2e::WriteFileBytes(at + L"\\" + program, bytes);
+        return made;
+    };
+    enum Left { kShortOfAProgram, kAnotherFolderShortOfAProgram, kWhole };
+    const struct {
+        const char* what;
+        Left left;
+        bool putBack;
+    } cases[] = {
+        {"the very folder kept from, the browser program deleted", kShortOfAProgram, true},
+        {"another folder in its name, with the same names but the browser program", kAnotherFolderShortOfAProgram,
+         false},
+        {"the very folder kept from, nothing of it deleted yet: still an install of ours", kWhole, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(makeFolder(folder, "earlier"));
+        const auto earlierTree = e2e::TreeSnapshot(folder);
+        {
+            EarlierInstall earlier;
+            ASSERT_TRUE(earlier.Keep(folder.c_str()));
+            if (c.left == kAnotherFolderShortOfAProgram) {
+                // Made while the first still stands: it cannot take its number.
+                const std::wstring aside = scratch / L"aside";
+                ASSERT_TRUE(MoveFileW(folder.c_str(), aside.c_str()));
+                ASSERT_TRUE(makeFolder(folder, "earlier"));
+                e2e::RemoveTree(aside);
+            }
+            if (c.left != kWhole) ASSERT_TRUE(DeleteFileW((folder + L"\\Tirvo_Browser.exe").c_str()));
+            // The install's own put-back finds a folder it does not hold and
+            // leaves the kept install whole, as a cut would.
+            HeldItem notHeld;
+            earlier.PutBack(notHeld);
+        }
+        ASSERT_EQ(1u, LeftoversBeside(folder).size());
+        const auto before = e2e::TreeSnapshot(folder);
+        EXPECT_EQ(c.putBack, PutBackInterruptedInstall(folder.c_str()));
+        if (c.putBack) {
+            EXPECT_EQ(earlierTree, e2e::TreeSnapshot(folder));
+            EXPECT_TRUE(LeftoversBeside(folder).empty());
+        } else {
+            EXPECT_EQ(before, e2e::TreeSnapshot(folder));
+            EXPECT_EQ(1u, LeftoversBeside(folder).size());
+        }
+        e2e::RemoveTree(folder);
+        for (int number = 1; number <= kKeptInstallNames; ++number) {
+            PathBuffer kept;
+            if (KeptInstallName(folder.c_str(), number, kept)) DeleteLeftover(kept.c_str(), false);
+        }
+    }
+    g_installer.IsAdmin = wasAdmin;
+}
+
 }  // namespace

@@ -661,6 +661,16 @@ TEST_F(InstallerE2E, UpdateModeReportsProgressOverThePipe) {
     EXPECT_FALSE(record.isMember("silence"));
 }
 
+// Today's UTC date as the updater writes it when its window is closed: an
+// updater that finds it ends once it has tidied up, asking for nothing.
+std::wstring TodayUtc() {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    wchar_t today[16];
+    wsprintfW(today, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    return today;
+}
+
 // Whether Windows is to delete path when it next starts.
 bool MarkedForRestart(const std::wstring& path) {
     std::vector<std::wstring> marked = e2e::RestartDeletions();
@@ -716,11 +726,7 @@ TEST_F(InstallerE2E, UpdateStartedFromTheInstallFolderKeepsTheUpdaterRunning) {
     EXPECT_TRUE(MarkedForRestart(holding[0] + L"\\updater.exe"));
     EXPECT_TRUE(MarkedForRestart(holding[0]));
     // ...and goes as soon as the next updater starts, its program having ended.
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    wchar_t today[16];
-    wsprintfW(today, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
-    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", today));  // it ends at once
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", TodayUtc()));  // it ends at once
     // The earlier install the update kept aside held a link of the running
     // updater too: that goes with it.
     EXPECT_TRUE(MarkedForRestart(folder + L".earlier\\files\\updater.exe"));
@@ -2724,6 +2730,7 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         std::wstring arguments, refuse, refuseAfter, cut;
         bool withoutEntry = false;  // the earlier install's entry gone: nothing kept, no put-back
         unsigned exitCode = 9;      // 9: cut where the row says
+        bool updaterNext = false;   // the updater in the folder (the browser starts it) is the next start
     } cases[] = {
         {"the update's placing, between a program moved aside and the new one moved in",
          L"-updateDIR=\"" + folder + L"\" -lang=zh-CN", L"", L"", L"*.staging\\files\\Tirvo_Browser.exe>*"},
@@ -2738,6 +2745,8 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         {"a failed placing whose undo could not finish, then a put-back item by item in the same folder",
          L"-silentInstall", staged + L"|*.tmp\\Tirvo_Browser.exe>*|*>*.earlier\\replaced",
          L"*.staging\\files\\Tirvo_Browser.exe>*", L"", false, 1},
+        {"the put-back item by item cut as above, the updater starting next: it left the folder short", L"-silentInstall",
+         staged + L"|*>*.earlier\\replaced", L"", L"*.earlier\\files\\Tirvo_Browser.exe>*", false, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2762,6 +2771,21 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         AwaitProgramsBelow(e2e::TempFolder());
         for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
 
+        if (c.updaterNext) {
+            // Written today: it ends once it has finished what it finds.
+            ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"CancelTime", TodayUtc()));
+            e2e::RunResult run =
+                RunInstaller(L"-lang=\"zh-CN\" -installDIR=\"" + folder + L"\"", folder + L"\\updater.exe");
+            ASSERT_TRUE(run.finished);
+            AwaitProgramsBelow(folder);
+            // The earlier browser whole again (its uninstaller the recording one).
+            for (const PayloadEntry& entry : PayloadManifest())
+                EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"\\" + entry.path).c_str()))
+                    << "short of " << Utf8Of(entry.path);
+            EXPECT_FALSE(e2e::FileExists(folder + L"\\tirvo.move"));
+            // The rest of the put-back is the installer's: kept whole for it.
+            EXPECT_TRUE(e2e::FileExists(folder + L".earlier\\registry.keys"));
+        }
         ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
         ExpectPayloadIn(folder);
         ExpectRegistered(folder);

@@ -67,16 +67,24 @@ MOMENTS = [
 CUTS = ["power", "program"]
 ROWS = [("%s_cut_%s" % (how, name), how, event, landed, fault)
         for name, event, landed, fault in MOMENTS for how in CUTS]
+# The running updater moved aside, the new one not yet in: the browser, which
+# starts both, opens next. Its desktop helper must give the folder an updater
+# again before the installer's starts of the other rows follow.
+BROWSER_OPENS = ["%s_cut_updater_left_browser_opens" % how for how in CUTS]
+ROWS += [(name, how, (power_cut.IN_MOVED_FROM, "updater.exe"), program_gone("updater.exe"),
+          "the running updater moved aside: a folder without an updater for the browser to start")
+         for name, how in zip(BROWSER_OPENS, CUTS)]
 
 
 # ---- the machine ----
 
 class Machine:
-    def __init__(self, build_dir):
+    def __init__(self, build_dir, work="power-cuts", rows=None):
         self.build_dir = build_dir
+        self.rows = ROWS if rows is None else rows
         self.bin = os.path.join(build_dir, "bin")
         self.reactor = os.path.join(build_dir, "host", "cut_reactor")
-        self.work = os.path.join(build_dir, "power-cuts")
+        self.work = os.path.join(build_dir, work)
         self.earlier = power_cut.Prefix(os.path.join(self.work, "earlier"), build_dir)
         self.earlier_files = {}
 
@@ -87,7 +95,7 @@ class Machine:
         prefix = self.earlier
         # A run ended by force (CTest's time limit kills outright) may have
         # left its prefixes' processes: they go before anything is remade.
-        for left in [prefix] + [self.row_prefix(row[0]) for row in ROWS]:
+        for left in [prefix] + [self.row_prefix(row[0]) for row in self.rows]:
             left.end_everything()
         prefix.make()
         prefix.start_server()
@@ -130,15 +138,16 @@ class RowFailed(Exception):
     pass
 
 
-def run_row(machine, row):
-    """Runs the row until its cut lands (at most ATTEMPTS times); raises
-    RowFailed with what went wrong."""
+def run_row(machine, row, cut=None, attempts=ATTEMPTS):
+    """Runs the row until its cut (cut_update unless given) lands, at most
+    attempts times; raises RowFailed with what went wrong."""
     name, how, (mask, pattern), landed, _ = row
-    for attempt in range(1, ATTEMPTS + 1):
+    cut = cut or cut_update
+    for attempt in range(1, attempts + 1):
         prefix = machine.row_prefix(name)
         prefix.copy_from(machine.earlier)
         try:
-            if cut_update(machine, prefix, how, mask, pattern, landed):
+            if cut(machine, prefix, how, mask, pattern, landed):
                 after_the_cut(machine, prefix)
                 prefix.end_everything()
                 prefix.remove()  # a failed row's prefix stays, to be looked into
@@ -146,41 +155,51 @@ def run_row(machine, row):
             print("  %s: attempt %d missed its window" % (name, attempt))
         finally:
             prefix.end_everything()
-    raise RowFailed("the cut never landed in its window in %d attempts" % ATTEMPTS)
+    raise RowFailed("the cut never landed in its window in %d attempts" % attempts)
 
 
 def cut_update(machine, prefix, how, mask, pattern, landed):
     """Starts the update and cuts at the event. True when the cut landed."""
-    prefix.start_server()
+    return aimed_cut(machine, prefix, how, mask, pattern, landed,
+                     [FOLDER + "\\updater.exe", os.path.join(machine.bin, INSTALLER), "-updateDIR=" + FOLDER,
+                      "-lang=zh-CN"], "the stand-in updater")
+
+
+def aimed_cut(machine, prefix, how, mask, pattern, landed, command, what, waited=(), watched=FOLDER):
+    """Starts command and cuts at the event in the folder watched once the
+    installer runs and every program of waited too. A program end ends the
+    installer alone, and the programs of waited are let end before the check
+    that the cut landed. True when it landed."""
+    if prefix.server_pid() is None:  # an earlier cut's next start has one
+        prefix.start_server()
     flushes = os.path.join(prefix.root, "flushes.log")
-    installer = os.path.join(machine.bin, INSTALLER)
 
     def start():
-        return prefix.start([FOLDER + "\\updater.exe", installer, "-updateDIR=" + FOLDER, "-lang=zh-CN"],
-                            env={"TIRVO_FLUSH_SEAM_LOG": "Z:" + flushes.replace("/", "\\")})
+        return prefix.start(command, env={"TIRVO_FLUSH_SEAM_LOG": "Z:" + flushes.replace("/", "\\")})
 
     # The processes to end are known once the installer runs (it starts
     # nothing while it places the browser); a power cut ends the server first.
     def prepare():
         installers = prefix.wine_pids(INSTALLER)
-        if not installers:
+        if not installers or not all(prefix.wine_pids(program) for program in waited):
             return None
         return prefix.power_cut_ids() if how == "power" else installers
 
-    process, event, ended = power_cut.aim_at(machine.reactor, prefix.host_path(FOLDER), mask, pattern, start,
+    process, event, ended = power_cut.aim_at(machine.reactor, prefix.host_path(watched), mask, pattern, start,
                                              prepare)
     if how == "power":
         prefix.end_everything()  # whatever the reactor did not know of
     try:
         process.wait(60)
     except subprocess.TimeoutExpired:
-        raise RowFailed("the stand-in updater did not end")
+        raise RowFailed(what + " did not end")
     if event is None:
-        raise RowFailed("the update ended without the event it is aimed at")
+        raise RowFailed(what + " ended without the event it is aimed at")
     if not ended:
         return False
     if how == "program":
-        prefix.wait_for_programs(INSTALLER)
+        for program in (INSTALLER,) + tuple(waited):
+            prefix.wait_for_programs(program)
     if not landed(prefix):
         return False
     if how == "power":
@@ -257,17 +276,36 @@ def leftover_faults(prefix, folder):
 
 
 def main():
+    return run_table(ROWS, lambda machine, row: run_row(
+        machine, row, cut_then_browser_opens if row[0] in BROWSER_OPENS else cut_update))
+
+
+def cut_then_browser_opens(machine, prefix, how, mask, pattern, landed):
+    """The update cut at the event, then the browser's start of its desktop
+    helper, after which the folder must hold an updater again."""
+    if not cut_update(machine, prefix, how, mask, pattern, landed):
+        return False
+    prefix.run([FOLDER + "\\Tirvo_Desktop.exe", "-handshake", "1234"])
+    prefix.wait_for_programs(below=FOLDER)
+    if not os.path.isfile(os.path.join(prefix.host_path(FOLDER), "updater.exe")):
+        raise RowFailed("no updater in the folder once the browser opened")
+    return True
+
+
+def run_table(table, run_row, work="power-cuts"):
+    """Runs the rows of table that the command line names (all by default)
+    in prefixes under BUILD_DIR/work. The exit code."""
     # Ended from outside (CTest's time limit, a ^C), the test still ends all
     # it started: the handlers below run.
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, lambda *_: sys.exit(3))
     build_dir = os.path.abspath(sys.argv[1])
     wanted = sys.argv[2:]
-    rows = [row for row in ROWS if not wanted or row[0] in wanted]
+    rows = [row for row in table if not wanted or row[0] in wanted]
     if not rows:
         print("no such row: " + " ".join(wanted))
         return 2
-    machine = Machine(build_dir)
+    machine = Machine(build_dir, work, table)
     started = time.monotonic()
     failed = []
     try:

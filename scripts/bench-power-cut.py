@@ -69,9 +69,10 @@ def cut_once(reactor):
         process.wait(60)
         process.stdin.close()
         process.stdout.close()
-        if (event, ended) != ("a", 1):
-            raise RuntimeError("the reactor did not cut at the event: %s %s" % (event, ended))
-        return not os.path.exists(os.path.join(folder, "b.moved"))
+        if event != "a":
+            raise RuntimeError("the reactor did not react to the event: %s" % event)
+        # Nothing ended (the event read before the ids) is a miss as well.
+        return ended == 1 and not os.path.exists(os.path.join(folder, "b.moved"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

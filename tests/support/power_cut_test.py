@@ -17,6 +17,7 @@ can hold on a busy machine: scripts/bench-power-cut.py measures it.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -27,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import power_cut  # noqa: E402
 
 BUILD_DIR = None
+SCRATCH = None  # every folder of the checks, removed at their end
 
 # A program that renames each named file in turn. It says "ready" and then
 # each name it renamed, and after each waits for a line on its standard
@@ -52,7 +54,7 @@ class Steps:
     """A folder holding a and b, and the program of STEPS to rename them."""
 
     def __init__(self):
-        self.folder = tempfile.mkdtemp()
+        self.folder = tempfile.mkdtemp(dir=SCRATCH)
         for name in ("a", "b"):
             open(os.path.join(self.folder, name), "w").close()
         self.reactor = os.path.join(BUILD_DIR, "host", "cut_reactor")
@@ -193,7 +195,7 @@ SYSTEM_REG = """WINE REGISTRY Version 2
 
 class RegistryTest(unittest.TestCase):
     def test_flushes_reach_the_file(self):
-        folder = tempfile.mkdtemp()
+        folder = tempfile.mkdtemp(dir=SCRATCH)
         with open(os.path.join(folder, "system.reg"), "w") as f:
             f.write(SYSTEM_REG)
         with open(os.path.join(folder, "user.reg"), "w") as f:
@@ -227,7 +229,7 @@ class RegistryTest(unittest.TestCase):
         self.assertEqual({"Bytes": "hex(3):00,ff"}, user.values("Software\\New"))
 
     def test_a_flush_it_cannot_tell_is_refused(self):
-        folder = tempfile.mkdtemp()
+        folder = tempfile.mkdtemp(dir=SCRATCH)
         log = os.path.join(folder, "flushes.log")
         for line in ("?\t?\n", "\\REGISTRY\\Machine\\Software\\X\t?\n", "\\REGISTRY\\Elsewhere\\X\tnone\n"):
             with self.subTest(line=line):
@@ -242,4 +244,8 @@ class RegistryTest(unittest.TestCase):
 
 if __name__ == "__main__":
     BUILD_DIR = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    SCRATCH = tempfile.mkdtemp(prefix="power-cut-checks-")
+    try:
+        unittest.main()
+    finally:
+        shutil.rmtree(SCRATCH, ignore_errors=True)

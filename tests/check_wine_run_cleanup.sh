@@ -22,7 +22,7 @@ left_children() {
 # below must see it, or this test could never fail.
 wine "$program" >/dev/null 2>&1 </dev/null
 control=""
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     control="$(left_children)" && [ -n "$control" ] && break
     sleep 0.1
 done

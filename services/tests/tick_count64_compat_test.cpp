@@ -11,10 +11,12 @@ TEST(TickCount64Compat, SlotAgreesWithTheSystemAndMovesForward) {
     auto system = reinterpret_cast<TickCount64Function>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64")));
     ASSERT_NE(nullptr, system);
+    // The slot's count lies between two of the system's taken around it.
+    ULONGLONG before = system();
     ULONGLONG first = GetTickCount64();
-    ULONGLONG reference = system();
-    EXPECT_LE(first, reference);
-    EXPECT_LT(reference - first, 1000u);
+    ULONGLONG after = system();
+    EXPECT_LE(before, first);
+    EXPECT_LE(first, after);
     Sleep(20);
     EXPECT_GE(GetTickCount64(), first);
 }

@@ -10,17 +10,29 @@
  * ones before). When an event holding every bit of MASK comes for a name
  * matching PATTERN (fnmatch), it sends SIGKILL to those ids, then prints
  * "hit <ids ended> <name>" and ends. Standard input closing first prints
- * "none". Until the ids are named it waits; from then on it spins on one
- * core: keep the aimed part of a test short. */
+ * "none". Ids already written when an event comes are taken before the
+ * event is read.
+ *
+ * Where the system allows it, the reactor runs at a real-time priority with
+ * its memory locked: it then comes before every busy program of the machine
+ * the moment the event wakes it, and is never paged out. Where not, it runs
+ * as it is and misses a narrow window more often (scripts/bench-power-cut.py
+ * measures both; built with -DCUT_REACTOR_PLAIN it never asks, for that
+ * comparison). It waits rather than spins: spinning at an ordinary priority
+ * used up its share of the processor and landed less often on a busy machine,
+ * and at a real-time one it would hold a core from everything else. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fnmatch.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <stdbool.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #define MAX_PIDS 256
@@ -51,6 +63,13 @@ int main(int argc, char **argv) {
         perror("inotify");
         return 2;
     }
+#ifndef CUT_REACTOR_PLAIN
+    /* The lowest real-time priority is enough to come before every ordinary
+     * program; a refusal (no right to it) leaves the reactor as it was. */
+    struct sched_param priority = {.sched_priority = sched_get_priority_min(SCHED_FIFO)};
+    sched_setscheduler(0, SCHED_FIFO, &priority);
+    mlockall(MCL_CURRENT | MCL_FUTURE);
+#endif
     printf("armed\n");
     fflush(stdout);
 
@@ -58,12 +77,29 @@ int main(int argc, char **argv) {
     size_t used = 0;
     struct pollfd watched[2] = {{fd, POLLIN, 0}, {0, POLLIN, 0}};
     for (;;) {
-        /* Once there is something to end, it spins: waking from a wait costs
-         * some 100 microseconds on a busy machine, spinning a tenth of that. */
-        if (poll(watched, 2, pid_count ? 0 : -1) < 0) {
+        if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
             perror("poll");
             return 2;
+        }
+        /* Standard input first: ids written before the event are the ones
+         * to end. Its end comes after the event it closed on, so it waits
+         * until the events are read. */
+        bool input_ended = false;
+        if (watched[1].revents & (POLLIN | POLLHUP)) {
+            ssize_t got = read(0, input + used, sizeof input - 1 - used);
+            if (got <= 0) {
+                input_ended = true;
+            } else {
+                used += (size_t)got;
+                input[used] = '\0';
+                char *last = strrchr(input, '\n');
+                if (last) {
+                    take_ids(input);
+                    used = strlen(last + 1);
+                    memmove(input, last + 1, used + 1);
+                }
+            }
         }
         if (watched[0].revents & POLLIN) {
             char buffer[65536] __attribute__((aligned(__alignof__(struct inotify_event))));
@@ -78,20 +114,9 @@ int main(int argc, char **argv) {
                 return 0;
             }
         }
-        if (watched[1].revents & (POLLIN | POLLHUP)) {
-            ssize_t got = read(0, input + used, sizeof input - 1 - used);
-            if (got <= 0) {
-                printf("none\n");
-                return 0;
-            }
-            used += (size_t)got;
-            input[used] = '\0';
-            char *last = strrchr(input, '\n');
-            if (last) {
-                take_ids(input);
-                used = strlen(last + 1);
-                memmove(input, last + 1, used + 1);
-            }
+        if (input_ended) {
+            printf("none\n");
+            return 0;
         }
     }
 }

@@ -12,7 +12,11 @@ Timing: a cut 100 microseconds late already misses most windows between two
 renames. The reaction therefore happens in a small host program that reads
 the inotify event itself (cut_reactor.c), with the process ids to end looked
 up beforehand, and the wineserver goes first: it carries out every rename,
-and a Wine program cannot open the next file without it.
+and a Wine program cannot open the next file without it. Even so, a busy
+machine holds the reactor off past such a window now and then: a test tells
+a landed cut from a missed one and tries a missed one again (until_landed),
+and only a wrong outcome after a landed cut is a failure. How often a cut
+lands is scripts/bench-power-cut.py's to measure.
 
 Registry: Wine saves the registry only now and then and when its server
 ends, and its RegFlushKey writes nothing. The programs flush what must
@@ -28,8 +32,9 @@ installer/tests/e2e/update_power_cuts.py: a prefix copied from one that
 holds the state before (Prefix.copy_from); aim_at(reactor, folder, mask,
 name, start, prepare), where prepare gives prefix.power_cut_ids() (or the
 one program's id, for a program end) once the aimed program runs; a check
-that the cut landed before the program's next step; then, for a power cut,
-end_everything() and apply_flushes() before start_server().
+that the cut landed before the program's next step, tried again through
+until_landed when it missed; then, for a power cut, end_everything() and
+apply_flushes() before start_server().
 """
 
 import os
@@ -254,7 +259,7 @@ def end_processes(pids):
 
 # ---- aiming ----
 
-def aim_at(reactor, folder, mask, pattern, start, prepare, timeout=120):
+def aim_at(reactor, folder, mask, pattern, start, prepare, timeout=120, named=None):
     """Starts a program (start() gives its Popen) and ends the processes
     prepare() names, in their order, the moment an event holding every bit
     of mask (IN_ISDIR too, when given) comes for a name matching pattern
@@ -262,7 +267,8 @@ def aim_at(reactor, folder, mask, pattern, start, prepare, timeout=120):
     (cut_reactor.c): a script reacts too late.
     prepare() is asked while the program runs until it names the ids (None
     until then): looking them up is slow next to a cut's window, so it is
-    done before the moment comes.
+    done before the moment comes. named(), when given, is called once the
+    reactor has been handed the ids: an event after that call finds them.
     Returns (Popen, name of the event or None, number of processes ended):
     None when the program ended or timeout passed without such an event, 0
     ended when the event came before prepare() named any."""
@@ -272,15 +278,17 @@ def aim_at(reactor, folder, mask, pattern, start, prepare, timeout=120):
         if watcher.stdout.readline() != b"armed\n":
             raise RuntimeError("the reactor did not watch " + folder)
         process = start()
-        named = False
+        given = False
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if not named:
+            if not given:
                 ids = prepare()
                 if ids:
                     watcher.stdin.write((" ".join(str(i) for i in ids) + "\n").encode())
                     watcher.stdin.flush()
-                    named = True
+                    given = True
+                    if named:
+                        named()
             if select.select([watcher.stdout], [], [], 0.02)[0]:
                 break
             if process.poll() is not None:
@@ -299,6 +307,19 @@ def aim_at(reactor, folder, mask, pattern, start, prepare, timeout=120):
         watcher.stdout.close()
         if not watcher.stdin.closed:
             watcher.stdin.close()
+
+
+def until_landed(attempt, attempts):
+    """Cuts again and again until one lands in its window. attempt() cuts
+    once, checks what it must of a landed cut and says whether the cut
+    landed (True) or came after the program's next step (False): a miss is
+    the machine's load, no fault of the program, so it is tried again; a
+    wrong outcome is attempt()'s to raise, and ends the trying.
+    Returns (landed, attempts made)."""
+    for made in range(1, attempts + 1):
+        if attempt():
+            return True, made
+    return False, attempts
 
 
 # ---- Wine's registry files ----

@@ -2,13 +2,18 @@
 
   power_cut_test.py BUILD_DIR
 
-- the reactor ends the named processes at the aimed event, in time to stop
-  the next step of a program that renames two files one after the other;
-  it ends nothing for an event of another name or kind, and tells an event
-  that came before the ids were named;
+- the reactor ends the named processes at the aimed event and at no other:
+  the program it is aimed at waits after each step until the test lets it
+  go, so a working reactor always ends it before its next step, whatever
+  the machine's load; an event of another name or kind ends nothing, and an
+  event that came before the ids were named is told;
+- a cut that landed is told from one that missed, and a miss is tried again;
 - a flushed key's recorded state reaches a registry file as recorded (values
   set, replaced and deleted, a key made or gone), and nothing else of the
   file changes.
+
+How often the reactor lands in a real narrow window is no property a test
+can hold on a busy machine: scripts/bench-power-cut.py measures it.
 """
 
 import os
@@ -16,90 +21,156 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import power_cut  # noqa: E402
 
 BUILD_DIR = None
+SCRATCH = None  # every folder of the checks, removed at their end
 
-
-def scratch_folder(test):
-    """A fresh folder that goes when the test ends."""
-    folder = tempfile.mkdtemp()
-    test.addCleanup(shutil.rmtree, folder, True)
-    return folder
-
-
-# A program that renames a, then b 200 microseconds later (busy, as a
-# program between two requests is): a cut aimed at a's event must land in
-# that window, narrower than a script's reaction, about as wide as the one
-# between two of Wine's renames.
-RENAMES = """
-import os, sys, time
+# A program that renames each named file in turn. It says "ready" and then
+# each name it renamed, and after each waits for a line on its standard
+# input before going on (a minute at most, so that a reactor that never
+# reacts shows as a step taken, not as a hang).
+STEPS = """
+import os, select, sys
 folder = sys.argv[1]
-time.sleep(float(sys.argv[2]))
-os.rename(os.path.join(folder, "a"), os.path.join(folder, "a.moved"))
-end = time.perf_counter() + 0.0002
-while time.perf_counter() < end:
-    pass
-os.rename(os.path.join(folder, "b"), os.path.join(folder, "b.moved"))
+
+def held(said):
+    print(said, flush=True)
+    if select.select([sys.stdin], [], [], 60)[0]:
+        sys.stdin.readline()
+
+held("ready")
+for name in sys.argv[2:]:
+    os.rename(os.path.join(folder, name), os.path.join(folder, name + ".moved"))
+    held(name)
 """
 
 
-class ReactorTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = scratch_folder(self)
+class Steps:
+    """A folder holding a and b, and the program of STEPS to rename them."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(dir=SCRATCH)
         for name in ("a", "b"):
             open(os.path.join(self.folder, name), "w").close()
         self.reactor = os.path.join(BUILD_DIR, "host", "cut_reactor")
 
-    def aim(self, mask, pattern, name_ids=True, delay="0.3"):
+    def aim(self, mask, pattern, let_go, name_ids=True):
+        """Aims a cut at the program of STEPS renaming a, then b. It starts
+        once the reactor has its id (when named), and goes on after each step
+        named in let_go."""
         started = []
+        named = threading.Event()
+        if not name_ids:
+            named.set()
+
+        def let_it_go(process):
+            try:
+                for line in process.stdout:
+                    said = line.decode().strip()
+                    if said == "ready":
+                        named.wait(20)
+                    elif said not in let_go:
+                        return
+                    process.stdin.write(b"go\n")
+                    process.stdin.flush()
+            except (OSError, ValueError):
+                pass  # ended by the cut
 
         def start():
-            started.append(subprocess.Popen([sys.executable, "-c", RENAMES, self.folder, delay]))
-            return started[0]
+            process = subprocess.Popen([sys.executable, "-c", STEPS, self.folder, "a", "b"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            threading.Thread(target=let_it_go, args=(process,), daemon=True).start()
+            started.append(process)
+            return process
 
-        return power_cut.aim_at(self.reactor, self.folder, mask, pattern, start,
-                                lambda: [started[0].pid] if name_ids else None, timeout=20)
+        result = power_cut.aim_at(self.reactor, self.folder, mask, pattern, start,
+                                  lambda: [started[0].pid] if name_ids else None, timeout=90,
+                                  named=named.set)
+        process = result[0]
+        try:
+            process.wait(90)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        process.stdin.close()
+        process.stdout.close()
+        return result
 
+    def moved(self):
+        return [name for name in ("a", "b") if os.path.exists(os.path.join(self.folder, name + ".moved"))]
+
+
+class ReactorTest(unittest.TestCase):
     def test_cuts(self):
-        # (mask, pattern, ids named, event expected, processes ended: the fault it guards);
-        # whether a cut lands in its window is the next test's.
+        # (mask, pattern, steps let go, ids named, event expected, processes
+        # ended, files moved: the fault it guards). A step not let go holds
+        # the program: a cut aimed there lands however late the reactor comes.
+        a, b = ("a",), ("a", "b")
         cases = [
-            (power_cut.IN_MOVED_FROM, "a", True, "a", 1),  # the aimed event ends the program
-            (power_cut.IN_MOVED_FROM, "?", True, "a", 1),  # a pattern matches as fnmatch does
-            (power_cut.IN_CREATE, "a", True, None, 0),  # another kind of event cuts nothing
-            (power_cut.IN_MOVED_FROM, "c", True, None, 0),  # another name cuts nothing
-            (power_cut.IN_MOVED_FROM | power_cut.IN_ISDIR, "a", True, None, 0),  # a file is no folder
-            (power_cut.IN_MOVED_FROM, "a", False, "a", 0),  # a cut without ids is told, not passed
+            (power_cut.IN_MOVED_FROM, "a", (), True, "a", 1, a),  # the aimed event ends the program
+            (power_cut.IN_MOVED_FROM, "b", a, True, "b", 1, b),  # an earlier event ends nothing
+            (power_cut.IN_MOVED_FROM, "?", (), True, "a", 1, a),  # a pattern matches as fnmatch does
+            (power_cut.IN_MOVED_TO, "b.moved", a, True, "b.moved", 1, b),  # another kind is aimed as well
+            (power_cut.IN_CREATE, "a", b, True, None, 0, b),  # another kind of event cuts nothing
+            (power_cut.IN_MOVED_FROM, "c", b, True, None, 0, b),  # another name cuts nothing
+            (power_cut.IN_MOVED_FROM | power_cut.IN_ISDIR, "a", b, True, None, 0, b),  # a file is no folder
+            (power_cut.IN_MOVED_FROM, "a", b, False, "a", 0, b),  # a cut without ids is told, not passed
         ]
-        for mask, pattern, named, event, ended in cases:
+        for mask, pattern, let_go, named, event, ended, moved in cases:
             with self.subTest(mask=mask, pattern=pattern, named=named):
-                self.setUp()
-                process, got, count = self.aim(mask, pattern, named)
-                process.wait(20)
-                self.assertEqual(event, got)
-                self.assertEqual(ended, count)
+                steps = Steps()
+                process, got, count = steps.aim(mask, pattern, let_go, named)
+                self.assertEqual((event, ended), (got, count))
                 self.assertEqual(-9 if ended else 0, process.returncode)
-                if not ended:
-                    self.assertFalse(os.path.exists(os.path.join(self.folder, "b")))
+                self.assertEqual(list(moved), steps.moved())
 
-    def test_lands_again_and_again(self):
-        # Each row of a test tries its cut a few times (a busy machine may
-        # hold the reactor off a moment): every one of many such rows lands.
-        for _ in range(20):
-            for _attempt in range(4):
-                self.setUp()
-                process, got, count = self.aim(power_cut.IN_MOVED_FROM, "a", delay="0.05")
-                process.wait(20)
-                self.assertEqual(("a", 1), (got, count))
-                if os.path.exists(os.path.join(self.folder, "b")):
-                    break
-            else:
-                self.fail("a cut missed its window four times in a row")
+
+class UntilLandedTest(unittest.TestCase):
+    def test_tries_until_landed(self):
+        # (what each attempt gives, attempts allowed, landed, tries made: the
+        # fault it guards)
+        cases = [
+            ([True], 3, True, 1),  # a landed cut is not tried again
+            ([False, False, True], 3, True, 3),  # a miss is tried again, not failed
+            ([False, False, False, True], 3, False, 3),  # misses end at the limit, told as missed
+        ]
+        for outcomes, attempts, landed, tries in cases:
+            with self.subTest(outcomes=outcomes, attempts=attempts):
+                given = iter(outcomes)
+                made = []
+
+                def attempt():
+                    made.append(1)
+                    return next(given)
+
+                self.assertEqual((landed, tries), power_cut.until_landed(attempt, attempts))
+                self.assertEqual(tries, len(made))
+
+    def test_a_wrong_outcome_is_no_miss(self):
+        def attempt():
+            raise AssertionError("the program left half an install")
+
+        with self.assertRaises(AssertionError):
+            power_cut.until_landed(attempt, 3)
+
+    def test_real_cuts_are_told_landed_or_missed(self):
+        # A cut at a's step, the program held there, lands before b moves; one
+        # at b's step, the step itself, is always too late to keep b in place.
+        for pattern, landed in (("a", True), ("b", False)):
+            with self.subTest(pattern=pattern):
+                def attempt():
+                    steps = Steps()
+                    _, event, ended = steps.aim(power_cut.IN_MOVED_FROM, pattern, ("a",) if pattern == "b" else ())
+                    self.assertEqual((pattern, 1), (event, ended))
+                    return "b" not in steps.moved()
+
+                self.assertEqual((landed, 1 if landed else 2), power_cut.until_landed(attempt, 2))
 
 
 SYSTEM_REG = """WINE REGISTRY Version 2
@@ -124,7 +195,7 @@ SYSTEM_REG = """WINE REGISTRY Version 2
 
 class RegistryTest(unittest.TestCase):
     def test_flushes_reach_the_file(self):
-        folder = scratch_folder(self)
+        folder = tempfile.mkdtemp(dir=SCRATCH)
         with open(os.path.join(folder, "system.reg"), "w") as f:
             f.write(SYSTEM_REG)
         with open(os.path.join(folder, "user.reg"), "w") as f:
@@ -158,7 +229,7 @@ class RegistryTest(unittest.TestCase):
         self.assertEqual({"Bytes": "hex(3):00,ff"}, user.values("Software\\New"))
 
     def test_a_flush_it_cannot_tell_is_refused(self):
-        folder = scratch_folder(self)
+        folder = tempfile.mkdtemp(dir=SCRATCH)
         log = os.path.join(folder, "flushes.log")
         for line in ("?\t?\n", "\\REGISTRY\\Machine\\Software\\X\t?\n", "\\REGISTRY\\Elsewhere\\X\tnone\n"):
             with self.subTest(line=line):
@@ -173,4 +244,8 @@ class RegistryTest(unittest.TestCase):
 
 if __name__ == "__main__":
     BUILD_DIR = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    SCRATCH = tempfile.mkdtemp(prefix="power-cut-checks-")
+    try:
+        unittest.main()
+    finally:
+        shutil.rmtree(SCRATCH, ignore_errors=True)

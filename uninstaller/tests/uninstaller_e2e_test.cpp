@@ -1146,12 +1146,22 @@ TEST_F(UninstallerWindowE2E, WindowChoicesRelabelTheButtonAndShowTheDataControls
                 EXPECT_FALSE(e2e::Bluish(e2e::ScreenPixel(second, option)));
             }
         }
-        Sleep(200);
-        EXPECT_EQ(step.dataControls, e2e::InkIn(second, kWarningArea, Orange) > 20);
-        EXPECT_EQ(!step.dataControls, Unpainted(e2e::ScreenPixel(second, {11, 246}))) << "data option";
-        unsigned long long label = AreaPicture(second, kMainButtonArea);
+        // The rest of the window is painted with the option, or a moment
+        // after it on a busy machine: what the step shows is waited for.
+        EXPECT_TRUE(e2e::WaitUntil([&] {
+            return step.dataControls == (e2e::InkIn(second, kWarningArea, Orange) > 20) &&
+                   !step.dataControls == Unpainted(e2e::ScreenPixel(second, {11, 246}));
+        })) << "warning and data option";
+        // A label seen for the first time is one that differs from the others seen.
+        unsigned long long label = 0;
+        EXPECT_TRUE(e2e::WaitUntil([&] {
+            label = AreaPicture(second, kMainButtonArea);
+            if (labels[step.label]) return label == labels[step.label];
+            for (unsigned long long other : labels)
+                if (other && label == other) return false;
+            return true;
+        })) << "the main button's label";
         if (!labels[step.label]) labels[step.label] = label;
-        EXPECT_EQ(labels[step.label], label);
     }
     EXPECT_NE(labels[0], labels[1]);
     EXPECT_NE(labels[1], labels[2]);

@@ -2084,11 +2084,15 @@ public:
               InstallLocks locks;
               taken_ = locks.Take(folders, 5000) ? 1 : 0;
               for (DWORD start = GetTickCount(); !done_ && GetTickCount() - start < holdMs;) Sleep(5);
+              letGo_ = true;  // before the locks go: whoever takes them next finds it set
+              locks.Release();
           }) {
         while (taken_ < 0) Sleep(5);
     }
     ~LocksHeldElsewhere() { Release(); }
     bool Taken() const { return taken_ == 1; }
+    // True once the locks are let go (or about to be).
+    bool LetGo() const { return letGo_; }
     void Release() {
         done_ = true;
         if (thread_.joinable()) thread_.join();
@@ -2096,7 +2100,7 @@ public:
 
 private:
     std::atomic<int> taken_{-1};
-    std::atomic<bool> done_{false};
+    std::atomic<bool> done_{false}, letGo_{false};
     std::thread thread_;
 };
 
@@ -2127,9 +2131,8 @@ TEST_F(InstallerE2E, HeldLockIsWaitedForAndAnInstallWithoutItChangesNothing) {
     {
         LocksHeldElsewhere held({folder}, 2000);
         ASSERT_TRUE(held.Taken());
-        DWORD start = GetTickCount();
         ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
-        EXPECT_GE(GetTickCount() - start, 1500u) << "the install did not wait";
+        EXPECT_TRUE(held.LetGo()) << "the install did not wait";
     }
     AwaitProgramsBelow(folder);
     for (const wchar_t* log : {L"\\setup.exe.log", L"\\Tirvo_Browser.exe.log"}) RemoveTree(folder + log);
@@ -2181,13 +2184,12 @@ TEST_F(InstallerE2E, CrossedInstallsEndOneAfterTheOther) {
     ASSERT_TRUE(intoX.Start(installer + L"\"C:\\crossed-x\""));
     Sleep(2000);
     held.Release();
-    DWORD start = GetTickCount();
     e2e::RunResult runY = intoY.Finish(kInstallTimeoutMs), runX = intoX.Finish(kInstallTimeoutMs);
-    DWORD took = GetTickCount() - start;
     ASSERT_TRUE(runY.finished && runX.finished);
+    // Two that waited for each other would end by the lock's wait, the one
+    // that gave up with nothing done (1).
     EXPECT_EQ(0u, runY.exitCode);
     EXPECT_EQ(0u, runX.exitCode);
-    EXPECT_LT(took, 40000u) << "they waited for each other";
     // Each removed the other's install as its earlier one: one browser is left.
     for (const std::wstring& folder : {x, y}) AwaitProgramsBelow(folder);
     const bool inX = e2e::FileExists(x + L"\\Tirvo_Browser.exe"), inY = e2e::FileExists(y + L"\\Tirvo_Browser.exe");

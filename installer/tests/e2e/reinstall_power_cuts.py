@@ -146,7 +146,7 @@ def cut_put_back(machine, prefix, how, mask, pattern, landed):
 
 def run_row(machine, row):
     cut = cut_put_back if row[0].startswith("reinstall_put_back_") else cut_reinstall
-    road.run_row(machine, row, cut, ATTEMPTS)
+    return road.run_row(machine, row, cut, ATTEMPTS)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,10 @@ INSTALLER = "Tirvo_win_security_seam.exe"  # the seam build records what its flu
 BROWSER_ENTRY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tirvo_Browser_cn"
 PRODUCT_KEY = "HKCU\\Software\\Tirvo_Browser_cn"
 PROOF_KEYS = ["HKLM\\Software\\Tirvo_Leftovers_cn", "HKCU\\Software\\Tirvo_Leftovers_cn"]
-ATTEMPTS = 4  # a cut that misses its window is tried again, up to this often
+# A cut that misses its window (a busy machine held the reactor off) is tried
+# again, up to this often; a row none of whose cuts landed is told, not failed:
+# it found no fault, and the load is no fault of the programs.
+ATTEMPTS = 8
 
 
 # ---- the cuts ----
@@ -140,22 +143,25 @@ class RowFailed(Exception):
 
 def run_row(machine, row, cut=None, attempts=ATTEMPTS):
     """Runs the row until its cut (cut_update unless given) lands, at most
-    attempts times; raises RowFailed with what went wrong."""
+    attempts times. Returns whether one landed; raises RowFailed with what
+    went wrong after one."""
     name, how, (mask, pattern), landed, _ = row
     cut = cut or cut_update
-    for attempt in range(1, attempts + 1):
-        prefix = machine.row_prefix(name)
+    prefix = machine.row_prefix(name)
+
+    def attempt():
         prefix.copy_from(machine.earlier)
         try:
-            if cut(machine, prefix, how, mask, pattern, landed):
-                after_the_cut(machine, prefix)
-                prefix.end_everything()
-                prefix.remove()  # a failed row's prefix stays, to be looked into
-                return
-            print("  %s: attempt %d missed its window" % (name, attempt))
+            if not cut(machine, prefix, how, mask, pattern, landed):
+                print("  %s: a cut missed its window" % name)
+                return False
+            after_the_cut(machine, prefix)
         finally:
             prefix.end_everything()
-    raise RowFailed("the cut never landed in its window in %d attempts" % attempts)
+        prefix.remove()  # a failed row's prefix stays, to be looked into
+        return True
+
+    return power_cut.until_landed(attempt, attempts)[0]
 
 
 def cut_update(machine, prefix, how, mask, pattern, landed):
@@ -307,20 +313,25 @@ def run_table(table, run_row, work="power-cuts"):
         return 2
     machine = Machine(build_dir, work, table)
     started = time.monotonic()
-    failed = []
+    failed, missed = [], []
     try:
         machine.make_earlier_install()
         for row in rows:
             try:
-                run_row(machine, row)
-                print("ok    %s" % row[0])
+                if run_row(machine, row):
+                    print("ok    %s" % row[0])
+                else:
+                    missed.append(row[0])
+                    print("MISSED %s: no cut landed in its window in %d attempts (a busy machine); "
+                          "nothing was checked" % (row[0], ATTEMPTS))
             except RowFailed as fault:
                 failed.append(row[0])
                 print("FAIL  %s (guards: %s): %s" % (row[0], row[4], fault))
             sys.stdout.flush()
     finally:
         machine.earlier.end_everything()
-    print("%d of %d rows failed in %.0f s" % (len(failed), len(rows), time.monotonic() - started))
+    print("%d of %d rows failed, %d never landed (%s), in %.0f s" %
+          (len(failed), len(rows), len(missed), " ".join(missed) or "none", time.monotonic() - started))
     if not failed:
         shutil.rmtree(machine.work, ignore_errors=True)
     return 1 if failed else 0

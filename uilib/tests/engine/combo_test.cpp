@@ -2,6 +2,7 @@
 // removal, the pop-up's height and placement, Escape, and the items going
 // back to the combo however the pop-up ends.
 #include <gtest/gtest.h>
+#include <map>
 #include "engine_fixture.h"
 #include "combo_ui.h"
 #include "list_element_ui.h"
@@ -252,20 +253,36 @@ TEST_F(ComboTest, EscapeRestoresTheSelectionAtOpening) {
     ExpectItemsAtHome();
 }
 
+// The flags each window of this thread was shown with.
+std::map<HWND, UINT> g_shows;
+
+LRESULT CALLBACK RecordShows(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_WINDOWPOSCHANGING) {
+        const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+        if (pos->flags & SWP_SHOWWINDOW) g_shows[message->hwnd] = pos->flags;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST_F(ComboTest, ClickingAnItemSelectsItAndCloses) {
     Open(5);
+    g_shows.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordShows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
     OpenPopup();
+    UnhookWindowsHookEx(hook);
     HWND popup = Popup();
+    // A drop-down that took the activation as it showed is one Wine (with no
+    // window manager) waits two seconds to take off the screen, the program
+    // frozen meanwhile.
+    ASSERT_EQ(1u, g_shows.count(popup));
+    EXPECT_TRUE(g_shows[popup] & SWP_NOACTIVATE) << "the drop-down took the activation as it showed";
     // The third item: inset 1, 20 pixels each.
-    const DWORD clicked = GetTickCount();
     ::SendMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM(30, 51));
     ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 51));
     ::SendMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(30, 51));
     window->Pump();
-    // Gone at once, the program answering again: a drop-down that took the
-    // activation as it showed is one Wine (with no window manager) waits
-    // two seconds to take off the screen, the program frozen meanwhile.
-    EXPECT_LT(GetTickCount() - clicked, 1000u) << "closing the drop-down stalled the program";
     EXPECT_EQ(combo->GetCurSel(), 2);
     EXPECT_EQ(Popup(), nullptr);
     EXPECT_FALSE(IsWindow(popup));

@@ -20,6 +20,7 @@
 #include "move_record.h"
 #include "installer_state.h"
 #include "kept_keys.h"
+#include "our_install.h"
 #include "owner_trust.h"
 #include "product_identity.h"
 #include "registry_services.h"
@@ -130,8 +131,10 @@ bool HoldKeptFromRemnant(const wchar_t* kept, const wchar_t* folder, HeldItem& r
     ItemIdentity keptFrom;
     if (JoinPath(kept, kKeptFolderIdentityName, identityFile)) keptFrom = ReadFolderIdentity(identityFile.c_str());
     TreeItemKind kind = TreeItemKind::kLink;
+    PathBuffer spelled;
     if (keptFrom.empty() || !remnant.Open(folder, kind) || kind != TreeItemKind::kFolder ||
-        remnant.identity() != keptFrom || IsOurInstallFolder(folder) || !IsTreeOwnedByTrusted(folder)) {
+        remnant.identity() != keptFrom || HoldsInstallPrograms(folder, spelled) ||
+        !IsTreeAndAboveOwnedByTrusted(folder)) {
         remnant.Close();
         return false;
     }

@@ -527,7 +527,8 @@ bool RunSequenceSteps() {
 
     const bool configured = WriteConfJson(folder, Column(kColShortCode), "lang");
     if (!configured) DebugLog(L"[Tirvo_setup]: conf.json not written\n");
-    bool linked = CreateDesktopShortcut(browser.c_str()) && CreateStartMenuShortcuts(browser.c_str()) &&
+    // Pinning may start the pin helper from the folder: only from one held.
+    bool linked = CreateDesktopShortcut(browser.c_str()) && CreateStartMenuShortcuts(browser.c_str()) && held &&
                   PinToTaskbar(browser.c_str());
     // The browser is in place: whatever fails now, Windows must be able to
     // remove it, so its product key and uninstall entry are written.

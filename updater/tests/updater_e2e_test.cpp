@@ -364,10 +364,11 @@ TEST_F(UpdaterE2E, HoldingFoldersGoOnlyInsideAnInstallAndOnlyTheUpdatesOwn) {
     e2e::RemoveTree(TempFile(L"tirvo_users_above"));
 }
 
-// A move cut halfway that the updater cannot finish (a put-back, which is the
-// installer's; a placing whose next item something holds) is left to the
-// installer whole: its source and the items it moved aside stay, whatever
-// the folder looks like meanwhile.
+// A move cut halfway that the updater cannot finish (a placing whose next
+// item something holds) is left to the installer whole: its source and the
+// items it moved aside stay, whatever the folder looks like meanwhile. A
+// put-back's files it finishes, by links where the kept file is held: the
+// rest of that kept install is the installer's.
 TEST_F(UpdaterE2E, AMoveItCannotFinishKeepsWhatTheInstallerNeeds) {
     const std::wstring today = e2e::Utf16Of(TodayUtc());
     const std::wstring folder = TempFile(L"tirvo_moving\\Tirvo浏览器"), kept = folder + L".earlier",
@@ -376,9 +377,10 @@ TEST_F(UpdaterE2E, AMoveItCannotFinishKeepsWhatTheInstallerNeeds) {
         const char* what;
         MoveKind kind;
         std::wstring source;
+        bool finished;
     } cases[] = {
-        {"a put-back from the kept install", MoveKind::kPutBack, kept + L"\\files"},
-        {"a placing whose next item is held", MoveKind::kPlace, staging + L"\\files"},
+        {"a put-back from the kept install", MoveKind::kPutBack, kept + L"\\files", true},
+        {"a placing whose next item is held", MoveKind::kPlace, staging + L"\\files", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,11 +406,18 @@ TEST_F(UpdaterE2E, AMoveItCannotFinishKeepsWhatTheInstallerNeeds) {
         e2e::RunResult run = e2e::RunProgram(UpdaterCommand(L"", updater), kRunTimeoutMs);
         CloseHandle(held);
         ASSERT_TRUE(run.finished);
-        EXPECT_TRUE(e2e::FileExists(folder + L"\\" + kMoveRecordName));
-        EXPECT_TRUE(e2e::FileExists(folder + L"\\old1A.tmp\\conf.json"));
-        for (const std::wstring& leftover : {kept, staging})
-            EXPECT_TRUE(e2e::FileExists(leftover + L"\\files\\conf.json")) << Utf8Of(leftover);
-        record.End();
+        if (c.finished) {
+            EXPECT_FALSE(e2e::FileExists(folder + L"\\" + kMoveRecordName));
+            std::string putBack;
+            EXPECT_TRUE(e2e::ReadFileBytes(folder + L"\\conf.json", putBack));
+            EXPECT_EQ("to go in", putBack);
+        } else {
+            EXPECT_TRUE(e2e::FileExists(folder + L"\\" + kMoveRecordName));
+            EXPECT_TRUE(e2e::FileExists(folder + L"\\old1A.tmp\\conf.json"));
+            for (const std::wstring& leftover : {kept, staging})
+                EXPECT_TRUE(e2e::FileExists(leftover + L"\\files\\conf.json")) << Utf8Of(leftover);
+            record.End();
+        }
         for (const std::wstring& leftover : {kept, staging}) ForgetProofOfMaking(leftover.c_str());
     }
     e2e::RemoveTree(TempFile(L"tirvo_moving"));

@@ -18,6 +18,7 @@
 #include "install_leftovers.h"
 #include "kept_tree.h"
 #include "move_record.h"
+#include "our_install.h"
 #include "installer_state.h"
 #include "kept_keys.h"
 #include "our_install.h"

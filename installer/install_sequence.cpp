@@ -36,6 +36,8 @@
 #include "staged_install.h"
 #include "tree_walk.h"
 
+void (*g_earlierInstallJudged)(const wchar_t* folder) = nullptr;
+
 namespace {
 
 // How long an install waits for another install or a removal of its folders
@@ -132,13 +134,15 @@ bool EarlierDesktopHelperFolder(PathBuffer& folder) {
 // folder) and the earlier browser in earlierBrowser (null when none; its
 // uninstaller is told why it runs), and the earlier MSI installs between. Both
 // uninstallers are copied before either runs: when one cannot be copied or
-// started, false, and the earlier browser's uninstaller has not run.
-bool RemoveEarlierInstalls(const wchar_t* earlierBrowser) {
+// started, false, and the earlier browser's uninstaller has not run. The
+// earlier browser's uninstaller is copied from the folder earlierHeld judged
+// ours and holds, the one earlierBrowser names.
+bool RemoveEarlierInstalls(const wchar_t* earlierBrowser, const JudgedInstall& earlierHeld) {
     PathBuffer helperFolder;
     const bool hasHelper = EarlierDesktopHelperFolder(helperFolder);
     EarlierUninstallerCopy helper, browser;
     if ((hasHelper && !helper.Make(helperFolder.c_str(), L"desktop helper")) ||
-        (earlierBrowser && !browser.Make(earlierBrowser, L"browser")))
+        (earlierBrowser && (!earlierHeld.IsOurs() || !browser.Make(earlierHeld.path(), L"browser"))))
         return false;
 
     if (IsWow64())
@@ -479,11 +483,17 @@ bool RunSequenceSteps() {
     EarlierInstall earlier;
     PathBuffer earlierUninstaller;
     // Only an install of ours: its uninstaller runs on nothing else. The
-    // install folder itself was judged once secured, and is held since.
+    // install folder itself was judged once secured, and is held since;
+    // another folder is judged here and held until its uninstaller copies
+    // have run: nobody can rename it aside and put a folder of theirs, whose
+    // uninstall.exe would run, in its name meanwhile.
     const bool earlierIsHere = earlierNamed && SameFolder(earlierFolder.c_str(), g_installer.InstallFolder.c_str());
-    bool hasEarlier = earlierNamed && (earlierIsHere ? judged.IsOurs() : IsOurInstallFolder(earlierFolder.c_str())) &&
-                      JoinPath(earlierFolder.c_str(), kUninstallProgram, earlierUninstaller) &&
-                      IsFile(earlierUninstaller.c_str());
+    JudgedInstall otherEarlierHeld;
+    const JudgedInstall& earlierHeld = earlierIsHere ? judged : otherEarlierHeld;
+    bool hasEarlier = earlierNamed && (earlierIsHere ? judged.IsOurs() : otherEarlierHeld.Judge(earlierFolder.c_str()));
+    if (hasEarlier && !earlierIsHere && g_earlierInstallJudged) g_earlierInstallJudged(earlierHeld.path());
+    hasEarlier = hasEarlier && JoinPath(earlierHeld.path(), kUninstallProgram, earlierUninstaller) &&
+                 IsFile(earlierUninstaller.c_str());
     if (earlierNamed && !hasEarlier)
         DebugLog(L"[Tirvo_setup]: the uninstall entry names %s, no install of ours: its uninstaller is not run\n",
                  earlierFolder.c_str());
@@ -493,10 +503,21 @@ bool RunSequenceSteps() {
     }
     // An earlier uninstaller that cannot run leaves its install as it was,
     // and nothing goes over it; the kept copy goes with this.
-    if (!RemoveEarlierInstalls(hasEarlier ? earlierFolder.c_str() : nullptr)) {
+    if (!RemoveEarlierInstalls(hasEarlier ? earlierFolder.c_str() : nullptr, earlierHeld)) {
         DebugLog(L"[Tirvo_setup]: an earlier uninstaller could not run: nothing was installed\n");
         DropNewFolder(secured, folderIsNew);
         return false;
+    }
+    // The hold kept the uninstaller from removing the folder it emptied:
+    // that goes now, through the hold, and so does the mark it left on the
+    // folder for the next restart, which would take whatever is made in
+    // that name by then.
+    if (hasEarlier && !earlierIsHere) {
+        std::vector<std::wstring> names;
+        if (ListFolderItems(otherEarlierHeld.path(), names) && names.empty() && otherEarlierHeld.hold().Delete() &&
+            !ForgetRestartDeletionsIn(earlierFolder.c_str()))
+            DebugLog(L"[Tirvo_setup]: the restart mark on %s could not be taken back\n", earlierFolder.c_str());
+        otherEarlierHeld.Release();
     }
 
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))

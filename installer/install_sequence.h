@@ -50,3 +50,7 @@ bool generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* brows
 // The extraction's progress: to the updater's pipe in update mode, to the
 // main window in main-window mode, nowhere otherwise.
 void OnExtractProgress(uint32_t done, uint32_t total);
+
+// Test seam: called with the earlier install's folder, another than the
+// install folder, the moment it is judged an install of ours.
+extern void (*g_earlierInstallJudged)(const wchar_t* folder);

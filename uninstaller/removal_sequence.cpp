@@ -27,6 +27,8 @@
 #include "uninstall_statistics.h"
 #include "uninstaller_state.h"
 
+void (*g_removalStep)(const wchar_t* folder, const wchar_t* step) = nullptr;
+
 namespace {
 
 RemovalProgressSink g_progressSink = nullptr;
@@ -100,11 +102,15 @@ bool RemoveInstallPrograms(const wchar_t* folder) {
     return all;
 }
 
-// Removes the install folder, the programs that tell it last. While the rest
-// goes, each is held open without leave to delete it. True once nothing is
-// left in the folder (an empty folder that cannot go yet is marked for the
-// next restart).
-bool RemoveInstallFolder(const wchar_t* folder) {
+// Removes the install folder that install holds, the programs that tell it
+// last. Its contents go while the hold stands: nobody can rename it aside
+// and put another folder in its name meanwhile. While the rest goes, each
+// program is held open without leave to delete it. The folder itself goes
+// through the hold, known by its identity (HeldItem::Delete). True once
+// nothing is left in the folder (an empty folder that cannot go yet, still
+// the one held, is marked for the next restart).
+bool RemoveInstallFolder(JudgedInstall& install) {
+    const wchar_t* folder = install.path();
     const size_t kPrograms = sizeof kInstallPrograms / sizeof *kInstallPrograms;
     HANDLE held[kPrograms];
     for (size_t i = 0; i < kPrograms; ++i) {
@@ -113,10 +119,10 @@ bool RemoveInstallFolder(const wchar_t* folder) {
         if (JoinPath(folder, kInstallPrograms[i], path))
             held[i] = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     }
+    // The folder itself stays: the hold refuses its deletion by name.
     DeleteDirectoryTree(folder);
     for (HANDLE handle : held)
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    if (!IsFolder(folder)) return true;
     bool onlyTheLastLeft = ForEachItemButTheLast(folder, [](const wchar_t*) { return false; });
     if (!onlyTheLastLeft) return false;
     // An uninstaller started from the folder cannot go while it runs: all
@@ -127,7 +133,16 @@ bool RemoveInstallFolder(const wchar_t* folder) {
         SameFolder(ownSpelled.c_str(), uninstaller.c_str()))
         return false;
     if (!RemoveInstallPrograms(folder)) return false;
-    if (RemoveDirectoryW(folder) || !IsFolder(folder)) return true;
+    if (g_removalStep) g_removalStep(folder, L"emptied");
+    if (install.hold().Delete()) return true;
+    // Held again only when the folder in that name is still the one judged:
+    // another put there in the moment between gets nothing, and the removal
+    // says it did not finish.
+    if (!install.IsOurs()) {
+        if (!PathExists(folder)) return true;
+        DebugLog(L"[Tirvo_uninstall]: %s is no longer the folder judged: left alone\n", folder);
+        return false;
+    }
     // Nothing is left in it, and the kept entry could run nothing: the empty
     // folder (some other program's current folder) goes at the next restart.
     MarkTreeForDeletionAtRestart(folder);
@@ -149,7 +164,8 @@ bool MarkLeftoversForRestart(const wchar_t* folder) {
 // the install folder, setup program, desktop shortcut, Start-menu folder,
 // taskbar pin, install folder. stopEarly: the silent removal ends at a
 // desktop or Start-menu folder it cannot find; the chosen removal skips that
-// step.
+// step, and marks what it could not remove of the folder for deletion at the
+// next restart.
 RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
     const wchar_t* folder = g_uninstaller.InstallFolder.c_str();
     // Decided before the setup program runs: it may take the programs away.
@@ -161,6 +177,7 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
         DebugLog(L"[Tirvo_uninstall]: %s is not an install folder of ours: nothing removed\n", folder);
         return RemovalEnd::kNotOurInstall;
     }
+    if (g_removalStep) g_removalStep(install.path(), L"judged");
     // A program running from the folder holds its file, and the folder with it.
     // The processes that started this one wait for it and are spared.
     if (!TerminateProcessesInFolder(folder, SparedStarters::kEvery))
@@ -183,9 +200,13 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
         pinned.append(Column(kColBrowserShortcut)))
         unpinShortcut(pinned.c_str());
 
-    // Let go of, or the folder itself could not go.
+    // Held to its deletion, and while what a removal that cannot finish
+    // leaves is marked: only the folder judged is marked.
+    if (g_removalStep) g_removalStep(install.path(), L"emptying");
+    bool removed = RemoveInstallFolder(install);
+    if (!removed && !stopEarly && install.IsOurs() && !MarkLeftoversForRestart(install.path()))
+        DebugLog(L"[Tirvo_uninstall]: what is left could not be marked for deletion at restart\n");
     install.Release();
-    bool removed = RemoveInstallFolder(folder);
     // What an install kept aside beside the folder goes with it, but on the
     // silent road: an installer asked for that removal, and its kept install
     // and staging folder are its way back, even once it has ended halfway.
@@ -282,8 +303,6 @@ RemovalEnd RunRemovalSequence(RemovalProgressSink sink) {
     InstallLock lock(g_uninstaller.InstallFolder.c_str());
     if (!g_uninstaller.InstallFolder.empty() && !HoldInstallLock(lock)) return RemovalEnd::kInstallRuns;
     RemovalEnd end = RemoveProgramsAndShortcuts(false);
-    if (end == RemovalEnd::kFilesLeft && !MarkLeftoversForRestart(g_uninstaller.InstallFolder.c_str()))
-        DebugLog(L"[Tirvo_uninstall]: what is left could not be marked for deletion at restart\n");
     if (end != RemovalEnd::kRemoved) return end;
     if (g_uninstaller.deleteUserData) {
         PathBuffer data;

@@ -75,3 +75,9 @@ using RemovalEndSink = void (*)(RemovalEnd end);
 void SetRemovalEndSink(RemovalEndSink sink);
 DWORD WINAPI RemovalThread(void*);
 bool StartRemovalThread();
+
+// Test seam: called with the install folder, once judged ours, at the steps
+// of its removal: "judged" (right after the check), "emptying" (its programs
+// ended and its setup program run, its contents about to go) and "emptied"
+// (only the folder itself left to go).
+extern void (*g_removalStep)(const wchar_t* folder, const wchar_t* step);

@@ -717,6 +717,77 @@ TEST_F(UninstallerE2E, RemovalWithoutTheInstallLockRemovesNothing) {
     EXPECT_TRUE(e2e::FileExists(CommonDesktop() + L"\\" + chinese.Column(kColBrowserShortcut)));
 }
 
+// Whoever could rename in the folder above would, at a step of the removal
+// after the folder was judged ours, rename it aside and put a folder of
+// their own with the four programs in its name. The folder is held from its
+// check to its deletion: the rename is refused, and the install goes whole.
+// Had it happened, nothing of their folder would be run or deleted.
+std::wstring g_swapStep;
+std::wstring g_swapAside;
+bool g_swapped = false;
+
+void SwapFolderAt(const wchar_t* folder, const wchar_t* step) {
+    if (g_swapped || g_swapStep != step) return;
+    const std::wstring aside = std::wstring(folder) + L".aside";
+    if (!MoveFileW(folder, aside.c_str())) return;
+    g_swapped = true;
+    g_swapAside = aside;
+    CreateDirectoryW(folder, nullptr);
+    for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+        CopyFileW(StandIn(program).c_str(), (std::wstring(folder) + L"\\" + program).c_str(), FALSE);
+    e2e::WriteFileBytes(std::wstring(folder) + L"\\theirs.txt", "a user's");
+}
+
+TEST_F(UninstallerE2E, RemovalHoldsTheFolderFromItsCheckToItsDeletion) {
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    const std::wstring folder = DefaultFolder();
+    struct Case { const char* what; const wchar_t* step; } cases[] = {
+        {"right after the check", L"judged"},
+        {"once the browser's programs are ended and its setup program ran", L"emptying"},
+        {"once its contents are gone, before the folder itself goes", L"emptied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        e2e::RemoveTree(setupLog_);
+        e2e::RemoveTree(folder + L".aside");
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        g_uninstaller = UninstallerState();
+        g_uninstaller.IsAdmin = true;
+        g_uninstaller.InstallFolder.assign(folder.c_str());
+        SetProgramLanguage(&chinese);
+        g_uninstaller.UninstallMode = kModeUninstall;
+        g_swapStep = c.step;
+        g_swapped = false;
+        g_removalStep = SwapFolderAt;
+        RemovalEnd end;
+        {
+            BrowserHook hook;
+            e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
+            end = RunRemovalSequence(nullptr);
+        }
+        g_removalStep = nullptr;
+        g_uninstaller = UninstallerState();
+
+        if (!g_swapped) {
+            // Refused: the install went whole, as without the try.
+            EXPECT_EQ(RemovalEnd::kRemoved, end);
+            EXPECT_FALSE(e2e::FolderExists(folder));
+            EXPECT_EQ(std::vector<std::string>{ExpectedSetupRun(folder)}, SetupRuns(1));
+            ExpectUninstalled(chinese);
+        } else {
+            EXPECT_TRUE(e2e::FileExists(folder + L"\\theirs.txt")) << "their folder was deleted";
+            for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+                EXPECT_TRUE(e2e::FileExists(folder + L"\\" + program)) << "their program went: " << Utf8Of(program);
+            for (const std::wstring& ran : e2e::FindInFolder(folder, L"*.log"))
+                ADD_FAILURE() << "ran: " << Utf8Of(ran);
+            EXPECT_NE(RemovalEnd::kRemoved, end);
+        }
+        AwaitProgramsBelow(folder);
+        e2e::RemoveTree(folder + L".aside");
+    }
+}
+
 TEST_F(UninstallerE2E, RemovalReportCarriesTypeThreeAndTheRecordedSource) {
     ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProductKey, L"InstallSource", L"Tirvo_win_渠道"));
     g_uninstaller = UninstallerState();

@@ -2865,6 +2865,52 @@ TEST_F(InstallerE2E, HeldFoldersAreNeverSwappedUnderAnInstall) {
     }
 }
 
+// The earlier install the entry names in another folder is held from its
+// check until its uninstaller copies have run. The seam build renames it
+// aside the moment after the check and a folder of someone else's, with
+// the four programs, into its name: the rename is refused, and the earlier
+// uninstaller that runs is the real install's. Had it gone in, nothing of
+// that folder would be copied, run or deleted.
+TEST_F(InstallerE2E, HeldFoldersEarlierInstallElsewhereIsHeldUntilItsUninstallerRan) {
+    SetWindowsVersion(L"win7");
+    const std::wstring earlier = MakeFolder(L"C:\\earlier_elsewhere") + L"\\" + kFolderName;
+    const std::wstring planted = MakeFolder(ShellFolder(CSIDL_COMMON_APPDATA) + L"\\planted_by_a_user");
+    StageEarlierInstall(earlier);
+    for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+        ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (planted + L"\\" + program).c_str(),
+                              FALSE));
+    ASSERT_TRUE(e2e::WriteFileBytes(planted + L"\\theirs.txt", "a user's"));
+    const auto before = e2e::TreeSnapshot(planted);
+    const std::wstring seamLog = TempFolder() + L"tirvo_swap_seam.log";
+    RemoveTree(seamLog);
+
+    e2e::RunResult run;
+    {
+        e2e::EnvironmentGuard swap(L"TIRVO_SECURITY_SEAM_SWAP_EARLIER", planted);
+        e2e::EnvironmentGuard log(L"TIRVO_SECURITY_SEAM_LOG", seamLog);
+        run = RunInstaller(L"-silentInstall", SeamInstaller());
+    }
+    ASSERT_TRUE(run.finished);
+    AwaitProgramsBelow(DefaultFolder());
+    std::string seamLines;
+    e2e::ReadFileBytes(seamLog, seamLines);
+    const bool swapped = seamLines.find("swapped") != std::string::npos;
+    const std::wstring theirs = swapped ? earlier : planted;
+    EXPECT_TRUE(before == e2e::TreeSnapshot(theirs)) << "their folder changed: " << Utf8Of(theirs);
+    for (const std::wstring& log : e2e::FindInFolder(theirs, L"*.log")) ADD_FAILURE() << "ran: " << Utf8Of(log);
+    if (!swapped) {
+        EXPECT_EQ(0u, run.exitCode);
+        ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(earlier) + "\" -silent -cover");
+        ExpectPayloadIn(DefaultFolder());
+        ExpectRegistered(DefaultFolder());
+    } else {
+        EXPECT_FALSE(UninstallerCopyRan()) << "their uninstaller ran";
+        RemoveTree(earlier);
+        RemoveTree(earlier + L".aside");
+    }
+    RemoveTree(seamLog);
+}
+
 // ---- the installer's windows ----
 
 // Where the layouts put the controls the tests click, in client coordinates

@@ -9,7 +9,11 @@
 // TIRVO_SECURITY_SEAM_APPEARING names into its place, as a user who made it
 // in that moment would have; and with TIRVO_SECURITY_SEAM_REFUSE_COPY set,
 // every copy of an uninstaller into the temporary folder is refused, as a
-// full disk or a scanner refuses it.
+// full disk or a scanner refuses it. The moment the earlier install the
+// entry names in another folder is judged ours, that folder is renamed
+// aside ("<folder>.aside") and the folder TIRVO_SECURITY_SEAM_SWAP_EARLIER
+// names moved into its name, as whoever could rename in the folder above
+// would (swapped<TAB>folder<TAB>- when that rename went).
 // Each step of a move in two steps (move_record.h) is logged
 // (step<TAB>from>to<TAB>-), and so is each registry flush
 // (flushed<TAB>key name<TAB>-). Patterns (PathMatchSpec wildcards, several
@@ -34,6 +38,7 @@
 #include "browser_places.h"
 #include "folder_security.h"
 #include "folder_spelling.h"
+#include "install_sequence.h"
 #include "move_record.h"
 #include "own_temp_files.h"
 #include "registry_services.h"
@@ -99,6 +104,15 @@ bool Matches(const std::wstring& patterns, const std::wstring& text) {
         at = end + 1;
     }
     return false;
+}
+
+void SwapEarlier(const wchar_t* folder) {
+    const std::wstring other = Environment(L"TIRVO_SECURITY_SEAM_SWAP_EARLIER");
+    if (other.empty()) return;
+    const std::wstring aside = std::wstring(folder) + L".aside";
+    if (!MoveFileW(folder, aside.c_str())) return;
+    WriteLine(L"swapped", folder, nullptr);
+    MoveFileW(other.c_str(), folder);
 }
 
 bool g_refusalArmed = false;
@@ -210,6 +224,7 @@ struct SeamSet {
         g_ownTempCopying = CopyUnlessRefused;
         g_moveStepSeam = SteerStep;
         g_flushRegistryKey = RecordFlush;
+        g_earlierInstallJudged = SwapEarlier;
     }
 } g_seamSet;
 

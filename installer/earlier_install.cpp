@@ -21,7 +21,6 @@
 #include "our_install.h"
 #include "installer_state.h"
 #include "kept_keys.h"
-#include "our_install.h"
 #include "owner_trust.h"
 #include "product_identity.h"
 #include "registry_services.h"

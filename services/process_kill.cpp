@@ -25,6 +25,27 @@ QueryImageName SystemImageNameQuery() {
     return query;
 }
 
+// The rights ReadProgramPathOf needs. The query needs only the limited
+// right, which the system grants on more processes than the right to read
+// a process's memory.
+DWORD PathQueryRights() {
+    return SystemImageNameQuery() ? PROCESS_QUERY_LIMITED_INFORMATION : PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+}
+
+// ReadProgramPath through a handle opened with PathQueryRights.
+ProgramPathRead ReadProgramPathOf(HANDLE process, PathBuffer& out) {
+    QueryImageName query = SystemImageNameQuery();
+    PathBuffer program;
+    DWORD length = DWORD(PathBuffer::capacity() + 1);
+    bool read = query ? query(process, 0, program.data(), &length) != FALSE
+                      : (length = GetModuleFileNameExW(process, nullptr, program.data(), length)) > 0;
+    if (!read) return ProgramPathRead::kNotRead;
+    program.syncLength();
+    // In the one spelling: the system may give a path in another letter case
+    // or through another drive than the folder it is compared with.
+    return NormaliseFolder(program.c_str(), out) ? ProgramPathRead::kRead : ProgramPathRead::kNotRead;
+}
+
 // When the process was created, as one number; 0 when it cannot be read.
 ULONGLONG CreationTime(DWORD id) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, id);
@@ -73,7 +94,7 @@ bool StillRuns(DWORD id) {
 }
 
 // Ends every process but the spared ones whose program path matches, and
-// waits for each to be gone. stopAtFailure: the walk ends at the first
+// waits for each to be gone. read: null reads through the walk's own handle. stopAtFailure: the walk ends at the first
 // process that cannot be ended. unreadEnds: a process whose path cannot be
 // read counts as ended (else as not ended while it still runs, and the walk
 // goes on).
@@ -90,22 +111,33 @@ WalkEnd EndProcesses(SparedStarters spared, bool stopAtFailure, bool unreadEnds,
         if (entry.th32ProcessID == 0 ||
             std::find(sparedIds.begin(), sparedIds.end(), entry.th32ProcessID) != sparedIds.end())
             continue;
+        // Judged and ended through one handle: once no handle holds a process
+        // that ended meanwhile, its id may go to another program, which a
+        // second open by the id would end. Where ending is refused, the
+        // program is still judged, and a match counts as not ended.
+        HANDLE process =
+            OpenProcess(PathQueryRights() | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        const bool mayEnd = process != nullptr;
+        if (!process) process = OpenProcess(PathQueryRights(), FALSE, entry.th32ProcessID);
         PathBuffer program;
-        ProgramPathRead got = read(entry.th32ProcessID, program);
+        ProgramPathRead got = read        ? read(entry.th32ProcessID, program)
+                              : process ? ReadProgramPathOf(process, program)
+                                        : ProgramPathRead::kNotOpened;
         bool ended = true;
         if (got == ProgramPathRead::kRead) {
             if (matches(program.c_str())) {
-                // SYNCHRONIZE: an ended program's file is free only once the wait below sees it gone.
-                HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-                ended = process && TerminateProcess(process, 0);
+                // An ended program's file is free only once the wait sees it gone;
+                // one that ended by itself meanwhile is as good as ended.
+                ended = mayEnd && (TerminateProcess(process, 0) || WaitForSingleObject(process, 0) == WAIT_OBJECT_0);
                 if (ended) WaitForSingleObject(process, 5000);
-                if (process) CloseHandle(process);
             }
-        } else if (!unreadEnds && StillRuns(entry.th32ProcessID)) {
+        } else if (!unreadEnds && (mayEnd ? WaitForSingleObject(process, 0) == WAIT_TIMEOUT
+                                          : StillRuns(entry.th32ProcessID))) {
             DebugLog(L"[Tirvo]: the program of process %lu (%s) could not be read: it may still run\n",
                      entry.th32ProcessID, entry.szExeFile);
             ended = false;
         }
+        if (process) CloseHandle(process);
         if (!ended) {
             end = WalkEnd::kOneNotEnded;
             if (stopAtFailure) break;
@@ -139,22 +171,11 @@ bool KillProcessesByName(const wchar_t* name) {
 }
 
 ProgramPathRead ReadProgramPath(DWORD processId, PathBuffer& out) {
-    QueryImageName query = SystemImageNameQuery();
-    // The query needs only the limited right, which the system grants on more
-    // processes than the right to read a process's memory.
-    const DWORD rights = query ? PROCESS_QUERY_LIMITED_INFORMATION : PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-    HANDLE process = OpenProcess(rights, FALSE, processId);
+    HANDLE process = OpenProcess(PathQueryRights(), FALSE, processId);
     if (!process) return ProgramPathRead::kNotOpened;
-    PathBuffer program;
-    DWORD length = DWORD(PathBuffer::capacity() + 1);
-    bool read = query ? query(process, 0, program.data(), &length) != FALSE
-                      : (length = GetModuleFileNameExW(process, nullptr, program.data(), length)) > 0;
+    ProgramPathRead got = ReadProgramPathOf(process, out);
     CloseHandle(process);
-    if (!read) return ProgramPathRead::kNotRead;
-    program.syncLength();
-    // In the one spelling: the system may give a path in another letter case
-    // or through another drive than the folder it is compared with.
-    return NormaliseFolder(program.c_str(), out) ? ProgramPathRead::kRead : ProgramPathRead::kNotRead;
+    return got;
 }
 
 int TerminateProcessesByPaths(const std::vector<std::wstring>& paths, SparedStarters spared) {
@@ -165,7 +186,7 @@ int TerminateProcessesByPaths(const std::vector<std::wstring>& paths, SparedStar
         if (NormaliseFolder(path.c_str(), one)) spelled.emplace_back(one.c_str());
     }
     if (spelled.empty()) return 1;
-    WalkEnd end = EndProcesses(spared, true, true, ReadProgramPath, [&](const wchar_t* program) {
+    WalkEnd end = EndProcesses(spared, true, true, nullptr, [&](const wchar_t* program) {
         for (const std::wstring& path : spelled)
             if (SameFolder(program, path.c_str())) return true;
         return false;
@@ -178,14 +199,14 @@ int TerminateProcessByPath(const wchar_t* path) {
 }
 
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared) {
-    return TerminateProcessesInFolder(folder, spared, ReadProgramPath);
+    return TerminateProcessesInFolder(folder, spared, nullptr);
 }
 
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared, ProgramPathReader read) {
     // The programs' paths and the folder are compared in the one spelling:
     // "C:/x", "C:\x\..\x" or a short name would match none of them.
     PathBuffer spelled;
-    if (!read || !NormaliseFolder(folder, spelled) || !LastPartIs(spelled.c_str(), BrowserFolderName())) return false;
+    if (!NormaliseFolder(folder, spelled) || !LastPartIs(spelled.c_str(), BrowserFolderName())) return false;
     WalkEnd end = EndProcesses(spared, false, false, read, [&](const wchar_t* program) {
         return IsFolderOrInside(program, spelled.c_str()) && !SameFolder(program, spelled.c_str());
     });

@@ -40,7 +40,10 @@ enum class SparedStarters {
 
 // Ends every process whose program file (its main module, compared without
 // regard to case) is one of paths, sparing the caller and its starters, and
-// waits up to 5 s for each to be gone so its file is free. One pass over the
+// waits up to 5 s for each to be gone so its file is free. Each process is
+// judged and ended through one handle, so a program that took over the id of
+// one that ended meanwhile is never ended in its place; one that may be
+// looked at but not ended counts as not ended. One pass over the
 // process list however many paths there are: reading a process's program path
 // is the slow part. 1 when the walk completed (also when no process list could
 // be taken), 0 when a matching process could not be ended (the walk stops
@@ -60,7 +63,9 @@ int TerminateProcessByPath(const wchar_t* path);
 // as not ended (and the diagnostics name it).
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared);
 
-// The same walk with another reader of the programs' paths (testing seam).
+// The same walk with another reader of the programs' paths (testing seam);
+// the walk holds its own handle of each process from before the read until
+// after the end.
 using ProgramPathReader = ProgramPathRead (*)(DWORD processId, PathBuffer& out);
 bool TerminateProcessesInFolder(const wchar_t* folder, SparedStarters spared, ProgramPathReader read);
 

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,18 @@ protected:
             if (GetProcessId(process) == id) return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
         return false;
     }
+    // Ends the process (exit code 3) and lets go of the test's handle: no
+    // handle of the test keeps its id from being reused then.
+    void EndAndForget(DWORD id) {
+        for (auto at = processes_.begin(); at != processes_.end(); ++at) {
+            if (GetProcessId(*at) != id) continue;
+            TerminateProcess(*at, 3);
+            WaitForSingleObject(*at, 10000);
+            CloseHandle(*at);
+            processes_.erase(at);
+            return;
+        }
+    }
 
     e2e::ScratchFolder scratch_{L"kill_in_folder"};
     const std::wstring folder_ = scratch_ / L"Tirvo浏览器";
@@ -208,6 +222,73 @@ TEST_F(ProgramsInFolderTest, AProgramWhosePathCannotBeReadCountsAsNotEnded) {
     EXPECT_TRUE(TerminateProcessesInFolder(folder_.c_str(), SparedStarters::kParent, AllButOneRead));
     EXPECT_EQ(0u, StateOf(inside));
     EXPECT_EQ(3u, StateOf(g_unreadable.id));
+}
+
+// The walk judges a program by its path and ends it. An id is reused once no
+// handle of its process is left: what judged it through one handle and ended
+// it through a second one opened by the id would end whatever took the id
+// over meanwhile. The read here ends the judged program, lets its handle go
+// and, as far as the system lets a test aim a reuse, gives its id to another
+// program started beside the folder: the walk must not end that one.
+DWORD WINAPI NoWork(LPVOID) { return 0; }
+// The id of a thread started and gone again (ids of processes and threads
+// are drawn from one pool), 0 when none could start.
+DWORD SpentThreadId() {
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, NoWork, nullptr, 0, &id);
+    if (!thread) return 0;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return id;
+}
+struct Replaced {
+    DWORD judged = 0;
+    std::function<void()> endJudged;
+    std::function<DWORD()> startAnother;
+    DWORD successor = 0;
+} g_replaced;
+ProgramPathRead ReadThenReplace(DWORD id, PathBuffer& out) {
+    ProgramPathRead got = ReadProgramPath(id, out);
+    if (id != g_replaced.judged || got != ProgramPathRead::kRead) return got;
+    g_replaced.endJudged();
+    // Wine frees an ended program's id a little after its last handle goes;
+    // while the walk holds the program, it is not freed at all.
+    bool freed = false;
+    for (int i = 0; i < 100 && !freed; ++i) {
+        HANDLE judged = OpenProcess(SYNCHRONIZE, FALSE, id);
+        freed = !judged;
+        if (judged) CloseHandle(judged);
+        if (!freed) Sleep(50);
+    }
+    if (freed) {
+        // Freed ids come back first in, first out (once enough are free). A
+        // first round finds the one freed just before the judged id: both are
+        // freed again in that order. A second brings the line up to it.
+        DWORD before = 0, spent = 0;
+        for (int i = 0; i < 20000 && (spent = SpentThreadId()) != id; ++i) before = spent;
+        for (int i = 0; spent == id && i < 20000 && SpentThreadId() != before; ++i) {
+        }
+    }
+    g_replaced.successor = g_replaced.startAnother();
+    return got;
+}
+
+TEST_F(ProgramsInFolderTest, OnlyTheProgramWhosePathWasJudgedIsEnded) {
+    const DWORD judged = Start(folder_, L"updater.exe", 0);
+    ASSERT_NE(0u, judged);
+    g_replaced = Replaced{};
+    g_replaced.judged = judged;
+    g_replaced.endJudged = [&] { EndAndForget(judged); };
+    g_replaced.startAnother = [&] { return Start(beside_, L"another.exe", 0); };
+
+    EXPECT_TRUE(TerminateProcessesInFolder(folder_.c_str(), SparedStarters::kParent, ReadThenReplace));
+    ASSERT_NE(0u, g_replaced.successor);
+    EXPECT_TRUE(Running(g_replaced.successor))
+        << "the program that came after the judged one was ended";
+    // What the test could arrange: a walk that holds the judged program
+    // keeps its id from being handed out.
+    std::printf("the judged program's id %s taken over by the one started after it\n",
+                g_replaced.successor == judged ? "was" : "was not");
 }
 
 }  // namespace

@@ -22,7 +22,10 @@
 // process that took over the id is not taken for it). Only the holder makes
 // the event, after taking the lock and closing it before letting go, and the
 // event goes with the holder's last handle: it never outlives the hold, also
-// when the holder is ended from outside.
+// when the holder is ended from outside. Its name can be computed, so anyone
+// may make it first: a holder that finds it made already does not hold the
+// lock, and a removal takes an event only of an owner that could have held
+// the lock for it (owner_trust.h, or its own account) as the hand-over.
 #include <windows.h>
 
 #include <memory>
@@ -42,16 +45,21 @@ public:
     InstallLock(const InstallLock&) = delete;
     InstallLock& operator=(const InstallLock&) = delete;
     // Takes the lock, waiting at most waitMs. False when another process
-    // holds it all that time, or there is no lock to take (no folder, or an
-    // object of that name this process may not wait on): never "free".
+    // holds it all that time, or there is no lock to take (no folder, an
+    // object of that name this process may not wait on, or a holder's mark of
+    // this process's that another program made): never "free".
     bool Take(DWORD waitMs);
     // True when the process that started the caller holds this lock now.
     bool HeldByStarter() const;
 
 private:
+    // The holder's mark, made once per process and shared by its holds.
+    bool HoldMark();
+    void LetGoOfMark();
+
     std::wstring name_;
     HANDLE mutex_ = nullptr;
-    HANDLE holderMark_ = nullptr;
+    bool marked_ = false;
     bool held_ = false;
 };
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <atomic>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +130,53 @@ TEST(InstallLock, ARemovalKnowsWhenItsStarterHoldsTheLock) {
         EXPECT_EQ(2u, e2e::RunProgram(probe + L" -through-child").exitCode);
     }
     EXPECT_EQ(1u, e2e::RunProgram(probe).exitCode);
+}
+
+// The holder's mark is named after the lock and a process id: anyone may
+// make an object of that name first. A removal never takes a mark that
+// another user made for its starter (here made with another owner, as
+// another user's reads) as its starter's hold, and a run whose own mark is
+// there before it does not hold the lock as if it could hand it over.
+TEST(InstallLock, ASquattedHolderMarkIsNoHandOver) {
+    const std::wstring folder = L"C:\\squatted\\Tirvo浏览器";
+    const std::wstring probe = L"\"" + e2e::ProgramPath(L"lock_probe.exe") + L"\" \"" + folder + L"\"";
+    wchar_t id[16];
+    swprintf(id, 16, L"_%08lx", static_cast<unsigned long>(GetCurrentProcessId()));
+    const std::wstring markName = InstallLockName(folder.c_str()) + id;
+    struct Case {
+        const char* what;
+        const wchar_t* security;  // of the squatter's object, null for the default
+    } cases[] = {
+        {"made by another user", L"O:ANG:AND:(A;;GA;;;WD)"},
+        {"made by a program of this user", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
+        if (c.security) {
+            ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.security, SDDL_REVISION_1, &descriptor,
+                                                                             nullptr));
+            attributes.lpSecurityDescriptor = descriptor;
+        }
+        HANDLE squatted = CreateEventW(&attributes, TRUE, TRUE, markName.c_str());
+        ASSERT_NE(nullptr, squatted);
+        // Exit codes as above: 1, the lock is free, not "held by the starter".
+        if (c.security) {
+            EXPECT_EQ(1u, e2e::RunProgram(probe).exitCode) << "a foreign mark taken as the hand-over";
+        }
+        {
+            InstallLock lock(folder.c_str());
+            EXPECT_FALSE(lock.Take(0)) << "held with a mark that is not this run's own";
+        }
+        CloseHandle(squatted);
+        if (descriptor) LocalFree(descriptor);
+        InstallLock lock(folder.c_str());
+        EXPECT_TRUE(lock.Take(0)) << "taken once the squatter let go";
+        InstallLock again(folder.c_str());
+        EXPECT_TRUE(again.Take(0)) << "taken again by its holder: its own mark is no squatter's";
+        EXPECT_EQ(0u, e2e::RunProgram(probe).exitCode);
+    }
 }
 
 }  // namespace

@@ -116,7 +116,28 @@ bool WriteOperations(HKEY key, const std::vector<std::wstring>& operations) {
                           DWORD(text.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
+// Puts back the marks taken from judged (leaving kept) into the value as it
+// is now: another program may have added marks since the write.
+bool PutBack(HKEY key, const std::vector<std::wstring>& judged, const std::vector<std::wstring>& kept) {
+    std::vector<std::wstring> now;
+    if (!ReadOperations(key, now)) return false;
+    if (now == kept) return WriteOperations(key, judged);
+    // kept is judged without the taken marks, in the same order.
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < judged.size(); i += 2) {
+        if (at + 1 < kept.size() && judged[i] == kept[at] && judged[i + 1] == kept[at + 1]) {
+            at += 2;
+            continue;
+        }
+        now.push_back(judged[i]);
+        now.push_back(judged[i + 1]);
+    }
+    return WriteOperations(key, now);
+}
+
 }  // namespace
+
+void (*g_restartMarksRead)() = [] {};
 
 bool MarkTreeForDeletionAtRestart(const wchar_t* path) {
     PathBuffer root;
@@ -152,23 +173,46 @@ bool ForgetRestartDeletionsIn(const wchar_t* folder) {
     if (!LastPartIs(folder, BrowserFolderName()) && !IsLeftoverName(folder)) return true;
     HKEY key = nullptr;
     LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key);
-    std::vector<std::wstring> operations;
-    bool read = result == ERROR_SUCCESS && ReadOperations(key, operations);
+    std::vector<std::wstring> judged;
+    bool read = result == ERROR_SUCCESS && ReadOperations(key, judged);
     if (key) RegCloseKey(key);
     if (!read) return false;
-    std::vector<std::wstring> kept = WithoutRestartDeletionsIn(operations, folder);
-    if (kept.size() == operations.size()) return true;
+    g_restartMarksRead();
+    std::vector<std::wstring> kept = WithoutRestartDeletionsIn(judged, folder);
+    if (kept.size() == judged.size()) return true;
     // Opened for writing only now: without marks to take back, a user who may
     // not write there has nothing to fail at.
     key = nullptr;
-    result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key);
-    bool written = result == ERROR_SUCCESS && WriteOperations(key, kept);
+    result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+    // The value is rewritten whole by whoever marks (the system's own
+    // MoveFileEx too), and nothing makes a read and a write one step: it is
+    // read again just before it is written, and written only when unchanged
+    // since the marks to keep were judged from it, so that another program's
+    // marks added meanwhile are never dropped. A change is judged again, a few
+    // times; a value that keeps changing is left as it is.
+    bool written = false;
+    for (int tries = 0; result == ERROR_SUCCESS && tries < 8; ++tries) {
+        std::vector<std::wstring> now;
+        if (!ReadOperations(key, now)) break;
+        g_restartMarksRead();
+        if (now != judged) {
+            judged = std::move(now);
+            kept = WithoutRestartDeletionsIn(judged, folder);
+            if (kept.size() == judged.size()) {
+                RegCloseKey(key);
+                return true;
+            }
+            continue;
+        }
+        written = WriteOperations(key, kept);
+        break;
+    }
     // On disk before anything takes the marked names: after a power cut the
     // marks saved earlier would come back and delete it at the restart. What
-    // cannot be flushed is put back as it was, and counts as not taken back.
+    // cannot be flushed is put back, and counts as not taken back.
     if (written && g_flushRegistryKey(key) != ERROR_SUCCESS) {
         written = false;
-        if (!WriteOperations(key, operations)) DebugLog(L"[Tirvo]: the restart deletions could not be restored\n");
+        if (!PutBack(key, judged, kept)) DebugLog(L"[Tirvo]: the restart deletions could not be restored\n");
     }
     if (key) RegCloseKey(key);
     if (!written) DebugLog(L"[Tirvo]: the restart deletions in %s could not be taken back\n", folder);

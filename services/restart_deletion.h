@@ -26,8 +26,15 @@ std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstri
 // the product names (its last part is the browser's folder name, or it is
 // one of the product's leftover names, install_leftovers.h): another
 // program's marks elsewhere are never touched. The value is flushed
-// (g_flushRegistryKey, registry_services.h) before this returns. True when
+// (g_flushRegistryKey, registry_services.h) before this returns. Marks
+// another program adds meanwhile stay: the value is read again just before it
+// is written and written only when unchanged since it was judged. True when
 // none were there (or folder is not the browser's) or they are gone, on disk;
 // false when the value could not be read, written or flushed (only an
-// administrator may write it): the marks are then as they were.
+// administrator may write it), or kept changing: the marks are then as they
+// were.
 bool ForgetRestartDeletionsIn(const wchar_t* folder);
+
+// Called after each read of the marks by ForgetRestartDeletionsIn, before
+// anything is written (a testing seam: another program writes meanwhile).
+extern void (*g_restartMarksRead)();

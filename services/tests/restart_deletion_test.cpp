@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e.h"
+
 namespace {
 
 using Operations = std::vector<std::wstring>;
@@ -67,6 +69,48 @@ TEST(WithoutRestartDeletionsIn, MarksInAnotherSpellingAreTheFolders) {
 
 TEST(WithoutRestartDeletionsIn, NothingMarkedStaysNothing) {
     EXPECT_TRUE(WithoutRestartDeletionsIn({}, kFolder).empty());
+}
+
+// Another program may mark its own deletions while the folder's are being
+// taken back: what it added stays, with everything that was there, and only
+// the folder's marks go. When it keeps writing, nothing is taken back and
+// the call says so.
+Operations g_addedMeanwhile;
+int g_writesMeanwhile = 0;
+void AnotherProgramMarks() {
+    if (g_writesMeanwhile <= 0) return;
+    --g_writesMeanwhile;
+    Operations now = e2e::RestartOperations();
+    now.insert(now.end(), g_addedMeanwhile.begin(), g_addedMeanwhile.end());
+    e2e::SetRestartOperations(now);
+}
+
+TEST(ForgetRestartDeletionsIn, MarksAnotherProgramAddsMeanwhileStay) {
+    g_addedMeanwhile = {L"\\??\\C:\\Other\\added.dll", L""};
+    struct Case {
+        const char* what;
+        int writesMeanwhile;
+        bool takenBack;
+    } cases[] = {
+        {"one write between the read and the write", 1, true},
+        {"writes that never stop", 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(e2e::SetRestartOperations(kMarked));
+        g_writesMeanwhile = c.writesMeanwhile;
+        g_restartMarksRead = AnotherProgramMarks;
+        const bool taken = ForgetRestartDeletionsIn(kFolder);
+        g_restartMarksRead = [] {};
+        EXPECT_EQ(c.takenBack, taken);
+        // Each of the other program's writes added its marks once more.
+        Operations expected = c.takenBack ? kKept : kMarked;
+        for (int i = g_writesMeanwhile; i < c.writesMeanwhile; ++i)
+            expected.insert(expected.end(), g_addedMeanwhile.begin(), g_addedMeanwhile.end());
+        const Operations left = e2e::RestartOperations();
+        EXPECT_EQ(expected, left);
+    }
+    e2e::SetRestartOperations({});
 }
 
 }  // namespace

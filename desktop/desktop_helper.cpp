@@ -64,8 +64,7 @@ int DesktopHelperMain(const wchar_t* commandLine, const wchar_t* switchText, Com
         // own account, as the updater's start finishes it.
         if (job == Job::kOpened) {
             PathBuffer folder;
-            bool finished = true;
-            FinishMoveInOwnFolder(folder, finished);
+            FinishMoveInOwnFolder(folder);
         }
         // The version code comes from a WMI query, which loads COM and the WMI
         // provider: worth it only when a job will act as the console user.

@@ -6,14 +6,14 @@
 #include "install_lock.h"
 #include "move_record.h"
 
-bool FinishMoveInOwnFolder(PathBuffer& folder, bool& finished) {
-    finished = true;
+OwnFolderMove FinishMoveInOwnFolder(PathBuffer& folder) {
     PathBuffer own, spelled;
     if (!GetOwnModulePath(own) || !NormaliseFolder(own.c_str(), spelled) || !FolderOfPath(spelled.c_str(), folder))
-        return false;
+        return OwnFolderMove::kNotTried;
     InstallLock lock(folder.c_str());
+    if (!lock.Take(0)) return OwnFolderMove::kNotTried;
     PathBuffer putBackFrom;
-    finished = !lock.Take(0) || FinishInterruptedMove(folder.c_str(), &putBackFrom);
-    if (!finished) DebugLog(L"[Tirvo]: the move cut in %s is left to the installer\n", folder.c_str());
-    return true;
+    if (FinishInterruptedMove(folder.c_str(), &putBackFrom)) return OwnFolderMove::kFinished;
+    DebugLog(L"[Tirvo]: the move cut in %s is left to the installer\n", folder.c_str());
+    return OwnFolderMove::kUnfinished;
 }

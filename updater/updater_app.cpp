@@ -59,11 +59,10 @@ int UpdaterMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int) 
     // when something of a leftover's name is there to clear.
     // A move cut between an item's two steps is finished first, or no later
     // start would know the folder as ours. A move left unfinished needs its
-    // source and what it moved aside: they stay, whole, for the installer.
+    // source and what it moved aside: they stay, whole, for the installer,
+    // as everything does while an install holds the folder.
     PathBuffer ownFolder;
-    bool moveFinished = true;
-    if (FinishMoveInOwnFolder(ownFolder, moveFinished) && moveFinished)
-        ClearInstallLeftovers(ownFolder.c_str(), true);
+    if (FinishMoveInOwnFolder(ownFolder) == OwnFolderMove::kFinished) ClearInstallLeftovers(ownFolder.c_str(), true);
     // And the installer an earlier update could not delete as it ended.
     RemoveLeftoverInstaller();
     if (CancelledToday()) return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "registry_services.h"
 
 namespace {
 
@@ -86,6 +87,13 @@ void AnotherProgramMarks() {
 }
 
 TEST(ForgetRestartDeletionsIn, MarksAnotherProgramAddsMeanwhileStay) {
+    // Whatever the test ends with, no mark of it is left for a restart.
+    struct Cleared {
+        ~Cleared() {
+            g_restartMarksRead = [] {};
+            e2e::SetRestartOperations({});
+        }
+    } cleared;
     g_addedMeanwhile = {L"\\??\\C:\\Other\\added.dll", L""};
     struct Case {
         const char* what;
@@ -110,7 +118,39 @@ TEST(ForgetRestartDeletionsIn, MarksAnotherProgramAddsMeanwhileStay) {
         const Operations left = e2e::RestartOperations();
         EXPECT_EQ(expected, left);
     }
-    e2e::SetRestartOperations({});
+}
+
+// Marks that cannot be flushed once taken back are put back, beside what
+// another program marked after they were taken: nothing of its goes.
+LONG WINAPI MarkThenRefuseFlush(HKEY) {
+    AnotherProgramMarks();
+    return ERROR_WRITE_FAULT;
+}
+
+TEST(ForgetRestartDeletionsIn, MarksThatCannotBeFlushedArePutBackBesideOthers) {
+    struct Cleared {
+        ~Cleared() {
+            g_flushRegistryKey = RegFlushKey;
+            e2e::SetRestartOperations({});
+        }
+    } cleared;
+    g_addedMeanwhile = {L"\\??\\C:\\Other\\added.dll", L""};
+    ASSERT_TRUE(e2e::SetRestartOperations(kMarked));
+    g_writesMeanwhile = 1;
+    g_flushRegistryKey = MarkThenRefuseFlush;
+    EXPECT_FALSE(ForgetRestartDeletionsIn(kFolder));
+    // The folder's marks come back after the other program's, in their order.
+    const Operations expected = {
+        L"\\??\\C:\\ProgramData\\Tirvo浏览器.earlier\\files", L"",
+        L"\\??\\C:\\ProgramData\\Tirvo浏览器\\setup.exe", L"!\\??\\C:\\Other\\setup.exe",
+        L"\\??\\C:\\ProgramData\\Tirvo", L"",
+        L"\\??\\C:\\Other\\added.dll", L"",
+        L"\\??\\C:\\ProgramData\\Tirvo浏览器\\locales\\zh-CN.pak", L"",
+        L"\\??\\c:\\programdata\\tirvo浏览器\\Tirvo_Browser.exe", L"",
+        L"C:\\ProgramData\\Tirvo浏览器\\locales", L"",
+        L"\\??\\C:\\ProgramData\\Tirvo浏览器", L"",
+    };
+    EXPECT_EQ(expected, e2e::RestartOperations());
 }
 
 }  // namespace

@@ -543,6 +543,16 @@ bool RunSequenceSteps() {
     if (!held) DebugLog(L"[Tirvo_setup]: the placed install folder %s could not be held again\n", folder);
     // What this run placed into the folder it made or judged, and held since.
     if (held && judged.TakeAsMade()) g_placedInstall = judged.held().identity();
+    // The browser is in place: whatever fails now, Windows must be able to
+    // remove it, so its product key and uninstall entry are written, and on
+    // disk before the earlier browser's kept copy goes: a cut in between
+    // would leave a browser nothing names, and no way back to the earlier.
+    const bool keyed = SaveUILanguage(*ProgramLanguage()) && FlushRegistryKey(HKEY_CURRENT_USER, kProductKey);
+    PathBuffer uninstallCommand;
+    const bool entered = UninstallCommandFor(folder, uninstallCommand) &&
+                         generateUninstallInfo(uninstallCommand.c_str(), browser.c_str()) &&
+                         FlushRegistryKey(HKEY_CURRENT_USER, kBrowserUninstallKey);
+    if (!keyed || !entered) DebugLog(L"[Tirvo_setup]: the product key or the uninstall entry was not written\n");
     staging.Remove();
     earlier.Discard();
 
@@ -551,13 +561,6 @@ bool RunSequenceSteps() {
     // Pinning may start the pin helper from the folder: only from one held.
     bool linked = CreateDesktopShortcut(browser.c_str()) && CreateStartMenuShortcuts(browser.c_str()) && held &&
                   PinToTaskbar(browser.c_str());
-    // The browser is in place: whatever fails now, Windows must be able to
-    // remove it, so its product key and uninstall entry are written.
-    const bool keyed = SaveUILanguage(*ProgramLanguage());
-    PathBuffer uninstallCommand;
-    const bool entered =
-        UninstallCommandFor(folder, uninstallCommand) && generateUninstallInfo(uninstallCommand.c_str(), browser.c_str());
-    if (!keyed || !entered) DebugLog(L"[Tirvo_setup]: the product key or the uninstall entry was not written\n");
     ClearEveryLeftover(judged, true);
     if (!configured || !linked || !keyed || !entered || !held) return false;
     const bool started = StartBrowserPrograms(browser.c_str());

@@ -13,6 +13,7 @@
 #include "folder_security.h"
 #include "holding_folder.h"
 #include "move_record.h"
+#include "owner_trust.h"
 #include "restart_deletion.h"
 
 namespace {
@@ -32,6 +33,7 @@ bool MoveItem(const wchar_t* from, const wchar_t* to) {
 }  // namespace
 
 void (*g_stagedFolderPlaced)(const wchar_t* folder) = nullptr;
+void (*g_placedFolderMade)(const wchar_t* folder) = nullptr;
 
 namespace {
 
@@ -109,8 +111,16 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
         return false;
     }
     bool folderIsNew = !folderWasThere && CreateInstallFolder(folder, everyUser);
+    if (folderIsNew && g_placedFolderMade) g_placedFolderMade(folder);
     if (!folderWasThere && !folderIsNew) {
         DebugLog(L"[Tirvo_setup]: %s could not be made: nothing placed\n", folder);
+        return false;
+    }
+    // Made here: held from now until it is filled, and only as the folder
+    // just made (a real folder, empty, nobody else's): one swapped into its
+    // name meanwhile is whoever's swapped it, and gets nothing.
+    if (folderIsNew && (!HoldMadeFolder(folder, held) || !IsTreeAndAboveOwnedByTrusted(folder))) {
+        DebugLog(L"[Tirvo_setup]: %s is not the folder made for the install: nothing placed\n", folder);
         return false;
     }
     // Item by item, each in two steps where the folder holds its name: the
@@ -118,7 +128,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     MoveRecord record;
     if (!IsFolder(folder) || !record.Begin(folder, staging, MoveKind::kPlace, everyUser)) {
         DebugLog(L"[Tirvo_setup]: no record of the placing in %s: nothing placed\n", folder);
-        if (folderIsNew) RemoveDirectoryW(folder);
+        if (folderIsNew) held.Delete();
         return false;
     }
 
@@ -166,7 +176,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
         // What could not go back stays under the record, for the next start.
         if (undone && record.End()) {
             if (!holding.empty()) RemoveDirectoryW(holding.c_str());
-            if (folderIsNew) RemoveDirectoryW(folder);
+            if (folderIsNew) held.Delete();
         }
         return false;
     }

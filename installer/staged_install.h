@@ -62,3 +62,6 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
 // Test seam: called once every item is placed in folder, before the placing
 // tidies up (a cut at that moment).
 extern void (*g_stagedFolderPlaced)(const wchar_t* folder);
+// Test seam: called once the placing has made folder, where the staging
+// folder could not be renamed into its name, before anything goes in.
+extern void (*g_placedFolderMade)(const wchar_t* folder);

@@ -68,8 +68,11 @@ bool ReadRecord(const wchar_t* path, Record& record) {
 }
 
 // source is the "files" folder of a staging folder or a kept install beside
-// folder that the programs can show they made.
-bool IsSourceOfOurs(const wchar_t* folder, const wchar_t* source) {
+// folder that the programs can show they made. Both it and the folder it is
+// in are held before they are judged (not shared for deleting) until the
+// caller lets them go: nobody can rename either aside and put another in its
+// name between the check and the last item moved out of it.
+bool HoldSourceOfOurs(const wchar_t* folder, const wchar_t* source, HeldItem& heldParent, HeldItem& heldSource) {
     PathBuffer parent, files;
     if (!FolderOfPath(source, parent) || !JoinPath(parent.c_str(), L"files", files) ||
         !SameFolder(files.c_str(), source))
@@ -77,11 +80,14 @@ bool IsSourceOfOurs(const wchar_t* folder, const wchar_t* source) {
     for (int number = 1; number <= kStagingFolderNames || number <= kKeptInstallNames; ++number) {
         PathBuffer staging, kept;
         if ((StagingFolderName(folder, number, staging) && SameFolder(staging.c_str(), parent.c_str())) ||
-            (KeptInstallName(folder, number, kept) && SameFolder(kept.c_str(), parent.c_str())))
+            (KeptInstallName(folder, number, kept) && SameFolder(kept.c_str(), parent.c_str()))) {
+            TreeItemKind parentKind = TreeItemKind::kLink, sourceKind = TreeItemKind::kLink;
             // Moved from only when nothing in it is a user's: what moves
             // into the install would run as the administrator's.
-            return IsLeftoverOfOurs(parent.c_str()) && IsFolder(source) &&
-                   IsTreeAndAboveOwnedByTrusted(parent.c_str());
+            return heldParent.Open(parent.c_str(), parentKind) && parentKind == TreeItemKind::kFolder &&
+                   heldSource.OpenItem(heldParent, L"files", sourceKind) && sourceKind == TreeItemKind::kFolder &&
+                   IsLeftoverOfOurs(parent.c_str()) && IsTreeAndAboveOwnedByTrusted(parent.c_str());
+        }
     }
     return false;
 }
@@ -186,7 +192,8 @@ bool FinishInterruptedMove(const wchar_t* folder, PathBuffer* putBackFrom) {
     const bool place = record.kind == kPlaceKind, putBack = record.kind == kPutBackKind;
     if (putBack && !putBackFrom) return false;
     bool finished = true;
-    if ((place || putBack) && IsSourceOfOurs(folder, record.source.c_str())) {
+    HeldItem sourceParent, source;
+    if ((place || putBack) && HoldSourceOfOurs(folder, record.source.c_str(), sourceParent, source)) {
         DebugLog(L"[Tirvo]: finishing the move from %s into %s\n", record.source.c_str(), folder);
         finished = place ? PlaceRemaining(record.source.c_str(), folder)
                          : PutBackTree(record.source.c_str(), folder, true, nullptr);

@@ -31,6 +31,16 @@ bool Set_StringRegistryValue(HKEY root, const wchar_t* path, const wchar_t* name
     return rc == ERROR_SUCCESS || Fail(rc);
 }
 
+bool FlushRegistryKey(HKEY root, const wchar_t* path) {
+    if (!path) return Fail(ERROR_INVALID_PARAMETER);
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key);
+    if (rc != ERROR_SUCCESS) return Fail(rc);
+    rc = g_flushRegistryKey(key);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS || Fail(rc);
+}
+
 bool Get_StringRegistryValue(HKEY root, const wchar_t* path, const wchar_t* name, wchar_t* buffer,
                              size_t bufferChars) {
     if (!buffer || bufferChars == 0) return Fail(ERROR_INVALID_PARAMETER);

@@ -23,6 +23,10 @@ extern LONG(WINAPI* g_createRegistryKey)(HKEY root, LPCWSTR path, DWORD reserved
 // A test seam: a test build sees what reached the disk.
 extern LONG(WINAPI* g_flushRegistryKey)(HKEY key);
 
+// The existing key root\path flushed through g_flushRegistryKey: true when
+// its values are on disk. The key is not created.
+bool FlushRegistryKey(HKEY root, const wchar_t* path);
+
 // Writes name = text (REG_SZ, stored without a terminating zero) into the
 // existing key root\path. The key is not created.
 bool Set_StringRegistryValue(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text);

@@ -11,6 +11,7 @@
 
 #include "e2e.h"
 #include "folder_security.h"
+#include "move_record.h"
 #include "owner_trust.h"
 #include "staged_install.h"
 
@@ -415,6 +416,68 @@ TEST_F(PlaceStagedFolderTest, AFolderThatAppearsMeanwhileIsNotPlacedInto) {
     EXPECT_FALSE(placed);
     EXPECT_EQ((std::map<std::wstring, std::string>{{L"planted.dll", "the user's"}}), TreeSnapshot(folder_));
     EXPECT_EQ(staged, TreeSnapshot(staging_));
+}
+
+// A user who may rename in the folder above swaps a folder of theirs in for
+// the one the placing made, where its rename failed: the moment it is made,
+// or as its first item goes in.
+struct MadeFolderSwap {
+    std::wstring staging, folder, users;
+    bool atMaking = false, tried = false, done = false;
+    void Swap() {
+        tried = true;
+        done = MoveFileW(folder.c_str(), (folder + L".aside").c_str()) && MoveFileW(users.c_str(), folder.c_str());
+    }
+} g_madeSwap;
+
+void SwapMadeFolder(const wchar_t*) {
+    if (g_madeSwap.atMaking) g_madeSwap.Swap();
+}
+
+bool RefuseRenameThenSwap(const wchar_t* from, const wchar_t* to) {
+    if (g_madeSwap.staging == from && g_madeSwap.folder == to) return false;  // the one rename fails
+    if (!g_madeSwap.atMaking && !g_madeSwap.tried) g_madeSwap.Swap();
+    return true;
+}
+
+TEST_F(PlaceStagedFolderTest, AFolderMadeAfterAFailedRenameIsHeldUntilFilled) {
+    const struct {
+        const char* what;
+        bool atMaking;
+    } cases[] = {
+        {"swapped the moment it is made: not the one made, nothing goes in", true},
+        {"swapped as its first item goes in: held, it stays the one made", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::RemoveTree(folder_);
+        e2e::RemoveTree(folder_ + L".aside");
+        ASSERT_NO_FATAL_FAILURE(StageBrowser());
+        const std::wstring users = scratch_ / L"users";
+        e2e::RemoveTree(users);
+        ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(users + L"\\planted.dll", "the user's"));
+        const auto staged = TreeSnapshot(staging_);
+        g_madeSwap = MadeFolderSwap{staging_, folder_, users, c.atMaking};
+        g_moveStepSeam = RefuseRenameThenSwap;
+        g_placedFolderMade = SwapMadeFolder;
+        const bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str());
+        g_moveStepSeam = nullptr;
+        g_placedFolderMade = nullptr;
+        ASSERT_TRUE(g_madeSwap.tried);
+        const std::map<std::wstring, std::string> planted{{L"planted.dll", "the user's"}};
+        if (c.atMaking) {
+            ASSERT_TRUE(g_madeSwap.done);
+            EXPECT_FALSE(placed);
+            EXPECT_EQ(planted, TreeSnapshot(folder_));
+            EXPECT_EQ(staged, TreeSnapshot(staging_));
+        } else {
+            EXPECT_FALSE(g_madeSwap.done) << "the folder made was not held while filled";
+            EXPECT_TRUE(placed);
+            ExpectPlaced();
+            EXPECT_EQ(planted, TreeSnapshot(users));
+        }
+    }
 }
 
 }  // namespace

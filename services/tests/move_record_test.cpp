@@ -90,4 +90,64 @@ TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
     SetMachineWideRun(true);
 }
 
+// Swaps, at the first step of the finishing, what the test names for the
+// user's folder beside it: whoever may rename in the folder above the source
+// would, between the source's check and its moves.
+struct SourceSwap {
+    std::wstring swapped, users;
+    bool tried = false, done = false;
+} g_swap;
+
+bool SwapSourceAtFirstStep(const wchar_t*, const wchar_t*) {
+    if (!g_swap.tried) {
+        g_swap.tried = true;
+        g_swap.done = MoveFileW(g_swap.swapped.c_str(), (g_swap.swapped + L".aside").c_str()) &&
+                          MoveFileW(g_swap.users.c_str(), g_swap.swapped.c_str());
+    }
+    return true;
+}
+
+TEST(MoveRecord, ASourceSwappedAfterItsCheckIsNotMovedFrom) {
+    const struct {
+        const char* what;
+        bool stagingItself;  // the staging folder swapped, else its files folder
+    } cases[] = {
+        {"the staging folder renamed aside, a user's folder put in its name", true},
+        {"its files folder renamed aside, a user's folder put in its name", false},
+    };
+    SetMachineWideRun(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch(L"move_source_swap");
+        const std::wstring folder = scratch / L"Tirvo浏览器", staging = folder + L".staging",
+                           files = staging + L"\\files", users = scratch / L"users";
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(MakeLeftoverFolder(staging.c_str(), false));
+        ASSERT_TRUE(CreateDirectoryW(files.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(files + L"\\Tirvo_Browser.exe", "new"));
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + L"\\Tirvo_Browser.exe", "old"));
+        // The user's folder in the form of what it replaces.
+        const std::wstring usersFiles = c.stagingItself ? users + L"\\files" : users;
+        ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+        if (c.stagingItself) {
+            ASSERT_TRUE(CreateDirectoryW(usersFiles.c_str(), nullptr));
+        }
+        ASSERT_TRUE(e2e::WriteFileBytes(usersFiles + L"\\Tirvo_Browser.exe", "the user's"));
+        MoveRecord move;
+        ASSERT_TRUE(move.Begin(folder.c_str(), files.c_str(), MoveKind::kPlace, false));
+
+        g_swap = SourceSwap{c.stagingItself ? staging : files, users};
+        g_moveStepSeam = SwapSourceAtFirstStep;
+        PathBuffer putBackFrom;
+        EXPECT_TRUE(FinishInterruptedMove(folder.c_str(), &putBackFrom));
+        g_moveStepSeam = nullptr;
+        EXPECT_TRUE(g_swap.tried);
+        EXPECT_FALSE(g_swap.done) << "the source was not held from its check to its last move";
+        EXPECT_EQ("new", testsupport::ReadBytes(folder + L"\\Tirvo_Browser.exe"));
+        EXPECT_EQ("the user's", testsupport::ReadBytes(usersFiles + L"\\Tirvo_Browser.exe"));
+        DeleteLeftover(staging.c_str(), false);
+    }
+    SetMachineWideRun(true);
+}
+
 }  // namespace

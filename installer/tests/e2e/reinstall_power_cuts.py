@@ -5,7 +5,8 @@ from the install folder. The folder then holds some of the earlier programs,
 the kept install and the staging folder stand beside it. The next start of
 the installer must find a whole browser, the new or the earlier, and the one
 after it nothing left over. Further rows cut that next start too, while it
-puts the kept install back.
+puts the kept install back, and cut a whole reinstall as its kept install
+goes, which must find the browser's product key and uninstall entry on disk.
 
 A program end ends the installer alone: the earlier uninstaller it waited
 for runs on and empties the folder, which the put-back has always handled.
@@ -144,7 +145,54 @@ def cut_put_back(machine, prefix, how, mask, pattern, landed):
                           watched=PARENT)
 
 
+# The kept install goes once the new browser is in place: cut there, the
+# browser's product key and uninstall entry must be on disk already (for a
+# power cut, flushed), or nothing names the browser and no kept copy is left
+# to go back to.
+def kept_install_discarded(prefix):
+    folder = prefix.host_path(FOLDER)
+    return (not os.path.exists(folder + ".earlier")
+            and all(os.path.isfile(os.path.join(folder, name)) for name in PROGRAMS)
+            and not os.path.exists(os.path.join(folder, "conf.json")))  # the step after it not yet
+
+
+DISCARD_ROWS = ["reinstall_%s_cut_kept_install_discarded" % how for how in CUTS]
+ROWS += [(name, how, (power_cut.IN_DELETE | power_cut.IN_ISDIR, BASE + ".earlier*"), kept_install_discarded,
+          "the kept install deleted before the product key and uninstall entry were on disk: a browser "
+          "nothing names, with no way back") for name, how in zip(DISCARD_ROWS, CUTS)]
+ENTRY_KEYS = [(road.BROWSER_ENTRY, "UninstallString"), (road.PRODUCT_KEY, "UILanguage")]
+
+
+def keys_on_disk(prefix, how):
+    """The keys of ENTRY_KEYS missing where a cut finds them: for a power cut
+    in what the flushes wrote, for a program end in the living registry."""
+    if how != "power":
+        return [key for key, value in ENTRY_KEYS if not prefix.query(key, value)]
+    flushed = power_cut.read_flushes(os.path.join(prefix.root, "flushes.log"))
+    missing = []
+    for key, value in ENTRY_KEYS:
+        tail = key.split("\\", 1)[1].lower()
+        if not any(name.lower().endswith("\\" + tail) and values and value in [v[0] for v in values]
+                   for name, values in flushed.items()):
+            missing.append(key)
+    return missing
+
+
+def cut_discard(machine, prefix, how, mask, pattern, landed):
+    """The reinstall cut as its kept install goes. True when the cut landed."""
+    if not road.aimed_cut(machine, prefix, how, mask, pattern, landed,
+                          [os.path.join(machine.bin, INSTALLER), "-silentInstall"], "the installer",
+                          watched=PARENT):
+        return False
+    missing = keys_on_disk(prefix, how)
+    if missing:
+        raise road.RowFailed("not on disk when the kept install went: " + ", ".join(missing))
+    return True
+
+
 def run_row(machine, row):
+    if row[0] in DISCARD_ROWS:
+        return road.run_row(machine, row, cut_discard, ATTEMPTS)
     cut = cut_put_back if row[0].startswith("reinstall_put_back_") else cut_reinstall
     return road.run_row(machine, row, cut, ATTEMPTS)
 

@@ -317,8 +317,9 @@ void DropNewFolder(HeldItem& secured, bool folderIsNew) {
     secured.Close();
 }
 
-// Holds the folder placed by renaming the staging folder of identity placed
-// into its name. False, with nothing held, when another item stands there.
+// Holds the folder placed, of identity placed (the staging folder renamed
+// into its name, or the folder the placing made and filled where the rename
+// failed). False, with nothing held, when another item stands there.
 bool HoldPlacedFolder(HeldItem& secured, const ItemIdentity& placed) {
     TreeItemKind kind = TreeItemKind::kLink;
     if (secured.Open(g_installer.InstallFolder.c_str(), kind) && kind == TreeItemKind::kFolder &&
@@ -389,7 +390,8 @@ bool UnpackBrowser(StagingFolder& staging) {
 // Puts the unpacked browser in place of the earlier one. Its programs still
 // running from the install folder are ended first; the process that started
 // this install (the updater) keeps running and its file is held aside.
-bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, JudgedInstall& judged) {
+// placed: the identity of the folder that stands in the folder's name after.
+bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, JudgedInstall& judged, ItemIdentity& placed) {
     HeldItem& secured = judged.hold();
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     // An empty folder (this install's, or one made beforehand and secured
@@ -407,7 +409,7 @@ bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, JudgedInstall& judge
     // The verdict, where the folder is still held, stands for the holding
     // folders the placing leaves in it.
     if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin, emptied ? nullptr : &identity,
-                          &staging.heldFiles, &judged))
+                          &staging.heldFiles, &judged, &placed))
         return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew && !emptied) DropNewFolder(secured, folderIsNew);
@@ -525,8 +527,8 @@ bool RunSequenceSteps() {
 
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
-    const ItemIdentity placedFiles = staging.heldFiles.identity();
-    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, judged)) {
+    ItemIdentity placedFolder;
+    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, judged, placedFolder)) {
         earlier.PutBack(secured);
         // An undo that could not finish left the placing's record in the
         // folder: the next start finishes the placing from the staging
@@ -535,11 +537,12 @@ bool RunSequenceSteps() {
         if (JoinPath(folder, kMoveRecordName, record) && PathExists(record.c_str())) staging.KeepForTheNextStart();
         return false;
     }
-    // Held to the last program start. Where the staging folder took the
-    // folder's name, the rename let it go: held again, known by its identity.
+    // Held to the last program start. Where the folder was placed anew (the
+    // staging folder renamed, or one made and filled), the placing let it
+    // go: held again, known by its identity.
     // Not held, the folder of that name may be another's: none of its
     // programs is started.
-    const bool held = secured.handle() != INVALID_HANDLE_VALUE || HoldPlacedFolder(secured, placedFiles);
+    const bool held = secured.handle() != INVALID_HANDLE_VALUE || HoldPlacedFolder(secured, placedFolder);
     if (!held) DebugLog(L"[Tirvo_setup]: the placed install folder %s could not be held again\n", folder);
     // What this run placed into the folder it made or judged, and held since.
     if (held && judged.TakeAsMade()) g_placedInstall = judged.held().identity();

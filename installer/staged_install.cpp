@@ -81,7 +81,7 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured,
-                       HeldItem* stagingHeld, const JudgedInstall* judged) {
+                       HeldItem* stagingHeld, const JudgedInstall* judged, ItemIdentity* placedAs) {
     // Marks a removal left on the folder would take what is placed: they go,
     // on disk, before anything is, so that no moment after it (a power cut
     // included) leaves them for a restart. Kept, they leave nothing placed.
@@ -92,8 +92,10 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     // A first install: the staging folder becomes the folder by one rename,
     // of the very folder held since it was made when its maker holds it.
     const bool folderWasThere = PathExists(folder);
+    const ItemIdentity stagingIdentity = stagingHeld ? stagingHeld->identity() : IdentityOf(staging);
     if (!folderWasThere && MoveStepAllowed(staging, folder) &&
         (stagingHeld ? stagingHeld->RenameTo(folder) : RenameWaitingOutBriefHold(staging, folder))) {
+        if (placedAs) *placedAs = stagingIdentity;
         if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
         return true;
     }
@@ -181,6 +183,7 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
         return false;
     }
     if (g_stagedFolderPlaced) g_stagedFolderPlaced(folder);
+    if (placedAs) *placedAs = held.identity();
     if (!record.End()) DebugLog(L"[Tirvo_setup]: the record of the placing in %s stays\n", folder);
     // This install's own among them: what cannot go yet is marked.
     if (judged && judged->IsOurs() && judged->held().identity() == held.identity()) {

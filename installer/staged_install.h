@@ -54,10 +54,13 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // judged: the caller's verdict on folder (our_install.h); where it still
 // holds folder as an install of ours, the holding folders the placing leaves
 // go without the folder being walked again.
+// placedAs: the identity of the folder that now stands in folder's name,
+// for the caller to hold it again by: the staging folder renamed, the folder
+// secured, or the one made here where the rename failed.
 class JudgedInstall;
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false,
                        const ItemIdentity* secured = nullptr, HeldItem* stagingHeld = nullptr,
-                       const JudgedInstall* judged = nullptr);
+                       const JudgedInstall* judged = nullptr, ItemIdentity* placedAs = nullptr);
 
 // Test seam: called once every item is placed in folder, before the placing
 // tidies up (a cut at that moment).

@@ -461,7 +461,9 @@ TEST_F(PlaceStagedFolderTest, AFolderMadeAfterAFailedRenameIsHeldUntilFilled) {
         g_madeSwap = MadeFolderSwap{staging_, folder_, users, c.atMaking};
         g_moveStepSeam = RefuseRenameThenSwap;
         g_placedFolderMade = SwapMadeFolder;
-        const bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str());
+        ItemIdentity placedAs;
+        const bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str(), false, nullptr, nullptr, nullptr,
+                                              &placedAs);
         g_moveStepSeam = nullptr;
         g_placedFolderMade = nullptr;
         ASSERT_TRUE(g_madeSwap.tried);
@@ -475,6 +477,9 @@ TEST_F(PlaceStagedFolderTest, AFolderMadeAfterAFailedRenameIsHeldUntilFilled) {
             EXPECT_FALSE(g_madeSwap.done) << "the folder made was not held while filled";
             EXPECT_TRUE(placed);
             ExpectPlaced();
+            // What the caller holds again to start the programs from.
+            EXPECT_FALSE(placedAs.empty());
+            EXPECT_TRUE(placedAs == IdentityOf(folder_.c_str())) << "the folder made is not the one reported";
             EXPECT_EQ(planted, TreeSnapshot(users));
         }
     }

@@ -497,21 +497,30 @@ TEST(InstallLeftovers, ALeftoverIsDeletedOnlyAsJudged) {
     // The host makes links only of names in the host's own characters.
     const std::wstring users = scratch / L"users";
     g_swapAside = scratch / L"aside";
-    enum class Plant { kSwapAfterCheck, kLinkInName };
+    enum class Plant { kSwapAfterCheck, kHoldingFolderSwapAfterCheck, kLinkInName };
     struct Case { const char* fault; LeftoverOrigin origin; Plant plant; } cases[] = {
         {"a found leftover swapped after its check: the user's folder emptied", LeftoverOrigin::kFound,
          Plant::kSwapAfterCheck},
         {"a leftover of this run swapped after its check: the user's folder emptied",
          LeftoverOrigin::kMadeByThisRun, Plant::kSwapAfterCheck},
+        {"a holding folder swapped after its check: the user's folder emptied", LeftoverOrigin::kFound,
+         Plant::kHoldingFolderSwapAfterCheck},
         {"a link in a leftover's name followed", LeftoverOrigin::kFound, Plant::kLinkInName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         g_swapped = false;
-        const std::wstring kept = c.plant == Plant::kLinkInName ? scratch / L"linked.earlier" : folder + L".earlier";
+        const std::wstring kept = c.plant == Plant::kLinkInName                   ? scratch / L"linked.earlier"
+                                  : c.plant == Plant::kHoldingFolderSwapAfterCheck ? folder + L"\\old1A.tmp"
+                                                                                   : folder + L".earlier";
         if (c.plant == Plant::kLinkInName) {
             ASSERT_TRUE(MakeLeftoverFolder(users.c_str(), true));
             ASSERT_TRUE(testsupport::MakeFolderLink(kept, users));
+        } else if (c.plant == Plant::kHoldingFolderSwapAfterCheck) {
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));  // an install of ours
+            ASSERT_TRUE(CreateDirectoryW(kept.c_str(), nullptr));
+            g_leftoverJudged = SwapLeftoverForUsersFolder;
         } else {
             ASSERT_TRUE(MakeLeftoverFolder(kept.c_str(), true));
             g_leftoverJudged = SwapLeftoverForUsersFolder;
@@ -519,7 +528,10 @@ TEST(InstallLeftovers, ALeftoverIsDeletedOnlyAsJudged) {
         const std::wstring judged = c.plant == Plant::kLinkInName ? users : kept;
         ASSERT_TRUE(CreateDirectoryW((judged + L"\\files").c_str(), nullptr));
         ASSERT_TRUE(e2e::WriteFileBytes(judged + L"\\files\\a.txt", "kept"));
-        const bool deleted = DeleteLeftover(kept.c_str(), false, c.origin);
+        if (c.plant == Plant::kHoldingFolderSwapAfterCheck)
+            ClearInstallLeftovers(folder.c_str(), false);
+        const bool deleted =
+            c.plant == Plant::kHoldingFolderSwapAfterCheck ? !Exists(kept) : DeleteLeftover(kept.c_str(), false, c.origin);
         g_leftoverJudged = nullptr;
         if (c.plant == Plant::kLinkInName) {
             EXPECT_FALSE(deleted);
@@ -529,7 +541,7 @@ TEST(InstallLeftovers, ALeftoverIsDeletedOnlyAsJudged) {
             EXPECT_FALSE(g_swapped && !Exists(kept + L"\\files\\users.txt"));
             EXPECT_TRUE(g_swapped || (deleted && !Exists(kept)));
         }
-        for (const std::wstring& path : {kept, users, g_swapAside}) {
+        for (const std::wstring& path : {kept, users, g_swapAside, folder}) {
             e2e::RemoveTree(path);
             for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
                 e2e::DeleteRegValue(root, kLeftoverProofKey, FolderKey(path.c_str()).c_str());

@@ -210,7 +210,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     const bool hadFiles = PathExists(files.c_str());
     if (hadFiles && !filesInPlace && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
     if (PathExists(link.c_str()) && *desktopLink) {
-        if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
+        DeleteNamedFile(desktopLink);  // a link in its name stays, and is not followed
         WaitingOutBriefHold([&] { return MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED) != FALSE; });
     }
     if (PathExists(menu.c_str()) && *menuFolder) PutBackTree(menu.c_str(), menuFolder, false, nullptr);

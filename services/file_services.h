@@ -85,8 +85,9 @@ bool DeleteHeldTree(HeldItem& folder, const wchar_t* lastName = nullptr);
 // shortcut, its Start-menu folder) was put there by someone else: neither it
 // nor what it leads to is the product's. Under Wine a host link to a file
 // reads as a plain file, and only the path its handle stands for gives it
-// away (HeldItem::OpenItem).
-// The item at path as its own folder holds it is a link, or no plain item.
+// away (HeldItem::OpenItem): each item is held through its own folder.
+// True when something is at path and, held so, it is a link (or cannot be
+// held at all).
 bool IsLinkItself(const wchar_t* path);
 // Deletes the file at path only when it is a plain file, through its hold.
 // True when nothing is left at path.

@@ -210,7 +210,7 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
     const bool hadFiles = PathExists(files.c_str());
     if (hadFiles && !filesInPlace && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
     if (PathExists(link.c_str()) && *desktopLink) {
-        if (IsFile(desktopLink)) DeleteFileForce(desktopLink);
+        DeleteNamedFile(desktopLink);  // a link in its name stays, and is not followed
         WaitingOutBriefHold([&] { return MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED) != FALSE; });
     }
     if (PathExists(menu.c_str()) && *menuFolder) PutBackTree(menu.c_str(), menuFolder, false, nullptr);
@@ -249,10 +249,14 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
 EarlierInstall::~EarlierInstall() { Discard(); }
 
 void EarlierInstall::Discard() {
-    held_.Close();
     // A kept link of a file that something holds open cannot go yet: it goes
-    // at the next restart, or with the next install's start.
-    if (!kept_.empty()) DeleteLeftover(kept_.c_str(), true, LeftoverOrigin::kMadeByThisRun);
+    // at the next restart, or with the next install's start. Deleted through
+    // the hold it has had since its making, while it has one.
+    if (!kept_.empty() && held_.handle() != INVALID_HANDLE_VALUE)
+        DeleteLeftover(held_, true);
+    else if (!kept_.empty())
+        DeleteLeftover(kept_.c_str(), true, LeftoverOrigin::kMadeByThisRun);
+    held_.Close();
     kept_.clear();
 }
 

@@ -165,9 +165,14 @@ bool RemoveEarlierInstalls(const wchar_t* earlierBrowser, const JudgedInstall& e
     return browser.Run(arguments.GetText(), L"browser");
 }
 
-// Replaces the link file linkPath.
+// Replaces the link file linkPath. A link in its name is someone else's:
+// the shortcut would be written wherever it leads.
 bool MakeShortcut(const wchar_t* target, const wchar_t* description, const wchar_t* icon, const wchar_t* linkPath) {
-    DeleteFileForce(linkPath);
+    if (IsLinkItself(linkPath)) {
+        DebugLog(L"[Tirvo_setup]: %s is a link: no shortcut written through it\n", linkPath);
+        return false;
+    }
+    DeleteNamedFile(linkPath);
     if (createShortcut(target, g_installer.InstallFolder.c_str(), description, icon, linkPath)) return true;
     DebugLog(L"createShortcut %s failed.", linkPath);
     return false;
@@ -182,7 +187,11 @@ bool CreateDesktopShortcut(const wchar_t* browser) {
 bool CreateStartMenuShortcuts(const wchar_t* browser) {
     PathBuffer folder, link, uninstaller;
     if (!StartMenuFolderPath(*ProgramLanguage(), folder)) return false;
-    DeleteDirectoryTree(folder.c_str());
+    if (IsLinkItself(folder.c_str())) {
+        DebugLog(L"[Tirvo_setup]: %s is a link: no shortcuts written through it\n", folder.c_str());
+        return false;
+    }
+    DeleteNamedFolderTree(folder.c_str());
     CreateDirectoryW(folder.c_str(), nullptr);
 
     if (!JoinPath(g_installer.InstallFolder.c_str(), kUninstallProgram, uninstaller)) return false;
@@ -357,8 +366,11 @@ public:
     // would find it held.
     void Remove() {
         heldFiles.Close();
+        if (!path.empty() && held.handle() != INVALID_HANDLE_VALUE)
+            DeleteLeftover(held, false);
+        else if (!path.empty())
+            DeleteLeftover(path.c_str(), false, LeftoverOrigin::kMadeByThisRun);
         held.Close();
-        if (!path.empty()) DeleteLeftover(path.c_str(), false, LeftoverOrigin::kMadeByThisRun);
         path.clear();
     }
     // Let go of and left as it is, marked as ours, for the next start.

@@ -73,8 +73,11 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
             (!holdFiles || HoldMadeFolder(inside.c_str(), *holdFiles)))
             return staging.assign(name.c_str()) && files.assign(inside.c_str());
         if (holdFiles) holdFiles->Close();
+        if (holdStaging && holdStaging->handle() != INVALID_HANDLE_VALUE)
+            DeleteLeftover(*holdStaging, false);
+        else
+            DeleteLeftover(name.c_str(), false, LeftoverOrigin::kMadeByThisRun);
         if (holdStaging) holdStaging->Close();
-        DeleteLeftover(name.c_str(), false, LeftoverOrigin::kMadeByThisRun);
     }
     DebugLog(L"[Tirvo_setup]: no staging folder beside %s\n", folder);
     return false;

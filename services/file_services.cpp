@@ -1,5 +1,6 @@
 #include "file_services.h"
 #include "debug_log.h"
+#include "folder_spelling.h"
 #include "process_services.h"
 #include "text_convert.h"
 #include "tree_walk.h"
@@ -169,6 +170,78 @@ int DeleteDirectoryTree(const wchar_t* path) {
     TreeDeletion deletion;
     TreeWalk walk = WalkTree(path, deletion);
     return (walk == TreeWalk::kWhole || walk == TreeWalk::kPartly) && !deletion.rootIsFile ? 1 : 0;
+}
+
+bool DeleteHeldTree(HeldItem& folder, const wchar_t* lastName) {
+    if (folder.handle() == INVALID_HANDLE_VALUE) return false;
+    const wchar_t* path = folder.path();
+    std::vector<ListedItem> items;
+    bool emptied = ListFolderItems(path, items);
+    for (const ListedItem& item : items) {
+        PathBuffer inside;
+        if (lastName && SameFolder(item.name.c_str(), lastName)) continue;
+        if (!JoinPath(path, item.name.c_str(), inside)) {
+            emptied = false;
+            continue;
+        }
+        if (item.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            RemoveLink(inside.c_str(), item.attributes);
+        else if (item.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            DeleteDirectoryTree(inside.c_str());
+        else
+            DeleteFileForce(inside.c_str());
+        if (PathExists(inside.c_str())) emptied = false;
+    }
+    PathBuffer last;
+    if (emptied && lastName &&
+        (!JoinPath(path, lastName, last) || (PathExists(last.c_str()) && !DeleteFileForce(last.c_str()))))
+        emptied = false;
+    return emptied && folder.Delete();
+}
+
+namespace {
+
+// The item at path, held through its own folder: kLink for a link, or for
+// what is not at the place its folder and name say.
+bool HoldNamedItem(const wchar_t* path, HeldItem& item, TreeItemKind& kind) {
+    PathBuffer folder;
+    HeldItem parent;
+    TreeItemKind parentKind = TreeItemKind::kLink;
+    return FolderOfPath(path, folder) && parent.Open(folder.c_str(), parentKind) &&
+           parentKind == TreeItemKind::kFolder && item.OpenItem(parent, path + folder.size() + 1, kind);
+}
+
+}  // namespace
+
+bool IsLinkItself(const wchar_t* path) {
+    HeldItem item;
+    TreeItemKind kind = TreeItemKind::kLink;
+    return PathExists(path) && (!HoldNamedItem(path, item, kind) || kind == TreeItemKind::kLink);
+}
+
+bool DeleteNamedFile(const wchar_t* path) {
+    if (!PathExists(path)) return true;
+    HeldItem file;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!HoldNamedItem(path, file, kind) || kind != TreeItemKind::kFile) {
+        DebugLog(L"%s is no plain file: left alone\n", path);
+        return false;
+    }
+    // A read-only file refuses to go; held, the name stands for it.
+    if (file.attributes() & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path, file.attributes() & ~FILE_ATTRIBUTE_READONLY);
+    return file.Delete();
+}
+
+bool DeleteNamedFolderTree(const wchar_t* path) {
+    if (!PathExists(path)) return true;
+    HeldItem folder;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!HoldNamedItem(path, folder, kind) || kind != TreeItemKind::kFolder) {
+        DebugLog(L"%s is no real folder: left alone\n", path);
+        return false;
+    }
+    return DeleteHeldTree(folder);
 }
 
 bool GetTempFolder(PathBuffer& out) {

@@ -69,6 +69,33 @@ bool DeleteFileForce(const wchar_t* path);
 // file, or cannot be listed.
 int DeleteDirectoryTree(const wchar_t* path);
 
+class HeldItem;
+
+// Deletes everything inside the folder that folder holds (tree_walk.h), as
+// DeleteDirectoryTree does (a link inside goes as a link, never entered),
+// and then the folder itself through its hold, known by its identity
+// (HeldItem::Delete): held meanwhile, it cannot be renamed aside for another
+// folder to take its name. lastName, when given, is an item at its top that
+// goes only once everything else has (a mark that tells the folder as ours).
+// True when the folder is gone; otherwise it stays held while it is still
+// the folder held.
+bool DeleteHeldTree(HeldItem& folder, const wchar_t* lastName = nullptr);
+
+// A link in a name the product gives its own file or folder (its desktop
+// shortcut, its Start-menu folder) was put there by someone else: neither it
+// nor what it leads to is the product's. Under Wine a host link to a file
+// reads as a plain file, and only the path its handle stands for gives it
+// away (HeldItem::OpenItem): each item is held through its own folder.
+// True when something is at path and, held so, it is a link (or cannot be
+// held at all).
+bool IsLinkItself(const wchar_t* path);
+// Deletes the file at path only when it is a plain file, through its hold.
+// True when nothing is left at path.
+bool DeleteNamedFile(const wchar_t* path);
+// Deletes the folder tree at path only when it is a real folder, through its
+// hold (DeleteHeldTree). True when nothing is left at path.
+bool DeleteNamedFolderTree(const wchar_t* path);
+
 // The temporary folder as the system gives it (ending in "\\"). False when
 // it is unknown or longer than a path buffer.
 bool GetTempFolder(PathBuffer& out);

@@ -10,6 +10,8 @@
 #include "browser_places.h"
 #include "our_install.h"
 #include "file_services.h"
+#include "install_leftovers.h"
+#include "tree_walk.h"
 #include "restart_deletion.h"
 
 bool IsHoldingFolderName(const wchar_t* name) {
@@ -58,19 +60,27 @@ std::vector<std::wstring> HoldingNames(const wchar_t* folder) {
     return holding;
 }
 
-void RemoveHoldingItems(const wchar_t* folder, const std::vector<std::wstring>& names, bool markWhatStays) {
+// Each is held through the install folder, itself held, from its check until
+// it is gone: a folder or file put in its name meanwhile is never what goes.
+void RemoveHoldingItems(const JudgedInstall& install, const std::vector<std::wstring>& names, bool markWhatStays) {
     for (const std::wstring& name : names) {
         PathBuffer path;
-        if (!IsHoldingFolderName(name.c_str()) || !JoinPath(folder, name.c_str(), path)) continue;
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (IsFolder(path.c_str())) {
-            DeleteTreeNowOrAtRestart(path.c_str(), markWhatStays);
-        } else if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
-                   !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-                   data.nFileSizeHigh == 0 && data.nFileSizeLow == 0) {
+        HeldItem holding;
+        TreeItemKind kind = TreeItemKind::kLink;
+        LARGE_INTEGER size = {};
+        if (!IsHoldingFolderName(name.c_str()) || !JoinPath(install.path(), name.c_str(), path) ||
+            !holding.OpenItem(install.held(), name.c_str(), kind))
+            continue;
+        if (kind == TreeItemKind::kFolder) {
+            if (g_leftoverJudged) g_leftoverJudged(path.c_str());
+            if (DeleteHeldTree(holding))
+                ForgetRestartDeletionsIn(path.c_str());
+            else if (markWhatStays && holding.handle() != INVALID_HANDLE_VALUE)
+                MarkTreeForDeletionAtRestart(path.c_str());
+        } else if (kind == TreeItemKind::kFile && GetFileSizeEx(holding.handle(), &size) && size.QuadPart == 0) {
             // The name a holding folder's making reserves is an empty file
             // until the folder takes it: a making cut in between leaves it.
-            DeleteFileW(path.c_str());
+            holding.Delete();
         }
     }
 }
@@ -83,9 +93,9 @@ void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays) {
     const std::vector<std::wstring> names = HoldingNames(folder);
     if (names.empty()) return;
     JudgedInstall install;
-    if (install.Judge(folder)) RemoveHoldingItems(install.path(), names, markWhatStays);
+    if (install.Judge(folder)) RemoveHoldingItems(install, names, markWhatStays);
 }
 
 void RemoveHoldingFolders(const JudgedInstall& install, bool markWhatStays) {
-    if (install.IsOurs()) RemoveHoldingItems(install.path(), HoldingNames(install.path()), markWhatStays);
+    if (install.IsOurs()) RemoveHoldingItems(install, HoldingNames(install.path()), markWhatStays);
 }

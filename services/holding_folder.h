@@ -29,7 +29,9 @@ bool DeleteTreeNowOrAtRestart(const wchar_t* tree, bool markWhatStays = true);
 
 // DeleteTreeNowOrAtRestart for every holding folder of folder, and only when
 // folder is an install of ours (IsOurInstallFolder): elsewhere such a name
-// is someone else's. An empty file of such a name, as a holding folder's
+// is someone else's. Each goes through its own hold, taken through the held
+// install folder before it is judged (DeleteHeldTree): never a link, nor
+// anything put in its name after its check. An empty file of such a name, as a holding folder's
 // making ended before the folder leaves, goes too. The folder is judged (a
 // walk of the whole install) only when it holds such a name.
 void RemoveHoldingFolders(const wchar_t* folder, bool markWhatStays = true);

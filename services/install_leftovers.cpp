@@ -22,6 +22,7 @@
 #include "tree_walk.h"
 
 const wchar_t* g_proofMutexName = L"TirvoLeftoverProofs";
+void (*g_leftoverJudged)(const wchar_t* path) = nullptr;
 
 namespace {
 
@@ -336,32 +337,48 @@ bool IsInterruptedKeptInstall(const wchar_t* path) {
     return IsLeftoverOfOurs(path) && JoinPath(path, kKeptKeysFileName, keys) && IsFile(keys.c_str());
 }
 
+namespace {
+
+// The leftover held, judged ours: emptied while held, its mark last, then
+// the folder itself through the hold. What cannot go yet is marked while the
+// folder is still the one held.
+bool DeleteJudgedLeftover(HeldItem& held, bool markWhatStays) {
+    PathBuffer path;
+    if (!path.assign(held.path())) return false;
+    if (g_leftoverJudged) g_leftoverJudged(path.c_str());
+    if (DeleteHeldTree(held, kLeftoverMarkName)) {
+        // Marks an earlier try left on it would otherwise delete whatever
+        // takes its name before the next restart.
+        ForgetRestartDeletionsIn(path.c_str());
+        ForgetProof(path.c_str());
+        return true;
+    }
+    if (markWhatStays && held.handle() != INVALID_HANDLE_VALUE) MarkTreeForDeletionAtRestart(path.c_str());
+    return false;
+}
+
+}  // namespace
+
 bool DeleteLeftover(const wchar_t* path, bool markWhatStays, LeftoverOrigin origin) {
     if (!PathExists(path)) {
         ForgetProof(path);
         return true;
     }
-    if (!IsLeftoverOfOurs(path)) return false;
+    // Held first: the folder judged is the one deleted, whoever can rename
+    // what is beside it.
+    HeldItem held;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!held.Open(path, kind) || kind != TreeItemKind::kFolder || !IsLeftoverOfOurs(path)) return false;
     if (origin == LeftoverOrigin::kFound && !IsTreeAndAboveOwnedByTrusted(path)) {
         DebugLog(L"[Tirvo]: %s holds a user's item: left as it is\n", path);
         return false;
     }
-    std::vector<std::wstring> names;
-    bool rest = ListFolderItems(path, names);
-    for (const std::wstring& name : names) {
-        PathBuffer item;
-        if (!SameFolder(name.c_str(), kLeftoverMarkName) &&
-            (!JoinPath(path, name.c_str(), item) || !DeleteTreeNowOrAtRestart(item.c_str(), false)))
-            rest = false;
-    }
-    // Only the mark is left: it goes with the folder.
-    if (rest) {
-        bool gone = DeleteTreeNowOrAtRestart(path, markWhatStays);
-        if (gone) ForgetProof(path);
-        return gone;
-    }
-    if (markWhatStays) MarkTreeForDeletionAtRestart(path);
-    return false;
+    return DeleteJudgedLeftover(held, markWhatStays);
+}
+
+bool DeleteLeftover(HeldItem& made, bool markWhatStays) {
+    return made.handle() != INVALID_HANDLE_VALUE && IsLeftoverOfOurs(made.path()) &&
+           DeleteJudgedLeftover(made, markWhatStays);
 }
 
 bool IsLeftoverName(const wchar_t* path) {

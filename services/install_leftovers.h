@@ -109,7 +109,18 @@ enum class LeftoverOrigin {
     // since its making: judged by its making, not walked again.
     kMadeByThisRun,
 };
+// The leftover is held from before it is judged until it is gone: emptied
+// while held, and the folder itself deleted through the hold, by its
+// identity, so that a folder put in its name after the check is never what
+// is deleted.
 bool DeleteLeftover(const wchar_t* path, bool markWhatStays, LeftoverOrigin origin = LeftoverOrigin::kFound);
+// The same for a leftover this run made and has held since its making
+// (MakeLeftoverFolder's hold), deleted through that very hold. False, nothing
+// deleted, when nothing is held.
+bool DeleteLeftover(HeldItem& made, bool markWhatStays);
+// Test seam: called with a leftover's path once it is judged ours, before
+// anything of it is deleted.
+extern void (*g_leftoverJudged)(const wchar_t* path);
 
 // True when path, in any spelling, is one of the names above (a kept
 // install's or a staging folder's, beside a browser folder) or a holding

@@ -10,6 +10,8 @@
 #include "owner_trust.h"
 #include "tree_walk.h"
 
+void (*g_ownTempJudged)(const wchar_t* path) = nullptr;
+
 namespace {
 
 struct KindForm {
@@ -113,21 +115,24 @@ bool DateFolderAsMadeNow(const wchar_t* path) {
     return dated;
 }
 
-// Deletes a plain file; a read-only one too.
-bool DeletePlainFile(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-    return DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND;
+// The held plain file, through its hold; a read-only one too (held, its name
+// stands for it).
+bool DeleteHeldFile(HeldItem& file) {
+    if (g_ownTempJudged) g_ownTempJudged(file.path());
+    if (file.attributes() & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(file.path(), file.attributes() & ~FILE_ATTRIBUTE_READONLY);
+    return file.Delete();
 }
 
 // In the system's temporary folder any user may make a file of our forms:
-// on a machine-wide run only one no standard user owns is ours to delete.
-bool HasTrustedOwner(const wchar_t* path) {
+// on a machine-wide run only one no standard user owns is ours to delete,
+// and it goes through the hold its owner was read through. Held through the
+// temporary folder, so that a link (which Wine opens as its target) is told.
+bool DeleteTrustedFile(const HeldItem& temp, const wchar_t* name) {
     HeldItem file;
     TreeItemKind kind = TreeItemKind::kLink;
-    return file.Open(path, kind) && kind == TreeItemKind::kFile && IsHeldItemOwnerTrusted(file.handle());
+    return file.OpenItem(temp, name, kind) && kind == TreeItemKind::kFile && IsHeldItemOwnerTrusted(file.handle()) &&
+           DeleteHeldFile(file);
 }
 
 bool SameName(const wchar_t* a, const wchar_t* b) {
@@ -156,18 +161,16 @@ bool RemoveCopyFolder(const wchar_t* path, const wchar_t* onlyItem) {
             (items[0].attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             return false;
         HeldItem copy;
-        PathBuffer copyPath;
         if (!copy.OpenItem(folder, items[0].name.c_str(), kind) || kind != TreeItemKind::kFile ||
-            !IsHeldItemOwnerTrusted(copy.handle()) || !JoinPath(folder.path(), items[0].name.c_str(), copyPath))
+            !IsHeldItemOwnerTrusted(copy.handle()) || !DeleteHeldFile(copy))
             return false;
-        copy.Close();
-        if (!DeletePlainFile(copyPath.c_str())) return false;
     }
-    folder.Close();
-    return RemoveDirectoryW(path) != FALSE;
+    // Through its hold too: only an empty folder goes, and only this one.
+    if (g_ownTempJudged) g_ownTempJudged(path);
+    return folder.Delete();
 }
 
-void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
+void ClearLeftFilesOfForm(const PathBuffer& temp, const HeldItem& tempHeld, const KindForm& form) {
     PathBuffer pattern;
     if (!pattern.assign(temp.c_str()) || !pattern.appendPath(form.stem) || !pattern.append(L"*") ||
         !pattern.append(form.extension))
@@ -188,8 +191,8 @@ void ClearLeftFilesOfForm(const PathBuffer& temp, const KindForm& form) {
         // One that is held or runs stays: the system refuses its deletion.
         if (folder)
             RemoveCopyFolder(path.c_str(), OnlyItemOf(kind));
-        else if (HasTrustedOwner(path.c_str()))
-            DeletePlainFile(path.c_str());
+        else
+            DeleteTrustedFile(tempHeld, entry.cFileName);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
 }
@@ -367,5 +370,8 @@ bool DeleteOwnTempFile(const wchar_t* path) {
 void ClearLeftTempFiles() {
     PathBuffer temp;
     if (!GetTempFolder(temp)) return;
-    for (const KindForm& form : kForms) ClearLeftFilesOfForm(temp, form);
+    HeldItem tempHeld;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!tempHeld.Open(temp.c_str(), kind) || kind != TreeItemKind::kFolder) return;
+    for (const KindForm& form : kForms) ClearLeftFilesOfForm(temp, tempHeld, form);
 }

@@ -135,3 +135,6 @@ bool DeleteOwnTempFile(const wchar_t* path);
 // the copy or the download, a plain file no standard user owns, or nothing
 // at all; one whose copy runs stays with it.
 void ClearLeftTempFiles();
+// Test seam: called with a left item's path (a file, a copy or a copy's
+// folder) once it is judged ours, before it is deleted.
+extern void (*g_ownTempJudged)(const wchar_t* path);

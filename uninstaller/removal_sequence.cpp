@@ -190,9 +190,11 @@ RemovalEnd RemoveProgramsAndShortcuts(bool stopEarly) {
     PathBuffer shellFolder, link, menuFolder;
     if (!GetShellFolderPath(DesktopFolderId(g_uninstaller.IsAdmin), shellFolder) && stopEarly)
         return RemovalEnd::kStopped;
-    if (DesktopLinkPath(g_uninstaller.IsAdmin, language, link) && IsFile(link.c_str())) DeleteFileForce(link.c_str());
+    // A link in either name is someone else's: it stays, and nothing it
+    // leads to is touched.
+    if (DesktopLinkPath(g_uninstaller.IsAdmin, language, link)) DeleteNamedFile(link.c_str());
     if (!GetShellFolderPath(CSIDL_STARTMENU, shellFolder) && stopEarly) return RemovalEnd::kStopped;
-    if (StartMenuFolderPath(language, menuFolder)) DeleteDirectoryTree(menuFolder.c_str());
+    if (StartMenuFolderPath(language, menuFolder)) DeleteNamedFolderTree(menuFolder.c_str());
 
     int osCode = GetWindowsVersionCode();
     PathBuffer pinned;

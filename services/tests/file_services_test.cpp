@@ -100,6 +100,62 @@ TEST(DeleteDirectoryTree, NeverFollowsALinkOutOfTheFolder) {
     RemoveHostLink(link);
 }
 
+// A name the product gives its shortcut or its Start-menu folder may hold a
+// link someone else put there: neither the link nor what it leads to goes,
+// and a walk of a folder of ours never follows a link inside it.
+TEST(DeleteNamed, ALinkInTheNameIsNeitherFollowedNorDeleted) {
+    ScratchFolder scratch(L"named");
+    // The host makes links only of names in the host's own characters.
+    const std::wstring name = scratch / L"Tirvo.lnk", users = scratch / L"users";
+    enum class Plant { kPlainFile, kLinkToAUsersFile, kFolderWithALinkInside, kLinkToAUsersFolder, kUsersFileAsFolder };
+    struct Case { const char* fault; Plant plant; bool folder; bool gone; } cases[] = {
+        {"the shortcut of ours stayed", Plant::kPlainFile, false, true},
+        {"a link in the shortcut's name was deleted or followed", Plant::kLinkToAUsersFile, false, false},
+        {"a link inside the folder of ours was followed", Plant::kFolderWithALinkInside, true, true},
+        {"a link in the folder's name was deleted or followed", Plant::kLinkToAUsersFolder, true, false},
+        {"a user's file in the folder's name was deleted", Plant::kUsersFileAsFolder, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(users + L"\\own.txt", "the user's"));
+        switch (c.plant) {
+        case Plant::kPlainFile:
+        case Plant::kUsersFileAsFolder:
+            ASSERT_TRUE(e2e::WriteFileBytes(name, "a shortcut"));
+            break;
+        case Plant::kLinkToAUsersFile:
+            // Wine reads a host link to a file as a plain file.
+            ASSERT_TRUE(testsupport::RunOnHost(
+                "Z:\\bin\\ln", "/bin/ln -s \"" + HostPath(users + L"\\own.txt") + "\" \"" + HostPath(name) + "\"",
+                [&] { return Exists(name); }));
+            break;
+        case Plant::kFolderWithALinkInside:
+            ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteFileBytes(name + L"\\a.lnk", "a shortcut"));
+            ASSERT_TRUE(MakeFolderLink(name + L"\\inside", users));
+            break;
+        case Plant::kLinkToAUsersFolder:
+            ASSERT_TRUE(MakeFolderLink(name, users));
+            break;
+        }
+        const bool gone = c.folder ? DeleteNamedFolderTree(name.c_str()) : DeleteNamedFile(name.c_str());
+        EXPECT_EQ("the user's", ReadBytes(users + L"\\own.txt"));
+        if (c.plant == Plant::kFolderWithALinkInside) {
+            // Wine cannot remove a host link from the Windows side: the
+            // folder holding it stays there.
+            EXPECT_FALSE(Exists(name + L"\\a.lnk"));
+        } else {
+            EXPECT_EQ(c.gone, gone);
+            EXPECT_NE(c.gone, Exists(name));
+        }
+        for (const std::wstring& link : {name + L"\\inside", name})
+            if (testsupport::IsLink(link) || (c.plant == Plant::kLinkToAUsersFile && link == name)) RemoveHostLink(link);
+        e2e::RemoveTree(name);
+        e2e::RemoveTree(users);
+    }
+}
+
 TEST(DeleteFileForce, DeletesReadOnlyFilesAndReportsFailure) {
     ScratchFolder scratch(L"force");
     std::wstring file = scratch / L"ro.txt";

@@ -473,4 +473,80 @@ TEST(InstallLeftovers, ASquattedProofMutexIsWaitedForOnce) {
     EXPECT_LT(spent, 10000u);
 }
 
+// The swap the check of a leftover must outlast: the leftover renamed aside
+// and a folder of someone else's, with its mark copied, put in its name.
+std::wstring g_swapAside;
+bool g_swapped = false;
+void SwapLeftoverForUsersFolder(const wchar_t* path) {
+    g_swapped = MoveFileExW(path, g_swapAside.c_str(), 0) != FALSE;
+    const std::wstring mine = path;
+    if (g_swapped) {
+        CreateDirectoryW(path, nullptr);
+        CopyFileW((g_swapAside + L"\\" + kLeftoverMarkName).c_str(), (mine + L"\\" + kLeftoverMarkName).c_str(), TRUE);
+        CreateDirectoryW((mine + L"\\files").c_str(), nullptr);
+        e2e::WriteFileBytes(mine + L"\\files\\users.txt", "the user's");
+    }
+}
+
+// A leftover is deleted only as it was judged: held from its check to its
+// deletion, so that nobody can put another folder in its name meanwhile, and
+// never through a link in its name.
+TEST(InstallLeftovers, ALeftoverIsDeletedOnlyAsJudged) {
+    ScratchFolder scratch(L"leftovers_swap");
+    const std::wstring folder = scratch / L"Tirvo浏览器";
+    // The host makes links only of names in the host's own characters.
+    const std::wstring users = scratch / L"users";
+    g_swapAside = scratch / L"aside";
+    enum class Plant { kSwapAfterCheck, kHoldingFolderSwapAfterCheck, kLinkInName };
+    struct Case { const char* fault; LeftoverOrigin origin; Plant plant; } cases[] = {
+        {"a found leftover swapped after its check: the user's folder emptied", LeftoverOrigin::kFound,
+         Plant::kSwapAfterCheck},
+        {"a leftover of this run swapped after its check: the user's folder emptied",
+         LeftoverOrigin::kMadeByThisRun, Plant::kSwapAfterCheck},
+        {"a holding folder swapped after its check: the user's folder emptied", LeftoverOrigin::kFound,
+         Plant::kHoldingFolderSwapAfterCheck},
+        {"a link in a leftover's name followed", LeftoverOrigin::kFound, Plant::kLinkInName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        g_swapped = false;
+        const std::wstring kept = c.plant == Plant::kLinkInName                   ? scratch / L"linked.earlier"
+                                  : c.plant == Plant::kHoldingFolderSwapAfterCheck ? folder + L"\\old1A.tmp"
+                                                                                   : folder + L".earlier";
+        if (c.plant == Plant::kLinkInName) {
+            ASSERT_TRUE(MakeLeftoverFolder(users.c_str(), true));
+            ASSERT_TRUE(testsupport::MakeFolderLink(kept, users));
+        } else if (c.plant == Plant::kHoldingFolderSwapAfterCheck) {
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "x"));  // an install of ours
+            ASSERT_TRUE(CreateDirectoryW(kept.c_str(), nullptr));
+            g_leftoverJudged = SwapLeftoverForUsersFolder;
+        } else {
+            ASSERT_TRUE(MakeLeftoverFolder(kept.c_str(), true));
+            g_leftoverJudged = SwapLeftoverForUsersFolder;
+        }
+        const std::wstring judged = c.plant == Plant::kLinkInName ? users : kept;
+        ASSERT_TRUE(CreateDirectoryW((judged + L"\\files").c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(judged + L"\\files\\a.txt", "kept"));
+        if (c.plant == Plant::kHoldingFolderSwapAfterCheck)
+            ClearInstallLeftovers(folder.c_str(), false);
+        const bool deleted =
+            c.plant == Plant::kHoldingFolderSwapAfterCheck ? !Exists(kept) : DeleteLeftover(kept.c_str(), false, c.origin);
+        g_leftoverJudged = nullptr;
+        if (c.plant == Plant::kLinkInName) {
+            EXPECT_FALSE(deleted);
+            EXPECT_EQ("kept", testsupport::ReadBytes(users + L"\\files\\a.txt"));
+            testsupport::RemoveHostLink(kept);
+        } else {
+            EXPECT_FALSE(g_swapped && !Exists(kept + L"\\files\\users.txt"));
+            EXPECT_TRUE(g_swapped || (deleted && !Exists(kept)));
+        }
+        for (const std::wstring& path : {kept, users, g_swapAside, folder}) {
+            e2e::RemoveTree(path);
+            for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+                e2e::DeleteRegValue(root, kLeftoverProofKey, FolderKey(path.c_str()).c_str());
+        }
+    }
+}
+
 }  // namespace

@@ -499,4 +499,50 @@ TEST_F(OwnTempFilesIn, ALeftCopyFolderGoesOnlyInItsFormWholeAndUnused) {
     for (const Case& c : cases) e2e::RemoveTree(scratch_ / c.name);
 }
 
+// The swap the check of a left item must outlast: the item renamed aside and
+// a user's of the same kind put in its name.
+std::wstring g_swapTarget, g_swapAside;
+bool g_swapped = false;
+void SwapForUsersItem(const wchar_t* path) {
+    if (g_swapTarget != path || g_swapped) return;
+    const bool folder = (GetFileAttributesW(path) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    g_swapped = MoveFileExW(path, g_swapAside.c_str(), 0) != FALSE;
+    if (g_swapped) folder ? (void)CreateDirectoryW(path, nullptr) : (void)e2e::WriteFileBytes(path, "the user's");
+}
+
+// Whoever can rename a left item aside and put their own in its name in the
+// moment after its check gets nothing of theirs deleted: the item goes
+// through the hold its owner was read through.
+TEST_F(OwnTempFilesIn, ALeftItemSwappedAfterItsCheckIsNeverDeleted) {
+    const DWORD ended = EndedProcessId();
+    ASSERT_NE(0u, ended);
+    const std::wstring archive = Named(TempFileKind::kBrowserArchive, ended);
+    const std::wstring copyFolder = Named(TempFileKind::kCopyFolder, ended + 1);
+    const std::wstring emptyFolder = Named(TempFileKind::kCopyFolder, ended + 2);
+    struct Case { const char* fault; std::wstring swapped; } cases[] = {
+        {"a user's file put in a left archive's name was deleted", archive},
+        {"a user's program put in a left copy's name was deleted", copyFolder + L"\\uninstall.exe"},
+        {"a user's folder put in a left copy's folder's name was removed", emptyFolder},
+    };
+    g_swapAside = scratch_ / L"aside";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(e2e::WriteFileBytes(archive, "left"));
+        ASSERT_TRUE(CreateDirectoryW(copyFolder.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(copyFolder + L"\\uninstall.exe", "left"));
+        ASSERT_TRUE(CreateDirectoryW(emptyFolder.c_str(), nullptr));
+        g_swapTarget = c.swapped;
+        g_swapped = false;
+        g_ownTempJudged = SwapForUsersItem;
+        ClearLeftTempFiles();
+        g_ownTempJudged = nullptr;
+        if (g_swapped) {
+            EXPECT_TRUE(Exists(c.swapped));
+        } else {
+            EXPECT_FALSE(Exists(c.swapped));
+        }
+        for (const std::wstring& path : {archive, copyFolder, emptyFolder, g_swapAside}) e2e::RemoveTree(path);
+    }
+}
+
 }  // namespace

@@ -354,6 +354,18 @@ int HostLchown(const char* path, unsigned owner, unsigned group) {
     return result;
 }
 
+// Linux's symlink and unlink on i386, called as lchown32 is.
+int HostSymlink(const char* target, const char* link) {
+    int result;
+    asm volatile("int $0x80" : "=a"(result) : "0"(83), "b"(target), "c"(link) : "memory");
+    return result;
+}
+int HostUnlink(const char* path) {
+    int result;
+    asm volatile("int $0x80" : "=a"(result) : "0"(10), "b"(path) : "memory");
+    return result;
+}
+
 // Other Linux calls on i386 the same way: result, or a negative error number.
 int HostCall(int number, long a = 0, long b = 0, long c = 0) {
     int result;
@@ -365,6 +377,17 @@ enum HostCallNumber { kRead = 3, kWrite = 4, kOpen = 5, kClose = 6, kPoll = 168,
 const int kInDelete = 0x200, kOpenWriteNewOnly = 01 | 0100 | 0200;  // O_WRONLY | O_CREAT | O_EXCL
 
 }  // namespace
+
+bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
+    const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
+    return !hostLink.empty() && !hostTarget.empty() && HostSymlink(hostTarget.c_str(), hostLink.c_str()) == 0;
+}
+
+bool RemoveHostLink(const std::wstring& link) {
+    const std::string hostLink = HostPath(link);
+    const int removed = hostLink.empty() ? -1 : HostUnlink(hostLink.c_str());
+    return removed == 0 || removed == -2;  // -ENOENT: none there
+}
 
 bool OwnAsStandardUser(const std::wstring& path) {
     const std::string host = HostPath(path);

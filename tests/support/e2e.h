@@ -119,6 +119,13 @@ std::wstring ShellFolder(int csidl);
 void RemoveTree(const std::wstring& path);
 // Where Wine keeps a file on the host; empty when not running under Wine.
 std::string HostPath(const std::wstring& path);
+// A host symbolic link at link to target, made straight on the host (any
+// characters): Wine's CreateSymbolicLinkW makes nothing, and Wine reads a
+// host link to a file as a plain file, one to a folder as a directory
+// reparse point. False when not under Wine or it could not be made.
+bool MakeHostLink(const std::wstring& link, const std::wstring& target);
+// Removes such a link, never what it leads to. True when none is left.
+bool RemoveHostLink(const std::wstring& link);
 // Plants a standard user's item: gives path (and, for a folder, everything
 // below it; a link as a link) to the host's "nobody" (65534), as root may.
 // Windows programs under Wine then read its owner as ANONYMOUS LOGON

@@ -2294,6 +2294,43 @@ TEST_F(InstallerE2E, FailedShortcutStepLeavesTheBrowserRemovable) {
 }
 
 
+// A link someone put in the desktop shortcut's or the Start-menu folder's
+// name is neither followed nor deleted, by the install nor by the removal:
+// what it leads to keeps its bytes and gets no shortcut written into it. The
+// shortcut step fails as for any name it cannot use.
+TEST_F(InstallerE2E, FailedShortcutStepOnALinkInTheNameTouchesNothingItLeadsTo) {
+    SetWindowsVersion(L"win7");
+    const std::wstring users = TempFolder() + L"users link target", own = users + L"\\own.txt";
+    struct Case { const char* fault; std::wstring name; std::wstring target; } cases[] = {
+        {"the user's file a link in the desktop shortcut's name leads to was written or deleted", DesktopLink(), own},
+        {"a shortcut was written into the user's folder a link in the Start-menu folder's name leads to",
+         StartMenuFolder(), users},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteFileBytes(own, "the user's"));
+        ASSERT_TRUE(e2e::MakeHostLink(c.name, c.target));
+        e2e::RunResult run = RunInstaller(L"-silentInstall");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);
+        ExpectRegistered(DefaultFolder());
+        // Removed as the entry says, by a copy of its uninstaller.
+        ASSERT_TRUE(CopyFileW((DefaultFolder() + L"\\uninstall.exe").c_str(),
+                              (TempFolder() + L"uninstall.exe").c_str(), FALSE));
+        run = RunInstaller(L"-uninstallDIR=\"" + DefaultFolder() + L"\" -silent", TempFolder() + L"uninstall.exe");
+        ASSERT_TRUE(run.finished);
+        EXPECT_FALSE(e2e::FolderExists(DefaultFolder()));
+        std::string bytes;
+        EXPECT_TRUE(e2e::ReadFileBytes(own, bytes));
+        EXPECT_EQ("the user's", bytes);
+        EXPECT_EQ(1u, e2e::FindInFolder(users, L"*").size());
+        EXPECT_TRUE(e2e::RemoveHostLink(c.name));
+        RemoveTree(users);
+        DeleteFileW((TempFolder() + L"uninstall.exe").c_str());
+    }
+}
+
 // A browser put in place whose configuration cannot be written, or whose
 // setup program or the browser itself does not start, is no finished
 // install: the run says so, and the browser stays removable by its entry.

@@ -2911,6 +2911,39 @@ TEST_F(InstallerE2E, HeldFoldersEarlierInstallElsewhereIsHeldUntilItsUninstaller
     RemoveTree(seamLog);
 }
 
+// The real earlier uninstaller, run on the install the entry names in
+// another folder, empties it but cannot remove it while the install holds
+// it, and marks it for the next restart instead. The install then deletes
+// the emptied folder through its hold and takes that mark back (it would
+// take whatever is made in that name by then); the machine's other marks
+// stay.
+TEST_F(InstallerE2E, HeldFoldersEarlierInstallElsewhereEmptiedGoesWithItsRestartMark) {
+    SetWindowsVersion(L"win7");
+    const std::wstring earlier = MakeFolder(L"C:\\earlier_elsewhere") + L"\\" + kFolderName;
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    AwaitProgramsBelow(DefaultFolder());
+    ASSERT_TRUE(MoveFileW(DefaultFolder().c_str(), earlier.c_str()));
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                    earlier + L"\\Tirvo_Desktop.exe --uninstall"));
+    // Beside it, one in a name it begins, and a rename out of it: not marks on it.
+    const std::vector<std::wstring> others = {L"\\??\\C:\\earlier_elsewhere\\not_ours.tmp", L"",
+                                              L"\\??\\" + earlier + L" 2\\not_ours.tmp", L"",
+                                              L"\\??\\C:\\earlier_elsewhere\\moved.tmp",
+                                              L"!\\??\\" + earlier + L" 2\\moved.tmp"};
+    ASSERT_TRUE(e2e::SetRestartOperations(others));
+    for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    AwaitProgramsBelow(DefaultFolder());
+    EXPECT_FALSE(e2e::FolderExists(earlier)) << "the emptied earlier folder stays";
+    EXPECT_FALSE(e2e::FolderExists(earlier + L".earlier")) << "the kept install stays";
+    EXPECT_EQ(others, e2e::RestartOperations());
+    ExpectPayloadIn(DefaultFolder());
+    ExpectRegistered(DefaultFolder());
+    ExpectShortcuts(DefaultFolder());
+    ASSERT_TRUE(e2e::SetRestartOperations({}));
+}
+
 // ---- the installer's windows ----
 
 // Where the layouts put the controls the tests click, in client coordinates

@@ -6,8 +6,7 @@
 # ratio (helper / yardstick).
 # Usage: BUILD_DIR=... bash scripts/bench-desktop.sh   (after a build)
 set -euo pipefail
-SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
-export BUILD_DIR="${BUILD_DIR:?BUILD_DIR must name the build folder}"
+source "$(dirname "$0")/bench-start.sh"
 RUNS="${BENCH_RUNS:-40}"
 export WINEPREFIX="$BUILD_DIR/wine/bench-prefix"
 export TIRVO_WINE_HOME="$BUILD_DIR/wine/bench-home"
@@ -16,9 +15,7 @@ export WINEDEBUG=-all
 
 helper="$BUILD_DIR/bin/Tirvo_Desktop.exe"
 baseline="$BUILD_DIR/bin/bench_user32_baseline.exe"
-for f in "$helper" "$baseline"; do
-    [ -f "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
-done
+needs_built "$helper" "$baseline"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     bash "$SCRIPTS/make-prefix.sh" >/dev/null
 fi

@@ -22,9 +22,7 @@
 # runs taken in turns, best of BENCH_RUNS each.
 # Usage: BUILD_DIR=... bash scripts/bench-extract.sh [loops]   (after a build)
 set -euo pipefail
-SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
-ROOT="$(dirname "$SCRIPTS")"
-export BUILD_DIR="${BUILD_DIR:?BUILD_DIR must name the build folder}"
+source "$(dirname "$0")/bench-start.sh"
 BENCH="$BUILD_DIR/bench"
 RUNS="${BENCH_RUNS:-3}"
 export WINEPREFIX="$BUILD_DIR/wine/bench-prefix"
@@ -39,10 +37,8 @@ installer="$BUILD_DIR/bin/Tirvo_win.exe"
 stage="$BUILD_DIR/payload/stage"
 needed=("$exe" "$installer" "$stage/Tirvo_Browser.exe")
 [ "$MODE" = loops ] && needed+=("$portable_exe")
-for f in "${needed[@]}"; do
-    [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
-done
-command -v /usr/bin/time >/dev/null || { echo "/usr/bin/time is needed (package time)" >&2; exit 1; }
+needs_built "${needed[@]}"
+needs_tool /usr/bin/time time
 mkdir -p "$BENCH"
 
 # The synthetic files of one payload: scale x 100 MiB, its own random seed.

@@ -6,18 +6,15 @@
 # Runs inside its own virtual display when none is set.
 # Usage: BUILD_DIR=... bash scripts/bench-tree.sh [ROWS]   (after a build)
 set -euo pipefail
-SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
-export BUILD_DIR="${BUILD_DIR:?BUILD_DIR must name the build folder}"
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "$0")/bench-start.sh"
+on_display "$@"
 export WINEPREFIX="$BUILD_DIR/wine/bench-prefix"
 export TIRVO_WINE_HOME="$BUILD_DIR/wine/bench-home"
 source "$SCRIPTS/wine-env.sh"
 export WINEDEBUG=-all
 
 exe="$BUILD_DIR/bin/bench_tree.exe"
-[ -f "$exe" ] || { echo "missing $exe: build first" >&2; exit 1; }
+needs_built "$exe"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     bash "$SCRIPTS/make-prefix.sh" >/dev/null
 fi

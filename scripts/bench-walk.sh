@@ -19,22 +19,16 @@
 # $BUILD_DIR/bench-walk and built there with this build's host settings.
 # Usage: BUILD_DIR=... bash scripts/bench-walk.sh   (after a build)
 set -euo pipefail
-SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
-ROOT="$(dirname "$SCRIPTS")"
-export BUILD_DIR="${BUILD_DIR:?BUILD_DIR must name the build folder}"
+source "$(dirname "$0")/bench-start.sh"
 BASE="${BENCH_BASE:-a44f926}"
 RUNS="${BENCH_RUNS:-3}"
 WORK="$BUILD_DIR/bench-walk"
 BASE_SRC="$WORK/base-src"
 BASE_BUILD="$WORK/base-build"
 mkdir -p "$WORK"
-for f in "$BUILD_DIR/bin/Tirvo_win.exe" "$BUILD_DIR/bin/bench_extract.exe" "$BUILD_DIR/payload/payload.7z"; do
-    [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
-done
-command -v 7zz >/dev/null || { echo "7zz is needed (package 7zip)" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+needs_built "$BUILD_DIR/bin/Tirvo_win.exe" "$BUILD_DIR/bin/bench_extract.exe" "$BUILD_DIR/payload/payload.7z"
+needs_tool 7zz 7zip
+on_display "$@"
 
 # ---- the other tree, built with this build's hosts and port ----
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt"; }

@@ -141,12 +141,6 @@ TEST(EarlierInstallPutBack, AfterACutGoesBackOnlyInPlaceOfTheVeryFolderKeptFrom)
     g_installer.IsAdmin = true;
     e2e::ScratchFolder scratch{L"tirvo_earlier_install_cut_test"};
     const std::wstring folder = scratch / L"Tirvo浏览器";
-    const wchar_t* programs[] = {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"};
-    auto makeFolder = [&](const std::wstring& at, const char* bytes) {
-        bool made = CreateDirectoryW(at.c_str(), nullptr) != FALSE;
-        for (const wchar_t* program : programs) made = made && e2e::WriteFileBytes(at + L"\\" + program, bytes);
-        return made;
-    };
     enum Left { kShortOfAProgram, kAnotherFolderShortOfAProgram, kWhole };
     const struct {
         const char* what;
@@ -160,7 +154,8 @@ TEST(EarlierInstallPutBack, AfterACutGoesBackOnlyInPlaceOfTheVeryFolderKeptFrom)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(makeFolder(folder, "earlier"));
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "earlier"));
         const auto earlierTree = e2e::TreeSnapshot(folder);
         {
             EarlierInstall earlier;
@@ -169,7 +164,8 @@ TEST(EarlierInstallPutBack, AfterACutGoesBackOnlyInPlaceOfTheVeryFolderKeptFrom)
                 // Made while the first still stands: it cannot take its number.
                 const std::wstring aside = scratch / L"aside";
                 ASSERT_TRUE(MoveFileW(folder.c_str(), aside.c_str()));
-                ASSERT_TRUE(makeFolder(folder, "earlier"));
+                ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+                ASSERT_TRUE(e2e::WriteInstallPrograms(folder, "earlier"));
                 e2e::RemoveTree(aside);
             }
             if (c.left != kWhole) ASSERT_TRUE(DeleteFileW((folder + L"\\Tirvo_Browser.exe").c_str()));

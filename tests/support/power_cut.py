@@ -284,15 +284,15 @@ def aim_at(reactor, folder, mask, pattern, start, prepare, timeout=120, named=No
             if not given:
                 ids = prepare()
                 if ids:
-                    watcher.stdin.write((" ".join(str(i) for i in ids) + "\n").encode())
-                    watcher.stdin.flush()
+                    # An event before the ids has ended the reactor: its line says so.
+                    _write_quietly(watcher.stdin, (" ".join(str(i) for i in ids) + "\n").encode())
                     given = True
                     if named:
                         named()
             if select.select([watcher.stdout], [], [], 0.02)[0]:
                 break
             if process.poll() is not None:
-                watcher.stdin.close()  # the reactor tells of any event it read before
+                _close_quietly(watcher.stdin)  # the reactor tells of any event it read before
                 break
         else:
             return process, None, 0
@@ -306,7 +306,24 @@ def aim_at(reactor, folder, mask, pattern, start, prepare, timeout=120, named=No
         watcher.wait()
         watcher.stdout.close()
         if not watcher.stdin.closed:
-            watcher.stdin.close()
+            _close_quietly(watcher.stdin)
+
+
+def _write_quietly(stream, data):
+    """Writes to a reactor that may have ended: what it is given after its
+    end changes nothing."""
+    try:
+        stream.write(data)
+        stream.flush()
+    except BrokenPipeError:
+        pass
+
+
+def _close_quietly(stream):
+    try:
+        stream.close()
+    except BrokenPipeError:
+        pass
 
 
 def until_landed(attempt, attempts):

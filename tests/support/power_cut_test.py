@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -65,8 +66,18 @@ class Steps:
         named in let_go."""
         started = []
         named = threading.Event()
-        if not name_ids:
+        if name_ids is not True:
             named.set()
+
+        def ids():
+            if name_ids == "late":
+                # Named, as a slow look-up may be, only once the aimed event
+                # has ended the reactor.
+                for _ in range(6000):  # a minute at most
+                    if os.path.exists(os.path.join(self.folder, "a.moved")) and not reactor_runs():
+                        break
+                    time.sleep(0.01)
+            return [started[0].pid] if name_ids else None
 
         def let_it_go(process):
             try:
@@ -89,7 +100,7 @@ class Steps:
             return process
 
         result = power_cut.aim_at(self.reactor, self.folder, mask, pattern, start,
-                                  lambda: [started[0].pid] if name_ids else None, timeout=90,
+                                  ids, timeout=90,
                                   named=named.set)
         process = result[0]
         try:
@@ -104,6 +115,20 @@ class Steps:
 
     def moved(self):
         return [name for name in ("a", "b") if os.path.exists(os.path.join(self.folder, name + ".moved"))]
+
+
+def reactor_runs():
+    """Whether a reactor this process started is still there (not ended)."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                fields = stat.read().rsplit(")", 1)
+        except (OSError, ValueError):
+            continue
+        state, parent = fields[1].split()[:2]
+        if fields[0].endswith("(cut_reactor") and int(parent) == os.getpid() and state != "Z":
+            return True
+    return False
 
 
 class ReactorTest(unittest.TestCase):
@@ -121,6 +146,7 @@ class ReactorTest(unittest.TestCase):
             (power_cut.IN_MOVED_FROM, "c", b, True, None, 0, b),  # another name cuts nothing
             (power_cut.IN_MOVED_FROM | power_cut.IN_ISDIR, "a", b, True, None, 0, b),  # a file is no folder
             (power_cut.IN_MOVED_FROM, "a", b, False, "a", 0, b),  # a cut without ids is told, not passed
+            (power_cut.IN_MOVED_FROM, "a", b, "late", "a", 0, b),  # ids for an ended reactor are no error
         ]
         for mask, pattern, let_go, named, event, ended, moved in cases:
             with self.subTest(mask=mask, pattern=pattern, named=named):

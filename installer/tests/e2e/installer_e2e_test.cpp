@@ -2454,18 +2454,21 @@ TEST_F(InstallerE2E, SilentReinstallLeavesTheUsersFoldersOfLeftoverNamesAlone) {
 
 // An install ended from outside never loses the earlier browser: ended as
 // its kept copy appears, while the earlier uninstaller runs (which then
-// removes the earlier install as it would, the installer being gone), or once
-// that uninstaller has ended. The earlier browser is then in place or kept
-// beside its folder, and the next install leaves a working browser that a
-// removal through its entry takes whole.
+// removes the earlier install as it would, the installer being gone), once
+// that uninstaller has ended, or inside its placing (the seam build ends
+// itself between a program moved aside and the new one moved in). The
+// earlier browser is then in place or kept beside its folder, and the next
+// install leaves a working browser that a removal through its entry takes
+// whole.
 TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
     SetWindowsVersion(L"win7");
     const std::wstring folder = DefaultFolder();
-    enum Moment { kKeptCopyAppears, kUninstallerRuns, kUninstallerEnded };
+    enum Moment { kKeptCopyAppears, kUninstallerRuns, kUninstallerEnded, kPlacing };
     struct Case { const char* what; Moment moment; } cases[] = {
         {"as the kept copy appears", kKeptCopyAppears},
         {"while the earlier uninstaller runs", kUninstallerRuns},
         {"once the earlier uninstaller has ended", kUninstallerEnded},
+        {"inside its placing", kPlacing},
     };
     const std::wstring removal = TempFolder() + L"removal_uninstall.exe";
     for (const Case& c : cases) {
@@ -2479,7 +2482,12 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
         AwaitProgramsBelow(e2e::TempFolder());
 
         e2e::StartedProgram installer;
-        ASSERT_TRUE(installer.Start(L"\"" + e2e::ProgramPath(L"Tirvo_win.exe") + L"\" -silentInstall"));
+        {
+            e2e::EnvironmentGuard cut(L"TIRVO_SECURITY_SEAM_CUT_STEP",
+                                      c.moment == kPlacing ? L"*.staging\\files\\Tirvo_Browser.exe>*" : L"");
+            const std::wstring program = c.moment == kPlacing ? SeamInstaller() : e2e::ProgramPath(L"Tirvo_win.exe");
+            ASSERT_TRUE(installer.Start(L"\"" + program + L"\" -silentInstall"));
+        }
         // The installer's copy of the earlier uninstaller, named after it.
         std::wstring gateCopy;
         // The earlier uninstaller's work, as it goes on whatever became of
@@ -2512,6 +2520,10 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
                 return true;
             })) << "the earlier uninstaller did not end";
         }
+        if (c.moment == kPlacing) {
+            SetEvent(gate);
+            EXPECT_EQ(9u, installer.Finish(kInstallTimeoutMs).exitCode) << "not ended inside its placing";
+        }
         if (installer.Running()) TerminateProcess(installer.process, 9);
         installer.Finish(kInstallTimeoutMs);
         SetEvent(gate);
@@ -2528,11 +2540,17 @@ TEST_F(InstallerE2E, InterruptedReinstallNeverLosesTheEarlierBrowser) {
             keptBeside = keptBeside || e2e::FileExists(kept + L"\\files\\Tirvo_Browser.exe");
         }
         EXPECT_TRUE(inPlace || keptBeside) << "the earlier browser is lost";
+        // Ended inside its placing (as a kill once the earlier uninstaller
+        // has ended may be, on a busy machine), the install leaves its
+        // placing's record: the next start finishes the placing, puts
+        // nothing back, and the uninstaller it runs is the new browser's own.
+        const bool placing = e2e::FileExists(folder + L"\\tirvo.move");
+        EXPECT_TRUE(placing || c.moment != kPlacing) << "no placing under way";
 
         for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
         ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
         // Put back first, with its entry: its uninstaller ran again.
-        if (!inPlace) ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent");
+        if (!inPlace && !placing) ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(folder) + "\" -silent");
         ExpectPayloadIn(folder);
         ExpectRegistered(folder);
         ExpectShortcuts(folder);
@@ -2946,6 +2964,39 @@ TEST_F(InstallerE2E, HeldFoldersEarlierInstallElsewhereIsHeldUntilItsUninstaller
         RemoveTree(earlier + L".aside");
     }
     RemoveTree(seamLog);
+}
+
+// The real earlier uninstaller, run on the install the entry names in
+// another folder, empties it but cannot remove it while the install holds
+// it, and marks it for the next restart instead. The install then deletes
+// the emptied folder through its hold and takes that mark back (it would
+// take whatever is made in that name by then); the machine's other marks
+// stay.
+TEST_F(InstallerE2E, HeldFoldersEarlierInstallElsewhereEmptiedGoesWithItsRestartMark) {
+    SetWindowsVersion(L"win7");
+    const std::wstring earlier = MakeFolder(L"C:\\earlier_elsewhere") + L"\\" + kFolderName;
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    AwaitProgramsBelow(DefaultFolder());
+    ASSERT_TRUE(MoveFileW(DefaultFolder().c_str(), earlier.c_str()));
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kBrowserEntry, L"UninstallString",
+                                    earlier + L"\\Tirvo_Desktop.exe --uninstall"));
+    // Beside it, one in a name it begins, and a rename out of it: not marks on it.
+    const std::vector<std::wstring> others = {L"\\??\\C:\\earlier_elsewhere\\not_ours.tmp", L"",
+                                              L"\\??\\" + earlier + L" 2\\not_ours.tmp", L"",
+                                              L"\\??\\C:\\earlier_elsewhere\\moved.tmp",
+                                              L"!\\??\\" + earlier + L" 2\\moved.tmp"};
+    ASSERT_TRUE(e2e::SetRestartOperations(others));
+    for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+
+    ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+    AwaitProgramsBelow(DefaultFolder());
+    EXPECT_FALSE(e2e::FolderExists(earlier)) << "the emptied earlier folder stays";
+    EXPECT_FALSE(e2e::FolderExists(earlier + L".earlier")) << "the kept install stays";
+    EXPECT_EQ(others, e2e::RestartOperations());
+    ExpectPayloadIn(DefaultFolder());
+    ExpectRegistered(DefaultFolder());
+    ExpectShortcuts(DefaultFolder());
+    ASSERT_TRUE(e2e::SetRestartOperations({}));
 }
 
 // ---- the installer's windows ----

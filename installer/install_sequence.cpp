@@ -114,34 +114,38 @@ bool TakeInstallLocks(InstallLocks& locks, PathBuffer& earlierFolder, bool& earl
     return false;
 }
 
-// The folder of an earlier desktop helper whose uninstaller is to run; false
-// when there is none to run.
-bool EarlierDesktopHelperFolder(PathBuffer& folder) {
+// Judges the folder of an earlier desktop helper whose uninstaller is to run
+// and holds it (helper.IsOurs()); false when there is none to run. The entry
+// names any folder: an uninstaller a user could have put there, or put in its
+// name once it was judged, would run as this install's account and delete
+// what else is theirs.
+bool JudgeEarlierDesktopHelper(JudgedInstall& helper) {
+    PathBuffer folder;
     if (!EarlierFolderFromEntry(HKEY_LOCAL_MACHINE, kDesktopUninstallKey, folder) &&
         !EarlierFolderFromEntry(HKEY_CURRENT_USER, kDesktopUninstallKey, folder))
         return false;
-    // The entry names any folder: an uninstaller a user could have put there
-    // would run as this install's account, and delete what else is theirs.
-    if (!IsTreeAndAboveOwnedByTrusted(folder.c_str())) {
-        DebugLog(L"[Tirvo_setup]: the earlier desktop helper's folder %s holds a user's items: not run\n",
+    if (!helper.JudgeDesktopHelper(folder.c_str())) {
+        DebugLog(L"[Tirvo_setup]: %s is no folder of the desktop helper's: its uninstaller is not run\n",
                  folder.c_str());
         return false;
     }
+    if (g_earlierInstallJudged) g_earlierInstallJudged(helper.path());
     return true;
 }
 
-// Removes the earlier desktop helper (its uninstaller runs silently on its
-// folder) and the earlier browser in earlierBrowser (null when none; its
+// Removes the earlier desktop helper (its uninstaller, copied from its folder
+// held since it was judged, runs silently on that folder) and the earlier
+// browser in earlierBrowser (null when none; its
 // uninstaller is told why it runs), and the earlier MSI installs between. Both
 // uninstallers are copied before either runs: when one cannot be copied or
 // started, false, and the earlier browser's uninstaller has not run. The
 // earlier browser's uninstaller is copied from the folder earlierHeld judged
 // ours and holds, the one earlierBrowser names.
 bool RemoveEarlierInstalls(const wchar_t* earlierBrowser, const JudgedInstall& earlierHeld) {
-    PathBuffer helperFolder;
-    const bool hasHelper = EarlierDesktopHelperFolder(helperFolder);
+    JudgedInstall helperHeld;
+    const bool hasHelper = JudgeEarlierDesktopHelper(helperHeld);
     EarlierUninstallerCopy helper, browser;
-    if ((hasHelper && !helper.Make(helperFolder.c_str(), L"desktop helper")) ||
+    if ((hasHelper && !helper.Make(helperHeld.path(), L"desktop helper")) ||
         (earlierBrowser && (!earlierHeld.IsOurs() || !browser.Make(earlierHeld.path(), L"browser"))))
         return false;
 
@@ -151,7 +155,7 @@ bool RemoveEarlierInstalls(const wchar_t* earlierBrowser, const JudgedInstall& e
     UninstallMsiProducts(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", Column(kColFolderName), 0);
     if (hasHelper) {
         CommandLineSwitches arguments(L"");
-        arguments.AppendText(helperFolder.c_str());
+        arguments.AppendText(helperHeld.path());
         arguments.AddSwitch(L"silent");
         if (!helper.Run(arguments.GetText(), L"desktop helper")) return false;
     }

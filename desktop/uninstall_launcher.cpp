@@ -23,9 +23,10 @@ bool LaunchUninstaller(const wchar_t* installFolder) {
     // from whatever the current folder holds.
     if (!installFolder || !*installFolder) return false;
 
-    // On a machine-wide run the copy runs as an administrator: it comes only
-    // from an install of ours, held from its check until it is copied, so
-    // that nobody puts a folder or an uninstall.exe of theirs in its place.
+    // The copy comes only from an install of ours (on a machine-wide run,
+    // where it runs as an administrator, with every owner of its tree and
+    // above it trusted), held from its check until it is copied, so that
+    // nobody puts a folder or an uninstall.exe of theirs in its place.
     JudgedInstall install;
     if (!install.Judge(installFolder)) {
         DebugLog(L"[Tirvo_desktop]: %s is not an install folder of ours: no uninstaller started\n", installFolder);

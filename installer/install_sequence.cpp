@@ -114,6 +114,19 @@ bool TakeInstallLocks(InstallLocks& locks, PathBuffer& earlierFolder, bool& earl
     return false;
 }
 
+// The hold kept an earlier uninstaller from removing the folder it emptied,
+// named (as the entry names it): that goes now, through the hold, and so does
+// the mark it left on the folder for the next restart, which would take
+// whatever is made in that name by then (on a browser's folder: no other's
+// marks are taken back, restart_deletion.h). Let go of after.
+void RemoveEmptiedEarlierFolder(JudgedInstall& earlier, const wchar_t* named) {
+    std::vector<std::wstring> names;
+    if (ListFolderItems(earlier.path(), names) && names.empty() && earlier.hold().Delete() &&
+        !ForgetRestartDeletionsIn(named))
+        DebugLog(L"[Tirvo_setup]: the restart mark on %s could not be taken back\n", named);
+    earlier.Release();
+}
+
 // Judges the folder of an earlier desktop helper whose uninstaller is to run
 // and holds it (helper.IsOurs()); false when there is none to run. The entry
 // names any folder: an uninstaller a user could have put there, or put in its
@@ -134,9 +147,9 @@ bool JudgeEarlierDesktopHelper(JudgedInstall& helper) {
 }
 
 // Removes the earlier desktop helper (its uninstaller, copied from its folder
-// held since it was judged, runs silently on that folder) and the earlier
-// browser in earlierBrowser (null when none; its
-// uninstaller is told why it runs), and the earlier MSI installs between. Both
+// held since it was judged, runs silently on that folder, which then goes if
+// it emptied it) and the earlier browser in earlierBrowser (null when none;
+// its uninstaller is told why it runs), and the earlier MSI installs between. Both
 // uninstallers are copied before either runs: when one cannot be copied or
 // started, false, and the earlier browser's uninstaller has not run. The
 // earlier browser's uninstaller is copied from the folder earlierHeld judged
@@ -158,6 +171,8 @@ bool RemoveEarlierInstalls(const wchar_t* earlierBrowser, const JudgedInstall& e
         arguments.AppendText(helperHeld.path());
         arguments.AddSwitch(L"silent");
         if (!helper.Run(arguments.GetText(), L"desktop helper")) return false;
+        PathBuffer named;
+        if (named.assign(helperHeld.path())) RemoveEmptiedEarlierFolder(helperHeld, named.c_str());
     }
     if (!earlierBrowser) return true;
     CommandLineSwitches arguments(L"");
@@ -512,17 +527,7 @@ bool RunSequenceSteps() {
         DropNewFolder(secured, folderIsNew);
         return false;
     }
-    // The hold kept the uninstaller from removing the folder it emptied:
-    // that goes now, through the hold, and so does the mark it left on the
-    // folder for the next restart, which would take whatever is made in
-    // that name by then.
-    if (hasEarlier && !earlierIsHere) {
-        std::vector<std::wstring> names;
-        if (ListFolderItems(otherEarlierHeld.path(), names) && names.empty() && otherEarlierHeld.hold().Delete() &&
-            !ForgetRestartDeletionsIn(earlierFolder.c_str()))
-            DebugLog(L"[Tirvo_setup]: the restart mark on %s could not be taken back\n", earlierFolder.c_str());
-        otherEarlierHeld.Release();
-    }
+    if (hasEarlier && !earlierIsHere) RemoveEmptiedEarlierFolder(otherEarlierHeld, earlierFolder.c_str());
 
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
         DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");

@@ -11,5 +11,6 @@ bool BuildUninstallerArguments(const wchar_t* installFolder, std::wstring& argum
 // Copies installFolder\uninstall.exe into this process's copy folder in the
 // temporary folder ("uninstall.<process id>\uninstall.exe", see
 // own_temp_files.h) and starts the copy (its path quoted) without waiting for
-// it. True when it was started.
+// it. Only from an install of ours (JudgedInstall, our_install.h), held while
+// it is copied. True when it was started.
 bool LaunchUninstaller(const wchar_t* installFolder);

@@ -114,34 +114,51 @@ bool TakeInstallLocks(InstallLocks& locks, PathBuffer& earlierFolder, bool& earl
     return false;
 }
 
-// The folder of an earlier desktop helper whose uninstaller is to run; false
-// when there is none to run.
-bool EarlierDesktopHelperFolder(PathBuffer& folder) {
+// The hold kept an earlier uninstaller from removing the folder it emptied,
+// named (as the entry names it): that goes now, through the hold, and so does
+// the mark it left on the folder for the next restart, which would take
+// whatever is made in that name by then (on a browser's folder: no other's
+// marks are taken back, restart_deletion.h). Let go of after.
+void RemoveEmptiedEarlierFolder(JudgedInstall& earlier, const wchar_t* named) {
+    std::vector<std::wstring> names;
+    if (ListFolderItems(earlier.path(), names) && names.empty() && earlier.hold().Delete() &&
+        !ForgetRestartDeletionsIn(named))
+        DebugLog(L"[Tirvo_setup]: the restart mark on %s could not be taken back\n", named);
+    earlier.Release();
+}
+
+// Judges the folder of an earlier desktop helper whose uninstaller is to run
+// and holds it (helper.IsOurs()); false when there is none to run. The entry
+// names any folder: an uninstaller a user could have put there, or put in its
+// name once it was judged, would run as this install's account and delete
+// what else is theirs.
+bool JudgeEarlierDesktopHelper(JudgedInstall& helper) {
+    PathBuffer folder;
     if (!EarlierFolderFromEntry(HKEY_LOCAL_MACHINE, kDesktopUninstallKey, folder) &&
         !EarlierFolderFromEntry(HKEY_CURRENT_USER, kDesktopUninstallKey, folder))
         return false;
-    // The entry names any folder: an uninstaller a user could have put there
-    // would run as this install's account, and delete what else is theirs.
-    if (!IsTreeAndAboveOwnedByTrusted(folder.c_str())) {
-        DebugLog(L"[Tirvo_setup]: the earlier desktop helper's folder %s holds a user's items: not run\n",
+    if (!helper.JudgeDesktopHelper(folder.c_str())) {
+        DebugLog(L"[Tirvo_setup]: %s is no folder of the desktop helper's: its uninstaller is not run\n",
                  folder.c_str());
         return false;
     }
+    if (g_earlierInstallJudged) g_earlierInstallJudged(helper.path());
     return true;
 }
 
-// Removes the earlier desktop helper (its uninstaller runs silently on its
-// folder) and the earlier browser in earlierBrowser (null when none; its
-// uninstaller is told why it runs), and the earlier MSI installs between. Both
+// Removes the earlier desktop helper (its uninstaller, copied from its folder
+// held since it was judged, runs silently on that folder, which then goes if
+// it emptied it) and the earlier browser in earlierBrowser (null when none;
+// its uninstaller is told why it runs), and the earlier MSI installs between. Both
 // uninstallers are copied before either runs: when one cannot be copied or
 // started, false, and the earlier browser's uninstaller has not run. The
 // earlier browser's uninstaller is copied from the folder earlierHeld judged
 // ours and holds, the one earlierBrowser names.
 bool RemoveEarlierInstalls(const wchar_t* earlierBrowser, const JudgedInstall& earlierHeld) {
-    PathBuffer helperFolder;
-    const bool hasHelper = EarlierDesktopHelperFolder(helperFolder);
+    JudgedInstall helperHeld;
+    const bool hasHelper = JudgeEarlierDesktopHelper(helperHeld);
     EarlierUninstallerCopy helper, browser;
-    if ((hasHelper && !helper.Make(helperFolder.c_str(), L"desktop helper")) ||
+    if ((hasHelper && !helper.Make(helperHeld.path(), L"desktop helper")) ||
         (earlierBrowser && (!earlierHeld.IsOurs() || !browser.Make(earlierHeld.path(), L"browser"))))
         return false;
 
@@ -151,9 +168,11 @@ bool RemoveEarlierInstalls(const wchar_t* earlierBrowser, const JudgedInstall& e
     UninstallMsiProducts(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", Column(kColFolderName), 0);
     if (hasHelper) {
         CommandLineSwitches arguments(L"");
-        arguments.AppendText(helperFolder.c_str());
+        arguments.AppendText(helperHeld.path());
         arguments.AddSwitch(L"silent");
         if (!helper.Run(arguments.GetText(), L"desktop helper")) return false;
+        PathBuffer named;
+        if (named.assign(helperHeld.path())) RemoveEmptiedEarlierFolder(helperHeld, named.c_str());
     }
     if (!earlierBrowser) return true;
     CommandLineSwitches arguments(L"");
@@ -522,17 +541,7 @@ bool RunSequenceSteps() {
         DropNewFolder(secured, folderIsNew);
         return false;
     }
-    // The hold kept the uninstaller from removing the folder it emptied:
-    // that goes now, through the hold, and so does the mark it left on the
-    // folder for the next restart, which would take whatever is made in
-    // that name by then.
-    if (hasEarlier && !earlierIsHere) {
-        std::vector<std::wstring> names;
-        if (ListFolderItems(otherEarlierHeld.path(), names) && names.empty() && otherEarlierHeld.hold().Delete() &&
-            !ForgetRestartDeletionsIn(earlierFolder.c_str()))
-            DebugLog(L"[Tirvo_setup]: the restart mark on %s could not be taken back\n", earlierFolder.c_str());
-        otherEarlierHeld.Release();
-    }
+    if (hasEarlier && !earlierIsHere) RemoveEmptiedEarlierFolder(otherEarlierHeld, earlierFolder.c_str());
 
     if (!StartStatisticsWorker(g_installer.ownStem.c_str(), installSource.c_str()))
         DebugLog(L"[Tirvo_setup]: the statistics worker did not start\n");

@@ -52,5 +52,6 @@ bool generateUninstallInfo(const wchar_t* uninstallCommand, const wchar_t* brows
 void OnExtractProgress(uint32_t done, uint32_t total);
 
 // Test seam: called with the earlier install's folder, another than the
-// install folder, the moment it is judged an install of ours.
+// install folder, the moment it is judged an install of ours, and with the
+// earlier desktop helper's folder the moment it is judged the helper's.
 extern void (*g_earlierInstallJudged)(const wchar_t* folder);

@@ -20,6 +20,9 @@ constexpr wchar_t kPinHelperProgram[] = L"Tirvopin.exe";
 constexpr const wchar_t* kInstallPrograms[] = {kBrowserProgram, kSetupProgram, kUninstallProgram,
                                                kDesktopHelperProgram};
 
+// The last two parts of the desktop helper's own install folder.
+constexpr const wchar_t* kDesktopHelperFolder[] = {L"Tirvo", L"desktop"};
+
 // The uninstall entry's values, in the order they are written.
 constexpr const wchar_t* kUninstallEntryValues[] = {L"UninstallString", L"DisplayIcon", L"DisplayName",
                                                     L"DisplayVersion",  L"Publisher",   L"URLInfoAbout"};

@@ -49,13 +49,32 @@ bool IsOurInstallFolder(const wchar_t* folder) {
     return IsTreeAndAboveOwnedByTrusted(given.c_str());
 }
 
-bool JudgedInstall::Judge(const wchar_t* folder) {
+bool IsDesktopHelperFolder(const wchar_t* folder) {
+    // Named as the helper installs itself, so that an entry naming any other
+    // folder runs no uninstall.exe found there, whoever made it.
+    PathBuffer spelled, parent, uninstaller;
+    if (!NormaliseFolder(folder, spelled) || !LastPartIs(spelled.c_str(), kDesktopHelperFolder[1]) ||
+        !FolderOfPath(spelled.c_str(), parent) || !LastPartIs(parent.c_str(), kDesktopHelperFolder[0]))
+        return false;
+    DWORD attributes = GetFileAttributesW(spelled.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    return JoinPath(spelled.c_str(), kUninstallProgram, uninstaller) && IsPlainFile(uninstaller.c_str()) &&
+           IsTreeAndAboveOwnedByTrusted(spelled.c_str());
+}
+
+bool JudgedInstall::Judge(const wchar_t* folder) { return JudgeBy(folder, IsOurInstallFolder); }
+
+bool JudgedInstall::JudgeDesktopHelper(const wchar_t* folder) { return JudgeBy(folder, IsDesktopHelperFolder); }
+
+bool JudgedInstall::JudgeBy(const wchar_t* folder, bool (*rule)(const wchar_t*)) {
     Release();
     PathBuffer spelled;
     TreeItemKind kind = TreeItemKind::kLink;
     // Held first: the tree judged is the one held from here on.
     if (!NormaliseFolder(folder, spelled) || !held_.Open(spelled.c_str(), kind) || kind != TreeItemKind::kFolder ||
-        !IsOurInstallFolder(spelled.c_str())) {
+        !rule(spelled.c_str())) {
         Release();
         return false;
     }

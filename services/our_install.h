@@ -27,6 +27,14 @@ bool HoldsInstallPrograms(const wchar_t* folder, PathBuffer& spelled);
 // anything ended, run, deleted or unmarked.
 bool IsOurInstallFolder(const wchar_t* folder);
 
+// The rule for the folder an earlier desktop helper's uninstall entry names,
+// whose uninstaller an install runs: an existing folder (not a link) named as
+// the helper installs itself ("Tirvo\desktop", kDesktopHelperFolder), holding
+// kUninstallProgram as a plain file, and on a machine-wide run with its whole
+// tree and every folder above it trusted (IsTreeAndAboveOwnedByTrusted).
+// Walked on each call.
+bool IsDesktopHelperFolder(const wchar_t* folder);
+
 // One folder's verdict, kept with the hold that keeps it true.
 class JudgedInstall {
 public:
@@ -37,6 +45,8 @@ public:
     // Holds folder, then judges it by the whole rule (one walk). True when it
     // is an install of ours: it stays held then. Otherwise nothing stays held.
     bool Judge(const wchar_t* folder);
+    // The same by the desktop helper's rule (IsDesktopHelperFolder).
+    bool JudgeDesktopHelper(const wchar_t* folder);
     // The folder hold() holds was made by this run with the install's
     // security and filled by it alone, and has been held since: it is ours
     // without a walk. False, and no verdict, when hold() holds nothing or the
@@ -60,6 +70,7 @@ public:
     }
 
 private:
+    bool JudgeBy(const wchar_t* folder, bool (*rule)(const wchar_t*));
     HeldItem held_;
     bool ours_ = false;
 };

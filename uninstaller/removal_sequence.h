@@ -79,5 +79,6 @@ bool StartRemovalThread();
 // Test seam: called with the install folder, once judged ours, at the steps
 // of its removal: "judged" (right after the check), "emptying" (its programs
 // ended and its setup program run, its contents about to go) and "emptied"
-// (only the folder itself left to go).
+// (only the folder itself left to go); and by the second window with
+// "judged to end the browser", before it ends the browser of the install.
 extern void (*g_removalStep)(const wchar_t* folder, const wchar_t* step);

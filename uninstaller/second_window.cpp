@@ -7,6 +7,7 @@
 #include "option_ui.h"
 #include "paint_manager.h"
 #include "process_kill.h"
+#include "removal_sequence.h"
 #include "third_window.h"
 #include "uninstall_statistics.h"
 #include "uninstaller_end.h"
@@ -47,12 +48,16 @@ void CSecondWindowWnd::OnUninstallClicked() {
     ShowWindow(false, false);
     // The browser of this install holds its own files open: it goes first,
     // whatever the choice; a program of that name elsewhere is not ours to
-    // end. A failed process walk is no reason to stop: the removal skips what
-    // the running browser still holds.
+    // end, nor one in a folder put in the install's name after its check: the
+    // install is held until its browser is ended. A failed process walk is no
+    // reason to stop: the removal skips what the running browser still holds.
     PathBuffer browser;
-    const wchar_t* folder = g_uninstaller.InstallFolder.c_str();
-    if (IsOurInstallFolder(folder) && JoinPath(folder, kBrowserProgram, browser))
+    JudgedInstall install;
+    if (install.Judge(g_uninstaller.InstallFolder.c_str()) && JoinPath(install.path(), kBrowserProgram, browser)) {
+        if (g_removalStep) g_removalStep(install.path(), L"judged to end the browser");
         TerminateProcessesByPaths({browser.c_str()}, SparedStarters::kEvery);
+    }
+    install.Release();
     SkinUI::COptionUI* deleteData = FindOption(L"OptionUI_DeleteData");
     g_uninstaller.deleteUserData = deleteData && deleteData->IsSelected();
     if (uninstall->IsSelected()) {

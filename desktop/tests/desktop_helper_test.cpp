@@ -394,8 +394,9 @@ TEST_F(DesktopHelperTest, SharedPostReplyBufferGrowsWithTheBody) {
 
 // ---- uninstall launcher ----
 
-// An install folder (blanks and Chinese in its name) holding the helper and
-// the stand-in uninstaller, and a temporary folder of its own for the run.
+// An install folder (blanks and Chinese in its path) laid out as an install
+// of the browser's, holding the helper and the stand-in uninstaller, and a
+// temporary folder of its own for the run.
 class UninstallLauncherTest : public DesktopHelperTest {
 protected:
     void SetUp() override {
@@ -404,9 +405,9 @@ protected:
         const std::wstring unique = std::to_wstring(GetCurrentProcessId());
         root_ = e2e::TempFolder() + L"\\desktop launcher " + unique;
         e2e::RemoveTree(root_);
-        installFolder_ = root_ + L"\\Program Files\\Tirvo \u6d4f\u89c8\u5668\\Application";
+        installFolder_ = root_ + L"\\Program Files\\Tirvo\u6d4f\u89c8\u5668";
         tempFolder_ = root_ + L"\\user temp \u4e34\u65f6";
-        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, installFolder_.c_str(), nullptr));
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall());
         ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, tempFolder_.c_str(), nullptr));
         standIn_ = e2e::UnixToWindowsPath(TIRVO_STAND_IN);
         ASSERT_TRUE(e2e::ReadFileBytes(standIn_, standInBytes_)) << Utf8Of(standIn_);
@@ -430,6 +431,14 @@ protected:
         if (release_) CloseHandle(release_);
         e2e::RemoveTree(root_);
         DesktopHelperTest::TearDown();
+    }
+
+    // The install folder with the programs that make it an install of ours
+    // (the helper and the uninstaller come with Install).
+    void LayOutInstall() {
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, installFolder_.c_str(), nullptr));
+        for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"Tirvo_Desktop.exe"})
+            ASSERT_TRUE(e2e::WriteFileBytes(installFolder_ + L"\\" + program, "a program"));
     }
 
     // Puts the helper (under the given file name) and, when wanted, the
@@ -598,6 +607,40 @@ TEST_F(UninstallLauncherTest, MissingUninstallerStartsNothing) {
         ExpectNothingStarted(c.takenNames);
         for (unsigned fresh = 0; fresh < c.takenNames; ++fresh) e2e::RemoveTree(CopyFolder(fresh));
     }
+}
+
+// On a machine-wide run the copy runs as an administrator: it comes only
+// from an install of ours, judged whole, the folders above it too, and held
+// while it is copied. What a standard user owns in it or above it (whoever
+// owns a folder above can put a folder of theirs in its name) starts
+// nothing.
+TEST_F(UninstallLauncherTest, FolderAStandardUserCanChangeStartsNothing) {
+    struct Case {
+        const char* fault;
+        std::wstring owned;
+    } cases[] = {
+        {"a user's uninstall.exe copied and run as an administrator", installFolder_ + L"\\uninstall.exe"},
+        {"a user's library beside the browser passed for an install of ours", installFolder_ + L"\\version.dll"},
+        {"an install whose parent a user owns passed for ours", root_ + L"\\Program Files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        e2e::RemoveTree(root_ + L"\\Program Files");
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall());
+        Install(L"Tirvo_Desktop.exe", true);
+        if (!e2e::FileExists(c.owned) && !e2e::FolderExists(c.owned)) {
+            ASSERT_TRUE(e2e::WriteFileBytes(c.owned, "the user's"));
+        }
+        ASSERT_TRUE(e2e::OwnItemAsStandardUser(c.owned));
+        e2e::RunResult run = Run(L"\"" + installFolder_ + L"\\Tirvo_Desktop.exe\" --uninstall");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(1u, run.exitCode);
+        ExpectNothingStarted();
+        ReleaseStandIn();
+        ResetEvent(started_);
+        DeleteFileW(recordPath_.c_str());
+    }
+    e2e::RemoveTree(root_ + L"\\Program Files");
 }
 
 // A run as the system with a standard user at the console acts as that user

@@ -372,7 +372,8 @@ int HostCall(int number, long a = 0, long b = 0, long c = 0) {
     asm volatile("int $0x80" : "=a"(result) : "0"(number), "b"(a), "c"(b), "d"(c) : "memory");
     return result;
 }
-enum HostCallNumber { kRead = 3, kWrite = 4, kOpen = 5, kClose = 6, kPoll = 168, kFchown = 207,
+enum HostCallNumber { kRead = 3, kWrite = 4, kOpen = 5, kClose = 6, kUnlink = 10, kSymlink = 83, kPoll = 168,
+                      kFchown = 207,
                       kInotifyAddWatch = 292, kInotifyInit1 = 332 };
 const int kInDelete = 0x200, kOpenWriteNewOnly = 01 | 0100 | 0200;  // O_WRONLY | O_CREAT | O_EXCL
 
@@ -412,6 +413,17 @@ bool OwnAsStandardUser(const std::wstring& path) {
 bool OwnItemAsStandardUser(const std::wstring& path) {
     const std::string host = HostPath(path);
     return !host.empty() && HostLchown(host.c_str(), 65534, 65534) == 0;
+}
+
+bool MakeHostFolderLink(const std::wstring& link, const std::wstring& target) {
+    const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
+    return !hostLink.empty() && !hostTarget.empty() &&
+           HostCall(kSymlink, long(hostTarget.c_str()), long(hostLink.c_str())) == 0;
+}
+
+bool RemoveHostLink(const std::wstring& link) {
+    const std::string hostLink = HostPath(link);
+    return !hostLink.empty() && HostCall(kUnlink, long(hostLink.c_str())) == 0;
 }
 
 ScratchFolder::ScratchFolder(const wchar_t* name)

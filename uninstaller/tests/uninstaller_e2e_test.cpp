@@ -1003,7 +1003,7 @@ protected:
     // Starts a copy of the uninstaller from the run folder without waiting.
     void Start(const std::wstring& arguments) {
         std::wstring copy = runFolder_ + L"\\uninstall.exe";
-        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"uninstall.exe").c_str(), copy.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(e2e::ProgramPath(build_.c_str()).c_str(), copy.c_str(), FALSE));
         e2e::EnvironmentGuard log(L"TIRVO_RECORD_LOG", setupLog_);
         ASSERT_TRUE(program_.Start(L"\"" + copy + L"\" " + arguments));
     }
@@ -1046,6 +1046,7 @@ protected:
     }
 
     e2e::StartedProgram program_;
+    std::wstring build_ = L"uninstall.exe";  // the build started as the copy
 };
 
 // Removing the browser as Windows does it: the uninstall entry's command runs
@@ -1427,6 +1428,96 @@ TEST_F(UninstallerWindowE2E, WindowRemovalEndsRunningProgramsAndShowsWhenAFileIs
         SetEvent(keepOther);
         CloseHandle(keepOther);
         e2e::WaitAndClose(other, 10000);
+    }
+}
+
+// The second window ends the browser of the install only while the folder
+// stays the one it judged ours: held from the check to the end of its
+// browser. Whoever owns a folder above an install could otherwise put a
+// folder of theirs in its name and have their program there ended as the
+// administrator. A folder whose parent a standard user owns is no install of
+// ours: its browser is not ended. The seam build renames the folder aside
+// the moment after the check, moves a user's folder in and starts the
+// user's program there: the rename is refused, and our browser is what ends.
+TEST_F(UninstallerWindowE2E, WindowEndsTheBrowserOnlyOfTheFolderJudgedAndHeld) {
+    const LanguageRecord& chinese = *FindLanguageEntryFor(L"zh_CN", 0x0804);
+    const std::wstring ownedParent = Extra(ShellFolder(CSIDL_COMMON_APPDATA) + L"\\owned_parent");
+    const std::wstring planted = Extra(ShellFolder(CSIDL_COMMON_APPDATA) + L"\\planted_by_a_user");
+    const std::wstring seamLog = runFolder_ + L"\\swap_seam.log";
+    const std::wstring waiting = e2e::ProgramPath(L"waiting_program.exe");
+    struct Case {
+        const char* fault;
+        bool usersParent;  // else swapped after the check
+    } cases[] = {
+        {"the browser of an install whose parent a user owns ended", true},
+        {"a user's program in a folder swapped in after the check ended", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CleanMachine();
+        for (const std::wstring& path : {ownedParent, planted, seamLog}) e2e::RemoveTree(path);
+        const std::wstring folder = c.usersParent ? ownedParent + L"\\" + kFolderName : DefaultFolder();
+        e2e::RemoveTree(folder + L".aside");
+        ASSERT_NO_FATAL_FAILURE(LayOutInstall(folder, chinese));
+        const std::wstring unique = std::to_wstring(GetCurrentProcessId());
+        HANDLE keepOurs = CreateEventW(nullptr, TRUE, FALSE, (L"TirvoOurBrowser" + unique).c_str());
+        HANDLE keepTheirs = CreateEventW(nullptr, TRUE, FALSE, (L"TirvoTheirProgram" + unique).c_str());
+        ASSERT_TRUE(CopyFileW(waiting.c_str(), (folder + L"\\Tirvo_Browser.exe").c_str(), FALSE));
+        HANDLE ours = e2e::StartProgram(L"\"" + folder + L"\\Tirvo_Browser.exe\" TirvoOurBrowser" + unique);
+        ASSERT_NE(nullptr, ours);
+        if (c.usersParent) {
+            ASSERT_TRUE(e2e::OwnItemAsStandardUser(ownedParent));
+        } else {
+            ASSERT_TRUE(MakeFolders(planted));
+            for (const wchar_t* program : {L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+                ASSERT_TRUE(CopyFileW(StandIn(program).c_str(), (planted + L"\\" + program).c_str(), FALSE));
+            ASSERT_TRUE(CopyFileW(waiting.c_str(), (planted + L"\\Tirvo_Browser.exe").c_str(), FALSE));
+            ASSERT_TRUE(e2e::OwnAsStandardUser(planted));
+            build_ = L"uninstall_swap_seam.exe";
+        }
+        HWND third = nullptr;
+        {
+            e2e::EnvironmentGuard in(L"TIRVO_UNINSTALL_SEAM_SWAP_IN", c.usersParent ? L"" : planted);
+            e2e::EnvironmentGuard step(L"TIRVO_UNINSTALL_SEAM_SWAP_STEP", L"judged to end the browser");
+            e2e::EnvironmentGuard run(L"TIRVO_UNINSTALL_SEAM_SWAP_RUN", L"TirvoTheirProgram" + unique);
+            e2e::EnvironmentGuard log(L"TIRVO_UNINSTALL_SEAM_LOG", seamLog);
+            HWND second = OpenSecond(folder);
+            ASSERT_TRUE(second);
+            e2e::Click(second, kMainButton);
+            third = AwaitThird();
+        }
+        build_ = L"uninstall.exe";
+        ASSERT_TRUE(third);
+        std::string seamLines;
+        e2e::ReadFileBytes(seamLog, seamLines);
+        const bool swapped = seamLines.find("swapped") != std::string::npos;
+        if (c.usersParent) {
+            EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(ours, 0)) << "the browser was ended";
+        } else if (!swapped) {
+            EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ours, 10000)) << "ours still runs";
+        } else {
+            EXPECT_NE(std::string::npos, seamLines.find("started")) << seamLines;
+            EXPECT_FALSE(e2e::ProcessesBelow(folder).empty()) << "their program was ended";
+        }
+        if (c.usersParent || swapped) {
+            // No install of ours to remove: the window says so and is closed.
+            EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Whitish(e2e::ScreenPixel(third, kBarStart)); }))
+                << "the bar stays";
+            e2e::Click(third, kThirdClose);
+        }
+        EXPECT_TRUE(Ended());
+        if (!c.usersParent && !swapped) {
+            EXPECT_FALSE(e2e::FolderExists(folder));
+        }
+        SetEvent(keepOurs);
+        SetEvent(keepTheirs);
+        e2e::WaitAndClose(ours, 10000);
+        for (const std::wstring& path : {folder, folder + L".aside"}) {
+            AwaitProgramsBelow(path);
+            e2e::RemoveTree(path);
+        }
+        CloseHandle(keepOurs);
+        CloseHandle(keepTheirs);
     }
 }
 

@@ -78,6 +78,8 @@ std::wstring UserFolder() { return ShellFolder(CSIDL_APPDATA) + L"\\" + kFolderN
 std::wstring DesktopLink() { return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Tirvo浏览器.lnk"; }
 std::wstring StartMenuFolder() { return ShellFolder(CSIDL_STARTMENU) + L"\\Tirvo浏览器"; }
 std::wstring PayloadPath(const wchar_t* relative) { return e2e::BuildDir() + L"\\payload\\" + relative; }
+// The installer built with the security seam (security_seam.cpp).
+std::wstring SeamInstaller();
 
 using e2e::RemoveTree;
 
@@ -281,6 +283,38 @@ protected:
         ASSERT_FALSE(copy.empty()) << "not run from a folder of its own: " << Utf8Of(logs[0]);
         EXPECT_EQ(std::vector<std::string>{"\"" + Utf8Of(copy) + "\" " + arguments}, LoggedLines(logs[0], 1));
         EXPECT_FALSE(e2e::FolderExists(copy.substr(0, copy.rfind(L'\\')))) << "the copy's folder stays";
+    }
+
+    // A silent install by the seam build, which renames folder (an earlier
+    // folder an entry names) aside the moment after its check and planted
+    // into its name. Whatever came of it, their folder (planted, or folder
+    // once it went in) is as it was and nothing of it ran. True when the
+    // rename went: the earlier folder is then cleared away.
+    bool InstallSwappingInAfterTheCheck(const std::wstring& planted, const std::wstring& folder,
+                                        e2e::RunResult& run) {
+        const auto before = e2e::TreeSnapshot(planted);
+        const std::wstring seamLog = TempFolder() + L"tirvo_swap_seam.log";
+        RemoveTree(seamLog);
+        {
+            e2e::EnvironmentGuard swap(L"TIRVO_SECURITY_SEAM_SWAP_EARLIER", planted);
+            e2e::EnvironmentGuard log(L"TIRVO_SECURITY_SEAM_LOG", seamLog);
+            run = RunInstaller(L"-silentInstall", SeamInstaller());
+        }
+        EXPECT_TRUE(run.finished);
+        AwaitProgramsBelow(DefaultFolder());
+        std::string seamLines;
+        e2e::ReadFileBytes(seamLog, seamLines);
+        RemoveTree(seamLog);
+        const bool swapped = seamLines.find("swapped") != std::string::npos;
+        const std::wstring theirs = swapped ? folder : planted;
+        EXPECT_TRUE(before == e2e::TreeSnapshot(theirs)) << "their folder changed: " << Utf8Of(theirs);
+        for (const std::wstring& log : e2e::FindInFolder(theirs, L"*.log")) ADD_FAILURE() << "ran: " << Utf8Of(log);
+        if (swapped) {
+            EXPECT_FALSE(UninstallerCopyRan()) << "their uninstaller ran";
+            RemoveTree(folder);
+            RemoveTree(folder + L".aside");
+        }
+        return swapped;
     }
 
     // Every payload entry in folder, files byte for byte.
@@ -2935,35 +2969,102 @@ TEST_F(InstallerE2E, HeldFoldersEarlierInstallElsewhereIsHeldUntilItsUninstaller
         ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (planted + L"\\" + program).c_str(),
                               FALSE));
     ASSERT_TRUE(e2e::WriteFileBytes(planted + L"\\theirs.txt", "a user's"));
-    const auto before = e2e::TreeSnapshot(planted);
-    const std::wstring seamLog = TempFolder() + L"tirvo_swap_seam.log";
-    RemoveTree(seamLog);
 
     e2e::RunResult run;
-    {
-        e2e::EnvironmentGuard swap(L"TIRVO_SECURITY_SEAM_SWAP_EARLIER", planted);
-        e2e::EnvironmentGuard log(L"TIRVO_SECURITY_SEAM_LOG", seamLog);
-        run = RunInstaller(L"-silentInstall", SeamInstaller());
-    }
-    ASSERT_TRUE(run.finished);
-    AwaitProgramsBelow(DefaultFolder());
-    std::string seamLines;
-    e2e::ReadFileBytes(seamLog, seamLines);
-    const bool swapped = seamLines.find("swapped") != std::string::npos;
-    const std::wstring theirs = swapped ? earlier : planted;
-    EXPECT_TRUE(before == e2e::TreeSnapshot(theirs)) << "their folder changed: " << Utf8Of(theirs);
-    for (const std::wstring& log : e2e::FindInFolder(theirs, L"*.log")) ADD_FAILURE() << "ran: " << Utf8Of(log);
-    if (!swapped) {
+    if (!InstallSwappingInAfterTheCheck(planted, earlier, run)) {
         EXPECT_EQ(0u, run.exitCode);
         ExpectEarlierUninstallerRan("-uninstallDIR=\"" + Utf8Of(earlier) + "\" -silent -cover");
         ExpectPayloadIn(DefaultFolder());
         ExpectRegistered(DefaultFolder());
-    } else {
-        EXPECT_FALSE(UninstallerCopyRan()) << "their uninstaller ran";
-        RemoveTree(earlier);
-        RemoveTree(earlier + L".aside");
     }
-    RemoveTree(seamLog);
+}
+
+// An earlier desktop helper's uninstaller runs only from a folder that is the
+// helper's install: a real folder (no link) named as the helper installs
+// itself, "Tirvo\desktop", holding its uninstaller as a plain file, all of it
+// and every folder above it an administrator's. Any other folder the entry
+// names is no install of the helper's: its uninstall.exe is not run, as the
+// installer's account, on whatever it would delete, and the install goes on
+// without it. Each row plants such a folder for the entry to name.
+TEST_F(InstallerE2E, DesktopHelperFolderThatIsNoHelpersInstallIsNotRun) {
+    SetWindowsVersion(L"win7");
+    const std::wstring root = MakeFolder(L"C:\\helper_plants");
+    const std::wstring uninstaller = PayloadPath(L"stand_ins\\uninstall.exe");
+    enum Plant { kLinkInTheName, kOtherName, kOtherParentName, kNoUninstaller, kUninstallerAFolder, kUsersParent };
+    struct Case {
+        const char* fault;
+        Plant plant;
+        const wchar_t* folder;  // below root, the folder the entry names
+    } cases[] = {
+        {"a link named desktop run the uninstaller of the folder it leads to", kLinkInTheName, L"Tirvo\\desktop"},
+        {"a folder of another name taken for the helper's", kOtherName, L"Tirvo\\tools"},
+        {"a desktop folder under another name taken for the helper's", kOtherParentName, L"Other\\desktop"},
+        {"a helper folder without its uninstaller stopped the install", kNoUninstaller, L"Tirvo\\desktop"},
+        {"a folder named uninstall.exe taken for the uninstaller, the install stopped", kUninstallerAFolder,
+         L"Tirvo\\desktop"},
+        {"a folder whose parent a standard user owns run its uninstaller", kUsersParent, L"Tirvo\\desktop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CleanMachine();
+        const std::wstring folder = root + L"\\" + c.folder;
+        const std::wstring target = root + L"\\elsewhere";
+        e2e::RemoveHostLink(folder);
+        RemoveTree(root);
+        ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, (c.plant == kLinkInTheName ? target : folder).c_str(), nullptr));
+        const std::wstring holder = c.plant == kLinkInTheName ? target : folder;
+        if (c.plant == kUninstallerAFolder) {
+            ASSERT_TRUE(CreateDirectoryW((holder + L"\\uninstall.exe").c_str(), nullptr));
+        } else if (c.plant != kNoUninstaller) {
+            ASSERT_TRUE(CopyFileW(uninstaller.c_str(), (holder + L"\\uninstall.exe").c_str(), FALSE));
+        }
+        ASSERT_TRUE(e2e::WriteFileBytes(holder + L"\\notes.txt", "someone's"));
+        if (c.plant == kLinkInTheName) {
+            ASSERT_TRUE(CreateDirectoryW((root + L"\\Tirvo").c_str(), nullptr));
+            ASSERT_TRUE(e2e::MakeHostFolderLink(folder, target));
+        }
+        if (c.plant == kUsersParent) {
+            ASSERT_TRUE(e2e::OwnItemAsStandardUser(root + L"\\Tirvo"));
+        }
+        ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kDesktopEntry, L"UninstallString",
+                                        folder + L"\\Tirvo_Desktop.exe --uninstall"));
+        const auto before = e2e::TreeSnapshot(holder);
+
+        e2e::RunResult run = RunInstaller(L"-silentInstall");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(0u, run.exitCode);
+        AwaitProgramsBelow(DefaultFolder());
+        EXPECT_FALSE(UninstallerCopyRan()) << "its uninstaller ran";
+        for (const std::wstring& log : e2e::FindInFolder(holder, L"*.log")) ADD_FAILURE() << "ran: " << Utf8Of(log);
+        EXPECT_TRUE(before == e2e::TreeSnapshot(holder)) << "the planted folder changed";
+        ExpectPayloadIn(DefaultFolder());
+        ExpectRegistered(DefaultFolder());
+        e2e::RemoveHostLink(folder);
+    }
+    RemoveTree(root);
+}
+
+// The earlier desktop helper's folder is held from its check until its
+// uninstaller's copy has run, and the copy is made from the folder held. The
+// seam build renames it aside the moment after the check and puts a folder
+// of someone else's, with an uninstall.exe, in its name: the rename is
+// refused, and the uninstaller that runs is the helper's own. Had it gone
+// in, nothing of that folder would be copied or run.
+TEST_F(InstallerE2E, DesktopHelperFolderIsHeldUntilItsUninstallerRan) {
+    SetWindowsVersion(L"win7");
+    std::wstring helperFolder;
+    ASSERT_NO_FATAL_FAILURE(StageEarlierDesktopHelper(helperFolder));
+    const std::wstring planted = MakeFolder(ShellFolder(CSIDL_COMMON_APPDATA) + L"\\planted_by_a_user");
+    ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (planted + L"\\uninstall.exe").c_str(),
+                          FALSE));
+    ASSERT_TRUE(e2e::WriteFileBytes(planted + L"\\theirs.txt", "a user's"));
+
+    e2e::RunResult run;
+    if (!InstallSwappingInAfterTheCheck(planted, helperFolder, run)) {
+        EXPECT_EQ(0u, run.exitCode);
+        ExpectEarlierUninstallerRan(Utf8Of(helperFolder) + " -silent");
+        ExpectPayloadIn(DefaultFolder());
+    }
 }
 
 // The real earlier uninstaller, run on the install the entry names in

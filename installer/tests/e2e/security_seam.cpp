@@ -10,7 +10,8 @@
 // in that moment would have; and with TIRVO_SECURITY_SEAM_REFUSE_COPY set,
 // every copy of an uninstaller into the temporary folder is refused, as a
 // full disk or a scanner refuses it. The moment the earlier install the
-// entry names in another folder is judged ours, that folder is renamed
+// entry names in another folder is judged ours (or the earlier desktop
+// helper's folder the helper's), that folder is renamed
 // aside ("<folder>.aside") and the folder TIRVO_SECURITY_SEAM_SWAP_EARLIER
 // names moved into its name, as whoever could rename in the folder above
 // would (swapped<TAB>folder<TAB>- when that rename went).

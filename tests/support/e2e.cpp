@@ -415,17 +415,6 @@ bool OwnItemAsStandardUser(const std::wstring& path) {
     return !host.empty() && HostLchown(host.c_str(), 65534, 65534) == 0;
 }
 
-bool MakeHostFolderLink(const std::wstring& link, const std::wstring& target) {
-    const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
-    return !hostLink.empty() && !hostTarget.empty() &&
-           HostCall(kSymlink, long(hostTarget.c_str()), long(hostLink.c_str())) == 0;
-}
-
-bool RemoveHostLink(const std::wstring& link) {
-    const std::string hostLink = HostPath(link);
-    return !hostLink.empty() && HostCall(kUnlink, long(hostLink.c_str())) == 0;
-}
-
 ScratchFolder::ScratchFolder(const wchar_t* name)
     : path_(TempFolder() + L"\\scratch_" + name + L"_" + std::to_wstring(GetCurrentProcessId())) {
     RemoveTree(path_);

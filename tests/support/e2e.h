@@ -168,12 +168,6 @@ bool PlantUsersFile(const std::wstring& folder, const std::wstring& name, bool r
 std::string UntouchedPlant(std::unique_ptr<RemakeAtDeletion>& remake);
 // The same for the item at path alone (a folder without what is below it).
 bool OwnItemAsStandardUser(const std::wstring& path);
-// A symbolic link at link to the folder target, made on the host: Wine's
-// CreateSymbolicLinkW makes nothing, and Windows programs see a host link as
-// a directory reparse point. RemoveHostLink removes it as a link (Wine's own
-// calls cannot). False when not under Wine or the host refused.
-bool MakeHostFolderLink(const std::wstring& link, const std::wstring& target);
-bool RemoveHostLink(const std::wstring& link);
 // Every file and folder below root, by path relative to it ("\" between
 // parts), with its bytes; a folder's value is "<folder>". Empty for a missing
 // or empty folder. Two snapshots compare equal when the tree is unchanged

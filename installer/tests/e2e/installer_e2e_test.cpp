@@ -3021,7 +3021,7 @@ TEST_F(InstallerE2E, DesktopHelperFolderThatIsNoHelpersInstallIsNotRun) {
         ASSERT_TRUE(e2e::WriteFileBytes(holder + L"\\notes.txt", "someone's"));
         if (c.plant == kLinkInTheName) {
             ASSERT_TRUE(CreateDirectoryW((root + L"\\Tirvo").c_str(), nullptr));
-            ASSERT_TRUE(e2e::MakeHostFolderLink(folder, target));
+            ASSERT_TRUE(e2e::MakeHostLink(folder, target));
         }
         if (c.plant == kUsersParent) {
             ASSERT_TRUE(e2e::OwnItemAsStandardUser(root + L"\\Tirvo"));

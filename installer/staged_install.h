@@ -54,10 +54,14 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // judged: the caller's verdict on folder (our_install.h); where it still
 // holds folder as an install of ours, the holding folders the placing leaves
 // go without the folder being walked again.
+// undoRecord: where a placing into a folder that was there is undone whole, its
+// record is not ended but handed to the caller, under way still, for the
+// put-back that follows to take over (MoveRecord::HandOver) or to end.
 class JudgedInstall;
+class MoveRecord;
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false,
                        const ItemIdentity* secured = nullptr, HeldItem* stagingHeld = nullptr,
-                       const JudgedInstall* judged = nullptr);
+                       const JudgedInstall* judged = nullptr, MoveRecord* undoRecord = nullptr);
 
 // Test seam: called once every item is placed in folder, before the placing
 // tidies up (a cut at that moment).

@@ -95,7 +95,8 @@ bool WriteFolderIdentity(const wchar_t* path, const ItemIdentity& identity) {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool ok = WriteFile(file, text, DWORD(length), &written, nullptr) && written == DWORD(length);
+    bool ok = WriteFile(file, text, DWORD(length), &written, nullptr) && written == DWORD(length) &&
+              FlushFileBuffers(file);
     CloseHandle(file);
     if (!ok) DeleteFileForce(path);
     return ok;
@@ -119,6 +120,39 @@ ItemIdentity ReadFolderIdentity(const wchar_t* path) {
         identity.indexLow = parts[2];
     }
     return identity;
+}
+
+// The identity of the folder the kept files go back as, in the kept install
+// from before the first of them moves until setup.exe has been started from
+// that very folder: while it is there with the keys, the put-back is
+// unfinished, and whichever start finishes it registers the browser again.
+const wchar_t kPutBackFolderIdentityName[] = L"put-back.identity";
+
+bool MarkPutBackFolder(const wchar_t* kept, const ItemIdentity& identity) {
+    PathBuffer path;
+    if (identity.empty() || !JoinPath(kept, kPutBackFolderIdentityName, path)) return false;
+    // One an earlier try of this put-back wrote (in a kept install of ours).
+    DeleteFileW(path.c_str());
+    if (WriteFolderIdentity(path.c_str(), identity)) return true;
+    DebugLog(L"[Tirvo_setup]: %s cannot be written: error %lu\n", path.c_str(), GetLastError());
+    return false;
+}
+
+// setup.exe starts only from the folder the kept files went back as, held by
+// that identity until it has started: one put in its name since is someone
+// else's, and nothing of it runs. False when the folder is not that one; a
+// setup.exe there that does not start is only logged (StartBrowserSetup): a
+// next start would find it no different.
+bool StartSetupOfPutBack(const wchar_t* folder, const ItemIdentity& identity) {
+    HeldItem held;
+    TreeItemKind kind = TreeItemKind::kLink;
+    if (!identity.empty() && held.Open(folder, kind) && kind == TreeItemKind::kFolder &&
+        held.identity() == identity) {
+        StartBrowserSetup(folder);
+        return true;
+    }
+    DebugLog(L"[Tirvo_setup]: %s is not the folder put back: its setup program is not started\n", folder);
+    return false;
 }
 
 // The folder of an interrupted kept install, half emptied by the earlier
@@ -154,7 +188,8 @@ bool HoldKeptFromRemnant(const wchar_t* kept, const wchar_t* folder, HeldItem& r
 // made: nothing goes into it, and the kept install stays the way back. An
 // empty one goes first: nothing is lost with it, and only a folder nobody
 // else holds goes.
-bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* folder, HeldItem* secured) {
+bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* folder, HeldItem* secured,
+                  MoveRecord* undo) {
     // The earlier uninstaller marked what it could not delete for the next
     // restart: those marks would take what goes back. Taken back on disk
     // first, or nothing goes back: the kept install stays whole beside.
@@ -172,22 +207,32 @@ bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* fold
             DebugLog(L"[Tirvo_setup]: %s is not the folder this install secured: %s not put back\n", folder, kept);
             return false;
         }
+        // An undo's record under way in the folder becomes the put-back's in
+        // one step: a cut from here on leaves the kept files to put back on
+        // record, never the folder short of them with none. (Moved aside with
+        // the folder, it goes with the kept install; its caller ends it.)
+        if (!MarkPutBackFolder(kept, secured->identity())) return false;
+        const bool handed = undo && undo->HandOver(folder, files, MoveKind::kPutBack);
         PathBuffer aside;
         if (!JoinPath(kept, L"replaced", aside) || PathExists(aside.c_str()) ||
             !MoveStepAllowed(folder, aside.c_str()) || !secured->RenameTo(aside.c_str())) {
             // Item by item, under a record the next start finishes by: the
             // kept install stays whole meanwhile, keys and all.
             InstallFolderSecurity security(g_installer.IsAdmin);
-            MoveRecord record;
-            if (!record.Begin(folder, files, MoveKind::kPutBack, g_installer.IsAdmin)) {
+            MoveRecord own;
+            MoveRecord& record = handed ? *undo : own;
+            if (!handed && !record.Begin(folder, files, MoveKind::kPutBack, g_installer.IsAdmin)) {
                 DebugLog(L"[Tirvo_setup]: no record of the put-back in %s: %s not put back\n", folder, kept);
                 return false;
             }
-            return PutBackTree(files, folder, true, security.attributes()) && record.End();
+            if (PutBackTree(files, folder, true, security.attributes())) return record.End();
+            record.Leave();
+            return false;
         }
     }
     HeldItem keptFiles;
-    if (!SecureInstallFolder(files, g_installer.IsAdmin, &keptFiles) || !keptFiles.RenameTo(folder)) {
+    if (!SecureInstallFolder(files, g_installer.IsAdmin, &keptFiles) ||
+        !MarkPutBackFolder(kept, keptFiles.identity()) || !keptFiles.RenameTo(folder)) {
         DebugLog(L"[Tirvo_setup]: %s cannot go back to %s: error %lu\n", files, folder, GetLastError());
         return false;
     }
@@ -200,15 +245,19 @@ bool PutBackFiles(const wchar_t* kept, const wchar_t* files, const wchar_t* fold
 // filesInPlace: the files are back already (a put-back the next start
 // finished, FinishInterruptedMove).
 bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desktopLink, const wchar_t* menuFolder,
-                 HeldItem* secured, bool filesInPlace = false) {
-    PathBuffer files, link, menu, keysFile;
+                 HeldItem* secured, bool filesInPlace = false, MoveRecord* undo = nullptr) {
+    PathBuffer files, link, menu, keysFile, putBackFolder;
     if (!JoinPath(kept, L"files", files) || !JoinPath(kept, L"desktop.lnk", link) ||
-        !JoinPath(kept, L"menu", menu) || !JoinPath(kept, kKeptKeysFileName, keysFile))
+        !JoinPath(kept, L"menu", menu) || !JoinPath(kept, kKeptKeysFileName, keysFile) ||
+        !JoinPath(kept, kPutBackFolderIdentityName, putBackFolder))
         return false;
     // Without its files, a kept install either had no folder, or its files
     // are back in place already and a put-back ended before the rest.
     const bool hadFiles = PathExists(files.c_str());
-    if (hadFiles && !filesInPlace && !PutBackFiles(kept, files.c_str(), folder, secured)) return false;
+    if (hadFiles && !filesInPlace) {
+        if (!PutBackFiles(kept, files.c_str(), folder, secured, undo)) return false;
+        if (g_putBackFilesInPlace) g_putBackFilesInPlace(folder);
+    }
     if (PathExists(link.c_str()) && *desktopLink) {
         DeleteNamedFile(desktopLink);  // a link in its name stays, and is not followed
         WaitingOutBriefHold([&] { return MoveFileExW(link.c_str(), desktopLink, MOVEFILE_COPY_ALLOWED) != FALSE; });
@@ -235,13 +284,17 @@ bool PutBackKept(const wchar_t* kept, const wchar_t* folder, const wchar_t* desk
         if (g_flushRegistryKey(key) != ERROR_SUCCESS) keysBack = false;
         RegCloseKey(key);
     }
+    // Its setup program's removal ran with the uninstaller: registered again,
+    // from the folder its files went back as (none went back without that
+    // mark). Not started, the put-back is not done with.
+    const bool registered =
+        !PathExists(putBackFolder.c_str()) || StartSetupOfPutBack(folder, ReadFolderIdentity(putBackFolder.c_str()));
+    if (registered) DeleteFileW(putBackFolder.c_str());
     // Put back: the kept install is now a leftover like any other. Keys not
-    // surely back keep it the way back, for the next start to put back again
-    // (false: it is not done with).
-    if (keysBack) DeleteFileForce(keysFile.c_str());
-    // Its setup program's removal ran with the uninstaller: registered again.
-    if (hadFiles) StartBrowserSetup(folder);
-    return keysBack;
+    // surely back, or no registration started, keep it the way back, for the
+    // next start to finish (false: it is not done with).
+    if (keysBack && registered) DeleteFileForce(keysFile.c_str());
+    return keysBack && registered;
 }
 
 }  // namespace
@@ -297,10 +350,13 @@ bool EarlierInstall::Keep(const wchar_t* folder) {
     return ok;
 }
 
-void EarlierInstall::PutBack(HeldItem& secured) {
+void (*g_putBackFilesInPlace)(const wchar_t* folder) = nullptr;
+
+void EarlierInstall::PutBack(HeldItem& secured, MoveRecord* undo) {
     // Not put back, it stays whole, keys and all: the next start's way back.
     if (!kept_.empty() &&
-        !PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str(), &secured)) {
+        !PutBackKept(kept_.c_str(), folder_.c_str(), desktopLink_.c_str(), menuFolder_.c_str(), &secured, false,
+                     undo)) {
         held_.Close();
         kept_.clear();
     }

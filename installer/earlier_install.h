@@ -12,6 +12,8 @@
 #include "fixed_string.h"
 #include "tree_walk.h"
 
+class MoveRecord;
+
 class EarlierInstall {
 public:
     EarlierInstall() = default;
@@ -33,7 +35,10 @@ public:
     // secured (when it is still held), or where no folder is: into a folder
     // found in that name nothing goes, and the kept install then stays
     // whole, keys and all, for the next start of the installer to put back.
-    void PutBack(HeldItem& secured);
+    // undo: the record of a placing into the secured folder undone whole;
+    // the put-back's record takes its place (MoveRecord::HandOver), so that
+    // no moment between the two leaves that folder short with no record.
+    void PutBack(HeldItem& secured, MoveRecord* undo = nullptr);
 
     // Once the new install is in place, the kept install has served: let
     // go of and deleted (what cannot go yet is marked for the next restart).
@@ -62,3 +67,7 @@ private:
 // the start has just finished (FinishInterruptedMove, move_record.h): that
 // kept install's files are in folder already, and the rest of it goes back.
 bool PutBackInterruptedInstall(const wchar_t* folder, const wchar_t* finishedFrom = nullptr);
+
+// Test seam: called once a put-back's files are in folder, before its setup
+// program is started there.
+extern void (*g_putBackFilesInPlace)(const wchar_t* folder);

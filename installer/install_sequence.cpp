@@ -422,7 +422,9 @@ bool UnpackBrowser(StagingFolder& staging) {
 // running from the install folder are ended first; the process that started
 // this install (the updater) keeps running and its file is held aside.
 // placed: the identity of the folder that stands in the folder's name after.
-bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, JudgedInstall& judged, ItemIdentity& placed) {
+// undo: the record of a placing undone whole, for the put-back to take over.
+bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, JudgedInstall& judged, ItemIdentity& placed,
+                  MoveRecord& undo) {
     HeldItem& secured = judged.hold();
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     // An empty folder (this install's, or one made beforehand and secured
@@ -440,7 +442,7 @@ bool PlaceBrowser(StagingFolder& staging, bool folderIsNew, JudgedInstall& judge
     // The verdict, where the folder is still held, stands for the holding
     // folders the placing leaves in it.
     if (PlaceStagedFolder(staging.files.c_str(), folder, g_installer.IsAdmin, emptied ? nullptr : &identity,
-                          &staging.heldFiles, &judged, &placed))
+                          &staging.heldFiles, &judged, &undo, &placed))
         return true;
     DebugLog(L"[Tirvo_setup]: the browser could not be put in place in %s\n", folder);
     if (folderIsNew && !emptied) DropNewFolder(secured, folderIsNew);
@@ -549,8 +551,12 @@ bool RunSequenceSteps() {
     const wchar_t* folder = g_installer.InstallFolder.c_str();
     PathBuffer browser;
     ItemIdentity placedFolder;
-    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, judged, placedFolder)) {
-        earlier.PutBack(secured);
+    MoveRecord undo;
+    if (!BuildBrowserExePath(browser) || !PlaceBrowser(staging, folderIsNew, judged, placedFolder, undo)) {
+        // The put-back's record takes the undo's place; no put-back into
+        // that folder, and the undo is over.
+        earlier.PutBack(secured, &undo);
+        if (!undo.End()) DebugLog(L"[Tirvo_setup]: the record of the placing in %s stays\n", folder);
         // An undo that could not finish left the placing's record in the
         // folder: the next start finishes the placing from the staging
         // folder, which stays for it.

@@ -84,7 +84,8 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 }
 
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser, const ItemIdentity* secured,
-                       HeldItem* stagingHeld, const JudgedInstall* judged, ItemIdentity* placedAs) {
+                       HeldItem* stagingHeld, const JudgedInstall* judged, MoveRecord* undoRecord,
+                       ItemIdentity* placedAs) {
     // Marks a removal left on the folder would take what is placed: they go,
     // on disk, before anything is, so that no moment after it (a power cut
     // included) leaves them for a restart. Kept, they leave nothing placed.
@@ -130,7 +131,8 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
     }
     // Item by item, each in two steps where the folder holds its name: the
     // record lets the next start finish a placing cut between them.
-    MoveRecord record;
+    MoveRecord own;
+    MoveRecord& record = undoRecord && !folderIsNew ? *undoRecord : own;
     if (!IsFolder(folder) || !record.Begin(folder, staging, MoveKind::kPlace, everyUser)) {
         DebugLog(L"[Tirvo_setup]: no record of the placing in %s: nothing placed\n", folder);
         if (folderIsNew) held.Delete();
@@ -179,7 +181,11 @@ bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool every
                 undone = false;
             }
         // What could not go back stays under the record, for the next start.
-        if (undone && record.End()) {
+        // Undone whole, the record stays under way for the caller's put-back:
+        // the folder is what the earlier uninstaller left of it.
+        if (!undone) {
+            record.Leave();
+        } else if (&record != &own || record.End()) {
             if (!holding.empty()) RemoveDirectoryW(holding.c_str());
             if (folderIsNew) held.Delete();
         }

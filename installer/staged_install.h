@@ -57,10 +57,15 @@ bool MakeStagingFolder(const wchar_t* folder, bool everyUser, PathBuffer& stagin
 // placedAs: the identity of the folder that now stands in folder's name,
 // for the caller to hold it again by: the staging folder renamed, the folder
 // secured, or the one made here where the rename failed.
+// undoRecord: where a placing into a folder that was there is undone whole, its
+// record is not ended but handed to the caller, under way still, for the
+// put-back that follows to take over (MoveRecord::HandOver) or to end.
 class JudgedInstall;
+class MoveRecord;
 bool PlaceStagedFolder(const wchar_t* staging, const wchar_t* folder, bool everyUser = false,
                        const ItemIdentity* secured = nullptr, HeldItem* stagingHeld = nullptr,
-                       const JudgedInstall* judged = nullptr, ItemIdentity* placedAs = nullptr);
+                       const JudgedInstall* judged = nullptr, MoveRecord* undoRecord = nullptr,
+                       ItemIdentity* placedAs = nullptr);
 
 // Test seam: called once every item is placed in folder, before the placing
 // tidies up (a cut at that moment).

@@ -24,6 +24,29 @@ const DWORD kLargestRecord = 4096;
 
 bool RecordPath(const wchar_t* folder, PathBuffer& path) { return JoinPath(folder, kMoveRecordName, path); }
 
+// A record's next text is written whole under this name beside it, then
+// renamed over it: a cut leaves the one or the other, never half of either.
+const wchar_t kNextRecordName[] = L"tirvo.move.next";
+
+bool NextRecordPath(const wchar_t* folder, PathBuffer& path) { return JoinPath(folder, kNextRecordName, path); }
+
+std::wstring RecordText(const std::string& token, MoveKind kind, const wchar_t* source) {
+    std::wstring text(token.begin(), token.end());
+    text += L'\n';
+    text += kind == MoveKind::kPlace ? kPlaceKind : kPutBackKind;
+    text += L'\n';
+    text += source;
+    return text;
+}
+
+// A next record a cut left before its rename: a plain file of ours only (a
+// link goes as a link), never anything it leads to.
+void DropNextRecord(const wchar_t* folder) {
+    PathBuffer next;
+    const DWORD attributes = NextRecordPath(folder, next) ? GetFileAttributesW(next.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(next.c_str());
+}
+
 // Made only where no record is (one folder, one move under way), held
 // unshared until it is written and flushed: another run's record is never
 // touched, and this one is never read half made.
@@ -135,15 +158,7 @@ bool MoveRecord::Begin(const wchar_t* folder, const wchar_t* source, MoveKind ki
         return false;
     }
     std::string token;
-    bool written = WriteProofOfMaking(path.c_str(), everyUser, token);
-    if (written) {
-        std::wstring text(token.begin(), token.end());
-        text += L'\n';
-        text += kind == MoveKind::kPlace ? kPlaceKind : kPutBackKind;
-        text += L'\n';
-        text += source;
-        written = WriteRecord(file, text);
-    }
+    bool written = WriteProofOfMaking(path.c_str(), everyUser, token) && WriteRecord(file, RecordText(token, kind, source));
     CloseHandle(file);
     if (!written) {
         DebugLog(L"[Tirvo]: the record of the move into %s cannot be written: error %lu\n", folder, GetLastError());
@@ -152,7 +167,30 @@ bool MoveRecord::Begin(const wchar_t* folder, const wchar_t* source, MoveKind ki
         ForgetProofOfMaking(path.c_str());
         return false;
     }
+    token_ = token;
     return path_.assign(path.c_str());
+}
+
+bool MoveRecord::HandOver(const wchar_t* folder, const wchar_t* source, MoveKind kind) {
+    PathBuffer path, next;
+    if (path_.empty() || !RecordPath(folder, path) || !SameFolder(path.c_str(), path_.c_str()) ||
+        !NextRecordPath(folder, next))
+        return false;
+    DropNextRecord(folder);
+    HANDLE file = MakeRecordFile(next.c_str());
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool written = WriteRecord(file, RecordText(token_, kind, source));
+    CloseHandle(file);
+    if (written && MoveFileExW(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DebugLog(L"[Tirvo]: the record of the move in %s cannot be handed over: error %lu\n", folder, GetLastError());
+    DeleteFileW(next.c_str());
+    return false;
+}
+
+void MoveRecord::Leave() {
+    path_.clear();
+    token_.clear();
 }
 
 bool MoveRecord::End() {
@@ -161,7 +199,7 @@ bool MoveRecord::End() {
     // with the next start.
     if (!DeleteFileW(path_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
     ForgetProofOfMaking(path_.c_str());
-    path_.clear();
+    Leave();
     return true;
 }
 
@@ -181,6 +219,8 @@ bool FinishInterruptedMove(const wchar_t* folder, PathBuffer* putBackFrom) {
         DebugLog(L"[Tirvo]: %s is in a folder a user owns part of: left as it is\n", path.c_str());
         return true;
     }
+    // The record it would have become is not it: the record there stands.
+    DropNextRecord(folder);
     // In a folder nobody but administrators own, a record without its proof
     // is one cut while it was written, before anything moved: it goes, or
     // the next move could write none.

@@ -40,9 +40,19 @@ public:
     // could not be deleted (it stays for the next start, which finds the move
     // whole and drops it).
     bool End();
+    // The record, under way in folder, becomes that of the move that takes
+    // over from this one (the put-back after an undo) by one rename over it,
+    // its proof kept: at no moment is the folder without a record of the
+    // move to finish. False, the record as it was, when it is not under way
+    // in folder or could not be written.
+    bool HandOver(const wchar_t* folder, const wchar_t* source, MoveKind kind);
+    // The move is left unfinished: its record and proof stay for the next
+    // start (FinishInterruptedMove), and End no longer touches them.
+    void Leave();
 
 private:
     PathBuffer path_;
+    std::string token_;
 };
 
 // Test seam: asked before every step of a move in two steps, its undo, and

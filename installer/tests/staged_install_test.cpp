@@ -463,7 +463,7 @@ TEST_F(PlaceStagedFolderTest, AFolderMadeAfterAFailedRenameIsHeldUntilFilled) {
         g_placedFolderMade = SwapMadeFolder;
         ItemIdentity placedAs;
         const bool placed = PlaceStagedFolder(staging_.c_str(), folder_.c_str(), false, nullptr, nullptr, nullptr,
-                                              &placedAs);
+                                              nullptr, &placedAs);
         g_moveStepSeam = nullptr;
         g_placedFolderMade = nullptr;
         ASSERT_TRUE(g_madeSwap.tried);

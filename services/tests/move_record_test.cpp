@@ -21,7 +21,7 @@ using testsupport::Exists;
 using testsupport::ScratchFolder;
 
 TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
-    enum Record { kProven, kUnproven, kNone, kSecondOverFirst };
+    enum Record { kProven, kUnproven, kNone, kSecondOverFirst, kHandedOver };
     struct Case {
         const char* what;
         Record record;
@@ -35,6 +35,8 @@ TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
         {"no record, a proof of one left by a power cut", kNone, true, false, false},
         {"a proven record in a folder a standard user owns part of", kProven, true, true, false},
         {"a second record begun over one that stayed, which keeps its proof", kSecondOverFirst, true, false, true},
+        // Begun for a move from elsewhere: only the record it became counts.
+        {"a record handed over to the move from the staging folder, its proof kept", kHandedOver, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,8 +59,12 @@ TEST(MoveRecord, OnlyAProvenRecordOfOursIsFinished) {
             ASSERT_TRUE(e2e::OwnAsStandardUser(folder + L"\\users.dll"));
         }
         MoveRecord move;
+        const std::wstring begunFrom = c.record == kHandedOver ? scratch / L"elsewhere\\files" : files;
         if (c.record != kUnproven)
-            ASSERT_TRUE(move.Begin(folder.c_str(), files.c_str(), MoveKind::kPlace, c.usersFile));
+            ASSERT_TRUE(move.Begin(folder.c_str(), begunFrom.c_str(), MoveKind::kPlace, c.usersFile));
+        if (c.record == kHandedOver) {
+            ASSERT_TRUE(move.HandOver(folder.c_str(), files.c_str(), MoveKind::kPlace));
+        }
         if (c.record == kNone) ASSERT_TRUE(DeleteFileW(record.c_str()));
         if (c.record == kSecondOverFirst) {
             MoveRecord second;

@@ -2822,6 +2822,10 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         bool withoutEntry = false;  // the earlier install's entry gone: nothing kept, no put-back
         unsigned exitCode = 9;      // 9: cut where the row says
         bool updaterNext = false;   // the updater in the folder (the browser starts it) is the next start
+        // The earlier uninstaller deletes all but the updater's file, as a
+        // running updater's cannot go (the test does it while the gate
+        // stand-in holds the install there).
+        bool updaterLeft = false;
     } cases[] = {
         {"the update's placing, between a program moved aside and the new one moved in",
          L"-updateDIR=\"" + folder + L"\" -lang=zh-CN", L"", L"", L"*.staging\\files\\Tirvo_Browser.exe>*"},
@@ -2838,6 +2842,12 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
          L"*.staging\\files\\Tirvo_Browser.exe>*", L"", false, 1},
         {"the put-back item by item cut as above, the updater starting next: it left the folder short", L"-silentInstall",
          staged + L"|*>*.earlier\\replaced", L"", L"*.earlier\\files\\Tirvo_Browser.exe>*", false, 9, true},
+        // Between the undo's end and the put-back's first step the folder is
+        // what the earlier uninstaller left: a record must cover it.
+        {"a failed placing undone whole over what the earlier uninstaller left, cut before the put-back's first step, "
+         "the updater starting next",
+         L"-silentInstall", staged, L"*.staging\\files\\Tirvo_Browser.exe>*", L"*>*.earlier\\replaced", false, 9, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2845,18 +2855,44 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         RemoveTree(folder + L".staging");
         ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
         AwaitProgramsBelow(folder);
-        ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
-                              FALSE));
+        HANDLE gate = nullptr;
+        if (c.updaterLeft) {
+            AwaitProgramsBelow(e2e::TempFolder());
+            for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+            ASSERT_TRUE(CopyFileW(e2e::ProgramPath(L"installer_e2e_gate.exe").c_str(),
+                                  (folder + L"\\uninstall.exe").c_str(), FALSE));
+            gate = CreateEventW(nullptr, TRUE, FALSE, kGateEvent);
+            ASSERT_TRUE(gate != nullptr);
+            ResetEvent(gate);
+        } else {
+            ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(),
+                                  (folder + L"\\uninstall.exe").c_str(), FALSE));
+        }
         if (c.withoutEntry) ASSERT_TRUE(e2e::DeleteRegTree(HKEY_CURRENT_USER, kBrowserEntry));
         {
             e2e::EnvironmentGuard refuse(L"TIRVO_SECURITY_SEAM_REFUSE_STEP", c.refuse);
             e2e::EnvironmentGuard refuseAfter(L"TIRVO_SECURITY_SEAM_REFUSE_AFTER", c.refuseAfter);
             e2e::EnvironmentGuard cut(L"TIRVO_SECURITY_SEAM_CUT_STEP", c.cut);
             PipeRecorder pipe;  // the update reports its progress
-            e2e::RunResult run = RunInstaller(c.arguments, e2e::ProgramPath(L"Tirvo_win_security_seam.exe"));
+            e2e::RunResult run;
+            if (gate) {
+                e2e::StartedProgram installer;
+                ASSERT_TRUE(installer.Start(L"\"" + SeamInstaller() + L"\" " + c.arguments));
+                ASSERT_TRUE(e2e::WaitUntil(UninstallerCopyRan)) << "the earlier uninstaller did not start";
+                for (const std::wstring& item : e2e::FindInFolder(folder, L"*"))
+                    if (item != folder + L"\\updater.exe") RemoveTree(item);
+                SetEvent(gate);
+                run = installer.Finish(kInstallTimeoutMs);
+                CloseHandle(gate);
+            } else {
+                run = RunInstaller(c.arguments, SeamInstaller());
+            }
             pipe.Stop();
             ASSERT_TRUE(run.finished);
             ASSERT_EQ(c.exitCode, run.exitCode) << "not cut or refused where the row says";
+        }
+        if (c.updaterLeft) {
+            ASSERT_FALSE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe")) << "the folder is not short";
         }
         AwaitProgramsBelow(folder);
         AwaitProgramsBelow(e2e::TempFolder());
@@ -2885,6 +2921,80 @@ TEST_F(InstallerE2E, CutMovesAreFinishedByTheNextStart) {
         AwaitProgramsBelow(folder);
         ExpectNoMoveLeftovers(folder);
     }
+}
+
+// A put-back registers the earlier browser again with its setup program,
+// started only from the folder its kept files went back as, held by their
+// identity. The placing fails (the seam build refuses its steps), the kept
+// install goes back by one rename, and the moment its files are back the seam
+// build ends itself (the next start must still register it: it stops at the
+// folder's securing, once the put-back is finished), or moves the folder aside
+// and a folder of someone else's, with a setup.exe, into its name (nothing of
+// that one may run).
+TEST_F(InstallerE2E, CutMovesPutBackRegistersOnlyTheFolderItPutBack) {
+    SetWindowsVersion(L"win7");
+    const std::wstring folder = DefaultFolder();
+    const std::wstring planted = ShellFolder(CSIDL_COMMON_APPDATA) + L"\\planted_by_a_user";
+    auto registrations = [&] {
+        std::string bytes;
+        e2e::ReadFileBytes(folder + L"\\setup.exe.log", bytes);
+        int count = 0;
+        for (const std::string& line : e2e::Lines(bytes)) count += line.find(" -install") != std::string::npos;
+        return count;
+    };
+    struct Case {
+        const char* what;
+        bool cut;  // else swapped
+    } cases[] = {
+        {"cut once the files are back: the next start registers it", true},
+        {"a folder swapped in once the files are back: its setup.exe never runs", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanMachine();
+        for (const std::wstring& left : {folder + L".staging", folder + L".aside", planted}) RemoveTree(left);
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        AwaitProgramsBelow(folder);
+        ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\uninstall.exe").c_str(), (folder + L"\\uninstall.exe").c_str(),
+                              FALSE));
+        RemoveTree(folder + L"\\setup.exe.log");
+        if (!c.cut) {
+            ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+            for (const wchar_t* program : {L"Tirvo_Browser.exe", L"setup.exe", L"uninstall.exe", L"Tirvo_Desktop.exe"})
+                ASSERT_TRUE(CopyFileW(PayloadPath(L"stand_ins\\setup.exe").c_str(), (planted + L"\\" + program).c_str(),
+                                      FALSE));
+        }
+        {
+            e2e::EnvironmentGuard refuse(L"TIRVO_SECURITY_SEAM_REFUSE_STEP", L"*.staging\\files\\*>*");
+            e2e::EnvironmentGuard cut(L"TIRVO_SECURITY_SEAM_CUT_PUT_BACK", c.cut ? L"1" : L"");
+            e2e::EnvironmentGuard swap(L"TIRVO_SECURITY_SEAM_SWAP_PUT_BACK", c.cut ? L"" : planted);
+            e2e::RunResult run = RunInstaller(L"-silentInstall", SeamInstaller());
+            ASSERT_TRUE(run.finished);
+            ASSERT_EQ(c.cut ? 9u : 1u, run.exitCode);
+        }
+        AwaitProgramsBelow(folder);
+        AwaitProgramsBelow(e2e::TempFolder());
+        for (const std::wstring& log : UninstallerCopyLogs()) RemoveTree(log);
+        if (c.cut) {
+            ASSERT_TRUE(e2e::FileExists(folder + L"\\Tirvo_Browser.exe")) << "the kept files are not back";
+            ASSERT_EQ(0, registrations()) << "registered before the cut";
+            e2e::EnvironmentGuard refused(L"TIRVO_SECURITY_SEAM_REFUSE", L"1");
+            ASSERT_TRUE(RunInstaller(L"-silentInstall", SeamInstaller()).finished);
+            AwaitProgramsBelow(folder);
+            EXPECT_EQ(1, registrations()) << "the put-back's registration never ran";
+            EXPECT_FALSE(e2e::FileExists(folder + L".earlier\\registry.keys")) << "the put-back is left unfinished";
+        } else {
+            ASSERT_TRUE(e2e::FolderExists(folder + L".aside")) << "not swapped";
+            for (const std::wstring& log : e2e::FindInFolder(folder, L"*.log")) ADD_FAILURE() << "ran: " << Utf8Of(log);
+            RemoveTree(folder);
+            ASSERT_TRUE(MoveFileW((folder + L".aside").c_str(), folder.c_str()));
+        }
+        ASSERT_NO_FATAL_FAILURE(InstallWith(L"-silentInstall"));
+        ExpectPayloadIn(folder);
+        ExpectRegistered(folder);
+        AwaitProgramsBelow(folder);
+    }
+    RemoveTree(planted);
 }
 
 // While the install runs, the folders it acts on are its own: the install

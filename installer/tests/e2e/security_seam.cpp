@@ -14,7 +14,10 @@
 // helper's folder the helper's), that folder is renamed
 // aside ("<folder>.aside") and the folder TIRVO_SECURITY_SEAM_SWAP_EARLIER
 // names moved into its name, as whoever could rename in the folder above
-// would (swapped<TAB>folder<TAB>- when that rename went).
+// would (swapped<TAB>folder<TAB>- when that rename went). The moment a
+// put-back's files are in the install folder, it ends itself with
+// TIRVO_SECURITY_SEAM_CUT_PUT_BACK set, or swaps the folder
+// TIRVO_SECURITY_SEAM_SWAP_PUT_BACK names into that name, as above.
 // Each step of a move in two steps (move_record.h) is logged
 // (step<TAB>from>to<TAB>-), and so is each registry flush
 // (flushed<TAB>key name<TAB>-). Patterns (PathMatchSpec wildcards, several
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "browser_places.h"
+#include "earlier_install.h"
 #include "folder_security.h"
 #include "folder_spelling.h"
 #include "install_sequence.h"
@@ -107,13 +111,20 @@ bool Matches(const std::wstring& patterns, const std::wstring& text) {
     return false;
 }
 
-void SwapEarlier(const wchar_t* folder) {
-    const std::wstring other = Environment(L"TIRVO_SECURITY_SEAM_SWAP_EARLIER");
+void SwapIn(const wchar_t* folder, const wchar_t* variable) {
+    const std::wstring other = Environment(variable);
     if (other.empty()) return;
     const std::wstring aside = std::wstring(folder) + L".aside";
     if (!MoveFileW(folder, aside.c_str())) return;
     WriteLine(L"swapped", folder, nullptr);
     MoveFileW(other.c_str(), folder);
+}
+
+void SwapEarlier(const wchar_t* folder) { SwapIn(folder, L"TIRVO_SECURITY_SEAM_SWAP_EARLIER"); }
+
+void CutOrSwapPutBack(const wchar_t* folder) {
+    if (!Environment(L"TIRVO_SECURITY_SEAM_CUT_PUT_BACK").empty()) TerminateProcess(GetCurrentProcess(), 9);
+    SwapIn(folder, L"TIRVO_SECURITY_SEAM_SWAP_PUT_BACK");
 }
 
 bool g_refusalArmed = false;
@@ -226,6 +237,7 @@ struct SeamSet {
         g_moveStepSeam = SteerStep;
         g_flushRegistryKey = RecordFlush;
         g_earlierInstallJudged = SwapEarlier;
+        g_putBackFilesInPlace = CutOrSwapPutBack;
     }
 } g_seamSet;
 

@@ -8,6 +8,7 @@
 #include "file_services.h"
 #include "folder_security.h"
 #include "owner_trust.h"
+#include "process_services.h"
 #include "tree_walk.h"
 
 void (*g_ownTempJudged)(const wchar_t* path) = nullptr;
@@ -229,6 +230,10 @@ bool ParseOwnTempFileName(const wchar_t* name, TempFileKind& kind, DWORD& proces
 
 bool HeldTempFile::Prepare() {
     Release();
+    // Made as the process, whose programs read it: not the user's to change
+    // where a system run impersonates one.
+    ProcessAccountScope asProcess;
+    if (!asProcess.ok()) return false;
     for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
         if (!OwnTempFilePath(kind_, GetCurrentProcessId(), path_, fresh)) break;
         // Reading its attributes: its identity, for the hold.
@@ -291,6 +296,9 @@ bool (*g_ownTempCopying)(const wchar_t* source, const wchar_t* copy) = nullptr;
 
 bool MakeOwnTempFolder(TempFileKind kind, bool everyUser, PathBuffer& folder) {
     if (!IsFolderKind(kind)) return false;
+    // Made as the process: what runs from it runs as the process.
+    ProcessAccountScope asProcess;
+    if (!asProcess.ok()) return false;
     for (unsigned fresh = 0; fresh < kOwnTempNames; ++fresh) {
         if (!OwnTempFilePath(kind, GetCurrentProcessId(), folder, fresh)) break;
         if (CreateInstallFolder(folder.c_str(), everyUser)) {
@@ -316,7 +324,10 @@ bool CopyToOwnTempFolder(const wchar_t* source, bool everyUser, PathBuffer& copy
         return false;
     }
     PathBuffer folder;
-    if (!MakeOwnTempFolder(TempFileKind::kCopyFolder, everyUser, folder)) {
+    // The copy runs as the process, and so is made as it: made as the user
+    // a system run impersonates, it would be that user's to change.
+    ProcessAccountScope asProcess;
+    if (!asProcess.ok() || !MakeOwnTempFolder(TempFileKind::kCopyFolder, everyUser, folder)) {
         DebugLog(L"[Tirvo]: no folder for the copy of %s: the copy does not run\n", source);
         return false;
     }

@@ -58,6 +58,26 @@ bool ImpersonateConsoleUser() {
     return ok;
 }
 
+ProcessAccountScope::ProcessAccountScope() {
+    // The thread's token, opened as the process (its own access check would
+    // be the user's): none when the thread impersonates nobody.
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &impersonation_)) {
+        impersonation_ = nullptr;
+        ok_ = GetLastError() == ERROR_NO_TOKEN;
+        if (!ok_) DebugLog(L"[Tirvo]: the thread's token cannot be read: error %lu\n", GetLastError());
+        return;
+    }
+    ok_ = RevertToSelf() != FALSE;
+    if (!ok_) DebugLog(L"[Tirvo]: the impersonation cannot be set aside: error %lu\n", GetLastError());
+}
+
+ProcessAccountScope::~ProcessAccountScope() {
+    if (!impersonation_) return;
+    if (ok_ && !SetThreadToken(nullptr, impersonation_))
+        DebugLog(L"[Tirvo]: the impersonation cannot be taken up again: error %lu\n", GetLastError());
+    CloseHandle(impersonation_);
+}
+
 int GetUnixTime() {
     return static_cast<int>(time(nullptr));
 }

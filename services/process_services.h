@@ -22,6 +22,28 @@ bool CheckUserIsAdmin();
 // session. True when the impersonation is in force.
 bool ImpersonateConsoleUser();
 
+// While it lives, the calling thread acts as the process's own account: a
+// thread impersonating the console user (a run as the system) stops doing so
+// and takes the impersonation up again when the scope ends. What a program
+// makes in it to run (a copy in the temporary folder, say) runs under the
+// process's account, so it is that account's, not the user's to change
+// before it runs. A thread that impersonates nobody is left as it is.
+class ProcessAccountScope {
+public:
+    ProcessAccountScope();
+    ~ProcessAccountScope();
+    ProcessAccountScope(const ProcessAccountScope&) = delete;
+    ProcessAccountScope& operator=(const ProcessAccountScope&) = delete;
+    // False when the impersonation could not be set aside: the thread then
+    // still acts as the user, and nothing should be made to run as the
+    // process in it.
+    bool ok() const { return ok_; }
+
+private:
+    HANDLE impersonation_ = nullptr;
+    bool ok_ = true;
+};
+
 // Seconds since 1970-01-01 UTC.
 int GetUnixTime();
 

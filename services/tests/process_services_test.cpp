@@ -11,6 +11,33 @@ using testsupport::ReadBytes;
 using testsupport::RecorderPath;
 using testsupport::ScratchFolder;
 
+namespace {
+
+// A standard user's token for a thread to impersonate: the process's own,
+// with the Administrators group for denying only.
+struct StandardUserToken {
+    PSID administrators = nullptr;
+    HANDLE token = nullptr;
+    bool Make() {
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        HANDLE process = nullptr;
+        if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                      &administrators) ||
+            !OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &process))
+            return false;
+        SID_AND_ATTRIBUTES denied = {administrators, 0};
+        const bool made = CreateRestrictedToken(process, 0, 1, &denied, 0, nullptr, 0, nullptr, &token) != FALSE;
+        CloseHandle(process);
+        return made;
+    }
+    ~StandardUserToken() {
+        if (token) CloseHandle(token);
+        if (administrators) FreeSid(administrators);
+    }
+};
+
+}  // namespace
+
 TEST(ProcessServices, SystemQueriesOnA32BitPrefix) {
     EXPECT_FALSE(IsWow64());  // the test prefix is 32-bit Windows
     EXPECT_TRUE(CheckUserIsAdmin());  // the Wine user is an administrator
@@ -26,14 +53,10 @@ TEST(ProcessServices, SystemQueriesOnA32BitPrefix) {
 // run is still the system's, and machine-wide. Here the thread impersonates
 // the process's own token with the Administrators group for denying only.
 TEST(ProcessServices, AdministratorIsReadFromTheProcessNotAnImpersonatingThread) {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
-                                         0, &administrators));
-    HANDLE process = nullptr, standard = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &process));
-    SID_AND_ATTRIBUTES denied = {administrators, 0};
-    ASSERT_TRUE(CreateRestrictedToken(process, 0, 1, &denied, 0, nullptr, 0, nullptr, &standard));
+    StandardUserToken user;
+    ASSERT_TRUE(user.Make());
+    PSID administrators = user.administrators;
+    HANDLE standard = user.token;
     bool threadAdmin = true, decided = false;
     std::thread worker([&] {
         if (!ImpersonateLoggedOnUser(standard)) return;
@@ -43,11 +66,53 @@ TEST(ProcessServices, AdministratorIsReadFromTheProcessNotAnImpersonatingThread)
         RevertToSelf();
     });
     worker.join();
-    CloseHandle(standard);
-    CloseHandle(process);
-    FreeSid(administrators);
     ASSERT_FALSE(threadAdmin) << "the thread still reads as an administrator's";
     EXPECT_TRUE(decided) << "the impersonated user's token decided";
+}
+
+// What a run as the system makes to run (a copy in the temporary folder) is
+// made as the system, not as the user its thread impersonates; after, the
+// thread acts as the user again. Here the user is the process's token with
+// the Administrators group for denying only.
+TEST(ProcessServices, AProcessAccountScopeSetsTheImpersonationAsideUntilItEnds) {
+    StandardUserToken user;
+    ASSERT_TRUE(user.Make());
+    PSID administrators = user.administrators;
+    HANDLE standard = user.token;
+    auto actsAsAdministrator = [&] {
+        BOOL member = FALSE;
+        return CheckTokenMembership(nullptr, administrators, &member) && member;
+    };
+    bool impersonated = false, before = true, inside = false, scopeOk = false, after = true;
+    bool plainOk = false, plainStaysPlain = false;
+    std::thread worker([&] {
+        {
+            // A thread that impersonates nobody stays so.
+            ProcessAccountScope plain;
+            plainOk = plain.ok();
+        }
+        HANDLE none = nullptr;
+        plainStaysPlain = !OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &none);
+        if (none) CloseHandle(none);
+        if (!ImpersonateLoggedOnUser(standard)) return;
+        impersonated = true;
+        before = actsAsAdministrator();
+        {
+            ProcessAccountScope asProcess;
+            scopeOk = asProcess.ok();
+            inside = actsAsAdministrator();
+        }
+        after = actsAsAdministrator();
+        RevertToSelf();
+    });
+    worker.join();
+    EXPECT_TRUE(plainOk);
+    EXPECT_TRUE(plainStaysPlain) << "a thread impersonating nobody was given a token";
+    ASSERT_TRUE(impersonated);
+    ASSERT_FALSE(before) << "the thread still reads as an administrator's";
+    EXPECT_TRUE(scopeOk);
+    EXPECT_TRUE(inside) << "inside the scope the thread still acts as the user";
+    EXPECT_FALSE(after) << "the impersonation was not taken up again";
 }
 
 TEST(ProcessServices, ImpersonatesTheConsoleUserOnTheCallingThreadOnly) {

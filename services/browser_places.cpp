@@ -49,6 +49,12 @@ const wchar_t* BrowserFolderName() {
     return installerLanguage ? installerLanguage->Column(kColFolderName) : L"";
 }
 
+bool IsNamedAsDesktopHelperFolder(const wchar_t* folder) {
+    PathBuffer parent;
+    return folder && LastPartIs(folder, kDesktopHelperFolder[1]) && FolderOfPath(folder, parent) &&
+           LastPartIs(parent.c_str(), kDesktopHelperFolder[0]);
+}
+
 bool BrowserFolderIn(const wchar_t* chosen, PathBuffer& out) {
     PathBuffer folder;
     if (!NormaliseFolder(chosen, folder)) return false;

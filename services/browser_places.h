@@ -22,6 +22,9 @@ constexpr const wchar_t* kInstallPrograms[] = {kBrowserProgram, kSetupProgram, k
 
 // The last two parts of the desktop helper's own install folder.
 constexpr const wchar_t* kDesktopHelperFolder[] = {L"Tirvo", L"desktop"};
+// Whether folder (in the one spelling, folder_spelling.h) is named as the
+// desktop helper's install folder: its last two parts are kDesktopHelperFolder.
+bool IsNamedAsDesktopHelperFolder(const wchar_t* folder);
 
 // The uninstall entry's values, in the order they are written.
 constexpr const wchar_t* kUninstallEntryValues[] = {L"UninstallString", L"DisplayIcon", L"DisplayName",

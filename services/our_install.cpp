@@ -52,10 +52,8 @@ bool IsOurInstallFolder(const wchar_t* folder) {
 bool IsDesktopHelperFolder(const wchar_t* folder) {
     // Named as the helper installs itself, so that an entry naming any other
     // folder runs no uninstall.exe found there, whoever made it.
-    PathBuffer spelled, parent, uninstaller;
-    if (!NormaliseFolder(folder, spelled) || !LastPartIs(spelled.c_str(), kDesktopHelperFolder[1]) ||
-        !FolderOfPath(spelled.c_str(), parent) || !LastPartIs(parent.c_str(), kDesktopHelperFolder[0]))
-        return false;
+    PathBuffer spelled, uninstaller;
+    if (!NormaliseFolder(folder, spelled) || !IsNamedAsDesktopHelperFolder(spelled.c_str())) return false;
     DWORD attributes = GetFileAttributesW(spelled.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))

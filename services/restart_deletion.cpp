@@ -170,7 +170,10 @@ std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstri
 }
 
 bool ForgetRestartDeletionsIn(const wchar_t* folder) {
-    if (!LastPartIs(folder, BrowserFolderName()) && !IsLeftoverName(folder)) return true;
+    PathBuffer spelled;
+    if (!LastPartIs(folder, BrowserFolderName()) && !IsLeftoverName(folder) &&
+        !(NormaliseFolder(folder, spelled) && IsNamedAsDesktopHelperFolder(spelled.c_str())))
+        return true;
     HKEY key = nullptr;
     LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key);
     std::vector<std::wstring> judged;

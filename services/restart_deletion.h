@@ -23,8 +23,9 @@ std::vector<std::wstring> WithoutRestartDeletionsIn(const std::vector<std::wstri
                                                     const wchar_t* folder);
 
 // Takes back the marks of folder and of what is inside it, only for a folder
-// the product names (its last part is the browser's folder name, or it is
-// one of the product's leftover names, install_leftovers.h): another
+// the product names (its last part is the browser's folder name, it is
+// one of the product's leftover names, install_leftovers.h, or it is named
+// as the desktop helper's folder, browser_places.h): another
 // program's marks elsewhere are never touched. The value is flushed
 // (g_flushRegistryKey, registry_services.h) before this returns. Marks
 // another program adds meanwhile stay: the value is read again just before it

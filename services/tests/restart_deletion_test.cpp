@@ -86,6 +86,34 @@ void AnotherProgramMarks() {
     e2e::SetRestartOperations(now);
 }
 
+// The desktop helper's folder (named Tirvo\desktop) is the product's too:
+// the installer deletes it once its uninstaller emptied it, and the mark
+// that uninstaller left on it would take what is made in that name by the
+// next restart. A folder only named desktop is not.
+TEST(ForgetRestartDeletionsIn, TakesBackTheDesktopHelpersFolderMarksOnly) {
+    struct Cleared {
+        ~Cleared() { e2e::SetRestartOperations({}); }
+    } cleared;
+    const Operations marked = {
+        L"\\??\\C:\\Program Files\\Tirvo\\desktop", L"",
+        L"\\??\\C:\\Program Files\\Tirvo\\desktop\\uninstall.exe", L"",
+        L"\\??\\C:\\Program Files\\Other\\desktop", L"",
+    };
+    const struct {
+        const wchar_t* folder;
+        Operations left;
+    } cases[] = {
+        {L"C:\\Program Files\\Tirvo\\desktop", {L"\\??\\C:\\Program Files\\Other\\desktop", L""}},
+        {L"C:\\Program Files\\Other\\desktop", marked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.folder)));
+        ASSERT_TRUE(e2e::SetRestartOperations(marked));
+        EXPECT_TRUE(ForgetRestartDeletionsIn(c.folder));
+        EXPECT_EQ(c.left, e2e::RestartOperations());
+    }
+}
+
 TEST(ForgetRestartDeletionsIn, MarksAnotherProgramAddsMeanwhileStay) {
     // Whatever the test ends with, no mark of it is left for a restart.
     struct Cleared {

@@ -39,12 +39,12 @@ std::wstring RecordText(const std::string& token, MoveKind kind, const wchar_t* 
     return text;
 }
 
-// A next record a cut left before its rename: a plain file of ours only (a
-// link goes as a link), never anything it leads to.
+// A next record a cut left before its rename: deleted only as the plain
+// file it is, through its hold (a link in its name stays, and nothing it
+// leads to goes).
 void DropNextRecord(const wchar_t* folder) {
     PathBuffer next;
-    const DWORD attributes = NextRecordPath(folder, next) ? GetFileAttributesW(next.c_str()) : INVALID_FILE_ATTRIBUTES;
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(next.c_str());
+    if (NextRecordPath(folder, next)) DeleteNamedFile(next.c_str());
 }
 
 // Made only where no record is (one folder, one move under way), held
@@ -184,7 +184,7 @@ bool MoveRecord::HandOver(const wchar_t* folder, const wchar_t* source, MoveKind
     if (written && MoveFileExW(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DebugLog(L"[Tirvo]: the record of the move in %s cannot be handed over: error %lu\n", folder, GetLastError());
-    DeleteFileW(next.c_str());
+    DeleteNamedFile(next.c_str());
     return false;
 }
 
